@@ -1,0 +1,23 @@
+// The start of a mail file as text: all the date engine ever sees of a mail.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace solvane {
+
+inline constexpr std::size_t kExcerptLimit = 5000;  // bytes read at most
+inline constexpr std::size_t kChunkSize = 256;      // a zero byte drops the rest of its chunk
+
+// Turns the first bytes of a file (at most kExcerptLimit) into the excerpt: each 256-byte
+// chunk, counted from the start of the file, contributes its bytes up to its first zero byte,
+// decoded as Windows-1252. Line ends stay as they are.
+[[nodiscard]] std::u16string ExcerptFromBytes(std::string_view bytes);
+
+// Reads the header excerpt of the mail file at `path`: its first 5000 bytes as above. Empty
+// when the file is empty, missing, unreadable, or not a regular file (a FIFO or device named
+// like a mail file is never read and can't hang the caller). Never reports an error.
+[[nodiscard]] std::u16string Textdatei_AnfangsTeil_Einlesen(std::u16string_view path);
+
+}  // namespace solvane

@@ -1,0 +1,31 @@
+// Reading the date text of a mail and comparing it with a file date in whole days.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "engine/DateTimeValue.h"
+
+namespace solvane {
+
+// Reads a German date text such as u"15 Mär 2005 10:20:30":
+//   day month year [time] [zone] [comment]
+// separated by blanks or TABs, blanks and TABs also allowed around it, case ignored. Day:
+// 1-2 digits, valid for month and year. Month: Jan Feb Mär Apr Mai Jun Jul Aug Sep Okt Nov
+// Dez or the full German name. Year: 4 digits (1000-9999), or 2 digits (00-49 -> 20xx,
+// 50-99 -> 19xx). Time: H:MM or H:MM:SS, midnight when missing. Zone: a sign and 4 digits,
+// or 1-5 letters; ignored, the clock time as written is local time. Comment: one
+// parenthesised text at the very end, ignored. Anything else is refused (nullopt) rather
+// than guessed at: leading words, weekdays, numeric dates, stray text, impossible dates.
+[[nodiscard]] std::optional<DateTimeValue> ParseMailDate(std::u16string_view text);
+
+// file date - mail date in days, rounded to the nearest whole day, halves to even.
+[[nodiscard]] std::int32_t DayDifference(DateTimeValue fileDate, DateTimeValue mailDate);
+
+// True exactly when the day difference exceeds the threshold.
+[[nodiscard]] constexpr bool Differs(std::int32_t days, std::int32_t threshold) {
+    return days > threshold;
+}
+
+}  // namespace solvane

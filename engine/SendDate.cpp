@@ -1,0 +1,1 @@
+#include "engine/SendDate.h"

@@ -1,0 +1,31 @@
+// Conversions between the byte strings of mail files and file names and the UTF-16 text
+// the program works in.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace solvane {
+
+// Decodes each byte as one character of Windows-1252, the code page in which old Western
+// mail archives were written. The five bytes that code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) become the C1 controls of the same value, so every byte maps to exactly
+// one character and back.
+[[nodiscard]] std::u16string DecodeWindows1252(std::string_view bytes);
+
+// The inverse of DecodeWindows1252. A character the code page can't hold becomes '?'.
+[[nodiscard]] std::string EncodeWindows1252(std::u16string_view text);
+
+// File names are UTF-8 on the systems we run on, but old archives copied from elsewhere
+// hold names in Latin-1 and other legacy encodings. WidenName decodes valid UTF-8 and turns
+// every byte that isn't part of a valid sequence into the lone surrogate U+DC80 + byte;
+// NarrowName writes those surrogates back as the original bytes. So
+// NarrowName(WidenName(name)) == name for every name, and a path shown in a list leads back
+// to the same file.
+[[nodiscard]] std::u16string WidenName(std::string_view bytes);
+[[nodiscard]] std::string NarrowName(std::u16string_view text);
+
+// Plain conversions for program texts and numbers (ASCII in, ASCII out).
+[[nodiscard]] std::u16string FromAscii(std::string_view ascii);
+
+}  // namespace solvane

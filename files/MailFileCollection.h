@@ -1,0 +1,40 @@
+// Collecting the paths of the mail files in a folder, and optionally in every folder below.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace solvane {
+
+// The list that receives the paths, one per line. Updates nest: while one is open the
+// owner need not show the list, and ending the last one shows it once.
+class LineTarget {
+public:
+    virtual ~LineTarget() = default;
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    virtual void Clear() = 0;
+    virtual void Add(std::u16string_view line) = 0;
+};
+
+// True when `name` matches `mask`: '*' any run of characters, '?' any one character,
+// ASCII letters compared without regard to case ("Brief.EML" matches "*.eml").
+[[nodiscard]] bool MatchesMask(std::u16string_view name, std::u16string_view mask);
+
+// Adds to `target` the full path of every regular file in `folder` whose name matches
+// `mask`, sorted by name, then, when `recurse`, the complete result of each sub-folder in
+// name order. Folders are paths with "/" as separator; one is appended to `folder` when
+// missing. Returns the text for the label that names the scanned folder
+// ("Auch Unterordner von: " / "Ohne Unterordner: " + folder with its separator), or
+// nullopt when `folder` is empty (nothing scanned; the label keeps its text).
+//
+// Links to folders are followed but each folder is scanned once, so link cycles end.
+// Folders that can't be listed, entries that are neither files nor folders, and names
+// holding a line break are passed over silently.
+[[nodiscard]] std::optional<std::u16string> CollectMailFiles(std::u16string_view folder,
+                                                             std::u16string_view mask,
+                                                             LineTarget& target, bool recurse,
+                                                             bool clearFirst);
+
+}  // namespace solvane

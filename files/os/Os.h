@@ -1,0 +1,76 @@
+// The few operating-system calls the core makes, behind one small interface so that another
+// platform only needs its own implementation of this file. Paths here are narrow: the bytes
+// the file system knows the file by (see NarrowName in engine/Text.h).
+//
+// None of these functions throws for an expected failure; they report it by result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace solvane::os {
+
+// Seconds and nanoseconds since 1970-01-01 00:00 UTC.
+struct UtcTime {
+    std::int64_t seconds = 0;
+    std::int32_t nanoseconds = 0;
+};
+
+// Fills `buffer` from the start of the regular file at `path` and returns the number of bytes
+// read (0 for an empty file, and for every failure). Anything that is not a regular file,
+// even through a link (FIFO, socket, device, folder), is never read: opening is non-blocking,
+// so a FIFO named like a mail file can't hang the program. Stops early at the end of the
+// file, on a read error, or after `maxReads` reads. Leaves the file's access time alone where
+// the system allows it.
+[[nodiscard]] std::size_t ReadFileStart(const std::string& path, std::span<char> buffer,
+                                        int maxReads);
+
+// Last-write time of the regular file at `path` (links followed), read without opening the
+// file; nullopt when there is no such file or it is not a regular file.
+[[nodiscard]] std::optional<UtcTime> LastWriteTime(const std::string& path);
+
+// Sets the last-write time of the regular file at `path` alone: content, size, permissions
+// and access time stay. False, with the file unchanged, when the path names no regular file,
+// when the file is read-only (no write permission bit at all, whoever runs the program), when
+// it can't be opened for reading and writing, or when setting fails. Never blocks.
+[[nodiscard]] bool SetLastWriteTime(const std::string& path, UtcTime time);
+
+// The offset of local time from UTC, in seconds, in force at the moment of the call
+// (daylight saving time included when it is in force now).
+[[nodiscard]] std::int64_t CurrentUtcOffsetSeconds();
+
+enum class EntryKind { File, Folder, Other };
+
+struct FolderEntry {
+    std::string_view name;  // valid only during the callback
+    EntryKind kind;         // links are resolved: a link to a folder is a Folder
+};
+
+// Identity of a folder, to scan each one at most once however links lead back to it.
+struct FolderId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FolderId&, const FolderId&) = default;
+};
+
+// Lists the entries of the folder at `path` ("." and ".." left out) in the order the file
+// system delivers them. False when the folder can't be listed; a read error in the middle
+// ends the listing as if it were complete.
+[[nodiscard]] bool ListFolder(const std::string& path,
+                              const std::function<void(const FolderEntry&)>& onEntry);
+
+// Identity of the folder at `path` (links followed); nullopt when it names no folder.
+[[nodiscard]] std::optional<FolderId> IdentifyFolder(const std::string& path);
+
+// True when `path` names an existing folder (links followed).
+[[nodiscard]] bool IsFolder(const std::string& path);
+
+// The process's current working directory; empty when it can't be had.
+[[nodiscard]] std::string CurrentFolder();
+
+}  // namespace solvane::os

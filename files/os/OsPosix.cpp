@@ -1,0 +1,146 @@
+// POSIX implementation of the operating-system seam.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <memory>
+
+#include "files/os/Os.h"
+
+namespace solvane::os {
+namespace {
+
+// Closes a descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    [[nodiscard]] int get() const { return fd_; }
+    [[nodiscard]] bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Opens without blocking: a FIFO or device swapped in between the check and the open must
+// not hang us. O_NOATIME keeps a check pass from touching every file's access time; the
+// kernel only allows it to the file's owner (and root), so others open without it.
+int OpenNonBlocking(const std::string& path, int access) {
+    const int flags = access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(path.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
+    return fd;
+}
+
+bool IsRegular(const Descriptor& fd, struct stat& st) {
+    return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+EntryKind KindOf(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::File;
+    if (S_ISDIR(mode)) return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+}  // namespace
+
+std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int maxReads) {
+    if (path.empty() || !IsRegularFile(path)) return 0;
+    const Descriptor fd(OpenNonBlocking(path, O_RDONLY));
+    struct stat st {};
+    if (!fd.valid() || !IsRegular(fd, st)) return 0;
+    std::size_t filled = 0;
+    for (int reads = 0; reads < maxReads && filled < buffer.size(); ++reads) {
+        const ssize_t n = ::read(fd.get(), buffer.data() + filled, buffer.size() - filled);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+    }
+    return filled;
+}
+
+std::optional<UtcTime> LastWriteTime(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return UtcTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                   static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+}
+
+bool SetLastWriteTime(const std::string& path, UtcTime time) {
+    if (path.empty() || !IsRegularFile(path)) return false;
+    const Descriptor fd(OpenNonBlocking(path, O_RDWR));
+    struct stat st {};
+    if (!fd.valid() || !IsRegular(fd, st)) return false;
+    // A file without any write permission bit is read-only for everybody, root included, as
+    // the read-only attribute is on other systems.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)},
+    };
+    return ::futimens(fd.get(), times) == 0;
+}
+
+std::int64_t CurrentUtcOffsetSeconds() {
+    ::tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) return 0;
+    return local.tm_gmtoff;
+}
+
+bool ListFolder(const std::string& path,
+                const std::function<void(const FolderEntry&)>& onEntry) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+    if (!dir) return false;
+    const int dirFd = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        EntryKind kind = EntryKind::Other;
+        if (entry->d_type == DT_REG) {
+            kind = EntryKind::File;
+        } else if (entry->d_type == DT_DIR) {
+            kind = EntryKind::Folder;
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::fstatat(dirFd, entry->d_name, &st, 0) == 0) kind = KindOf(st.st_mode);
+        }
+        onEntry(FolderEntry{name, kind});
+    }
+    return true;
+}
+
+std::optional<FolderId> IdentifyFolder(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool IsFolder(const std::string& path) { return IdentifyFolder(path).has_value(); }
+
+std::string CurrentFolder() {
+    std::string buffer(PATH_MAX, '\0');
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+}  // namespace solvane::os

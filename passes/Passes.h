@@ -1,0 +1,67 @@
+// The check pass and the restore pass over the file list.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <optional>
+
+#include "engine/DateTimeValue.h"
+#include "engine/SendDate.h"
+
+namespace solvane {
+
+// Program-wide counters; they keep their values between passes.
+struct PassCounters {
+    std::int32_t TotalCount = 0;        // paths the last folder choice collected
+    std::int32_t DifferingCount = 0;    // files whose day difference exceeded the threshold
+    std::int32_t SetCount = 0;          // set from a Received or Date strategy text
+    std::int32_t SetCountFallback = 0;  // set from a Received fallback text
+};
+
+enum class PassKind { Check, Restore };
+
+// What a pass needs of its owner: the window, or the command-line program.
+class PassHost {
+public:
+    virtual ~PassHost() = default;
+    // The lines of the file list as they stand, hand edits included.
+    virtual std::vector<std::u16string> FileLines() = 0;
+    // The day threshold; read anew for every file.
+    virtual std::int32_t Threshold() = 0;
+    // The result list. Adds happen between BeginResults and EndResults, which a pass calls
+    // on every way out, so the owner may collect the lines and show them once.
+    virtual void ClearResults() = 0;
+    virtual void BeginResults() = 0;
+    virtual void AddResult(std::u16string_view path) = 0;
+    virtual void EndResults() = 0;
+    // Put the result list's caret at its start, so that it shows its first lines.
+    virtual void ResetResultCaret() = 0;
+    virtual void SetTotalLabel(std::u16string_view text) = 0;
+    virtual void SetResultLabel(std::u16string_view text) = 0;
+    // A plain modal message with one OK button.
+    virtual void ShowMessage(std::u16string_view text) = 0;
+    // Called after each file; lets a host show progress. Does nothing by default.
+    virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
+};
+
+// Everything the engine finds out about one mail file, in the order it finds it out.
+struct MailFileReport {
+    DateTimeValue fileDate = 0;              // 0 when no file is found
+    std::optional<SendDateText> sendDate;    // nullopt: no date, the file is skipped
+    std::optional<DateTimeValue> mailDate;   // nullopt: the date text doesn't parse
+    std::optional<std::int32_t> days;        // file date - mail date, when both are known
+};
+
+[[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path);
+
+// Runs one pass over the host's file list and writes its results back to the host.
+void RunPass(PassKind pass, PassHost& host, PassCounters& counters);
+
+// The evaluation of one path within a pass (see RunPass).
+void EvaluateMailFile(std::u16string_view path, PassKind pass, PassHost& host,
+                      PassCounters& counters);
+
+}  // namespace solvane

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages, whatever of the build and test tools is missing.
+# Does nothing when everything is present. Works as root and through sudo.
+set -euo pipefail
+
+packages=(
+  cmake make g++               # build
+  libgtest-dev libgmock-dev     # tests
+  qt6-base-dev                  # the window
+  fonts-dejavu-core             # a font with wide Unicode coverage for the lists
+  libbenchmark-dev              # benchmarks
+  clang libclang-rt-14-dev      # fuzz targets (libFuzzer)
+  "$@"                          # extras a caller asks for (e.g. xvfb xauth)
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

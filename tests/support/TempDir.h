@@ -1,0 +1,48 @@
+// A temporary folder for tests, removed with everything in it (also read-only and
+// unreadable parts) when the test ends.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/DateTimeValue.h"
+
+namespace solvane::testing {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder's path, without a trailing "/".
+    [[nodiscard]] const std::string& path() const { return path_; }
+    // path() + "/" + relative.
+    [[nodiscard]] std::string operator/(std::string_view relative) const;
+
+    // Writes `bytes` to the file `relative` (folders on the way are created) and returns its
+    // full path.
+    std::string Write(std::string_view relative, std::string_view bytes) const;
+    // Creates the folder `relative` (and its parents) and returns its full path.
+    std::string MakeFolder(std::string_view relative) const;
+
+private:
+    std::string path_;
+};
+
+// Sets a file's last-write time to the local date and time `t` (access time unchanged).
+void SetLocalMTime(const std::string& path, const CivilDateTime& t);
+// A file's last-write and access times as read by stat (links followed).
+struct FileTimes {
+    struct timespec modified;
+    struct timespec accessed;
+};
+[[nodiscard]] FileTimes StatTimes(const std::string& path);
+// The whole content of a file (empty when it can't be read).
+[[nodiscard]] std::string ReadAll(const std::string& path);
+
+}  // namespace solvane::testing
