@@ -1,1 +1,202 @@
 #include "cli/Cli.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/Arguments.h"
+#include "cli/Json.h"
+#include "cli/ProgressMeter.h"
+#include "engine/Text.h"
+#include "files/MailFileCollection.h"
+#include "files/os/Os.h"
+#include "passes/Passes.h"
+
+#ifndef SOLVANE_VERSION
+#define SOLVANE_VERSION "0"
+#endif
+
+namespace solvane {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitOutputFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr std::string_view kHelp =
+    R"(Aufruf:
+  solvane-cli check   [-r|--recurse] [-d|--days N] ORDNER
+  solvane-cli restore [-r|--recurse] [-d|--days N] ORDNER
+  solvane-cli explain DATEI...
+  solvane-cli --help | --version
+
+Stellt das Änderungsdatum gespeicherter E-Mails (.eml-Dateien) aus dem Sendedatum
+im Mail-Kopf wieder her.
+
+Befehle:
+  check     Listet die EML-Dateien, deren Änderungsdatum mehr als N Tage nach dem
+            Mail-Sende-Datum liegt. Ändert keine Datei.
+  restore   Setzt das Änderungsdatum dieser Dateien auf das Mail-Sende-Datum und listet
+            die Dateien, deren Datum aus einer "Date: "-Zeile stammt.
+  explain   Zeigt je Datei eine JSON-Zeile: woher das Datum stammt, wie es lautet und
+            wie viele Tage das Änderungsdatum davon abweicht.
+
+Optionen:
+  -r, --recurse   auch alle Unterordner durchsuchen
+  -d, --days N    Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
+  -h, --help      diese Hilfe zeigen
+  -V, --version   die Version zeigen
+
+check und restore schreiben die Ergebnisliste (ein Pfad je Zeile), danach die
+Gesamtzahl und das Ergebnis. Exit-Status: 0 nach einem Durchlauf, 2 bei falschem
+Aufruf oder einem Ordner, den es nicht gibt.
+)";
+
+constexpr std::string_view kNoMailFiles =
+    "Es befinden sich keine eml-Dateien im angegebenen Ordner!";
+
+class PathList : public LineTarget {
+  public:
+    std::vector<std::u16string> lines;
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void Clear() override { lines.clear(); }
+    void Add(std::u16string_view line) override { lines.emplace_back(line); }
+};
+
+// The window's file list, result list and labels, as lines of text: the result list is
+// written once the pass has walked every file, followed by the two labels.
+class CliHost : public PassHost {
+  public:
+    CliHost(std::vector<std::u16string> lines, std::int32_t days, std::ostream& out,
+            std::ostream& err, ProgressMeter& meter)
+        : lines_(std::move(lines)), days_(days), out_(out), err_(err), meter_(meter) {}
+
+    std::vector<std::u16string> FileLines() override { return lines_; }
+    std::int32_t Threshold() override { return days_; }
+    void ClearResults() override { results_.clear(); }
+    void BeginResults() override {}
+    void AddResult(std::u16string_view path) override { results_.emplace_back(path); }
+    void EndResults() override {
+        meter_.Finish();
+        for (const std::u16string& path : results_) out_ << NarrowName(path) << '\n';
+        results_.clear();
+    }
+    void ResetResultCaret() override {}
+    void SetTotalLabel(std::u16string_view text) override { out_ << NarrowName(text) << '\n'; }
+    void SetResultLabel(std::u16string_view text) override { out_ << NarrowName(text) << '\n'; }
+    void ShowMessage(std::u16string_view text) override { err_ << NarrowName(text) << '\n'; }
+    void Progress(std::size_t done, std::size_t total) override { meter_.Update(done, total); }
+
+  private:
+    std::vector<std::u16string> lines_;
+    std::vector<std::u16string> results_;
+    std::int32_t days_;
+    std::ostream& out_;
+    std::ostream& err_;
+    ProgressMeter& meter_;
+};
+
+int ReportUsageError(std::ostream& err, std::string_view message) {
+    err << "solvane-cli: " << message << "\nHilfe: solvane-cli --help\n";
+    return kExitUsage;
+}
+
+int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& err,
+                   bool showProgress) {
+    std::string current;
+    if (!request.folder.starts_with('/')) {
+        current = os::CurrentFolder();
+        if (current.empty()) {
+            return ReportUsageError(err, "Der aktuelle Ordner lässt sich nicht bestimmen.");
+        }
+    }
+    const std::string folder = AbsoluteFolder(request.folder, current);
+    if (!os::IsFolder(folder)) {
+        return ReportUsageError(err, "Den Ordner gibt es nicht: " + request.folder);
+    }
+
+    PathList list;
+    (void)CollectMailFiles(WidenName(folder), u"*.eml", list, request.recurse, true);
+    if (list.lines.empty()) {
+        out << kNoMailFiles << '\n';
+        return kExitOk;
+    }
+    PassCounters counters;
+    counters.TotalCount = static_cast<std::int32_t>(
+        std::min<std::size_t>(list.lines.size(), std::numeric_limits<std::int32_t>::max()));
+    ProgressMeter meter(err, showProgress);
+    CliHost host(std::move(list.lines), request.days, out, err, meter);
+    RunPass(request.restore ? PassKind::Restore : PassKind::Check, host, counters);
+    return kExitOk;
+}
+
+std::string_view StrategyName(Strategy strategy) {
+    switch (strategy) {
+        case Strategy::Received:
+            return "received";
+        case Strategy::ReceivedFallback:
+            return "received-fallback";
+        case Strategy::Date:
+            return "date";
+    }
+    return "unknown";
+}
+
+std::string ExplainLine(std::string_view file) {
+    const std::u16string path = WidenName(file);
+    const MailFileReport report = DescribeMailFile(path);
+    std::string line = "{\"path\":" + JsonString(path) + ",\"strategy\":";
+    if (report.sendDate) {
+        line += '"' + std::string(StrategyName(report.sendDate->strategy)) + '"';
+        line += ",\"date_text\":" + JsonString(report.sendDate->text);
+    } else {
+        line += "null,\"date_text\":null";
+    }
+    line += ",\"mail_date\":" + (report.mailDate ? JsonNumber(*report.mailDate) : "null");
+    line += ",\"file_date\":" + JsonNumber(report.fileDate);
+    line += ",\"days\":" + (report.days ? std::to_string(*report.days) : "null");
+    return line + '}';
+}
+
+int RunExplain(const ExplainRequest& request, std::ostream& out) {
+    for (const std::string& file : request.files) out << ExplainLine(file) << '\n';
+    return kExitOk;
+}
+
+int Dispatch(const Request& request, std::ostream& out, std::ostream& err, bool showProgress) {
+    if (std::holds_alternative<HelpRequest>(request)) {
+        out << kHelp;
+        return kExitOk;
+    }
+    if (std::holds_alternative<VersionRequest>(request)) {
+        out << "solvane-cli " << SOLVANE_VERSION << '\n';
+        return kExitOk;
+    }
+    if (const auto* usage = std::get_if<UsageError>(&request)) {
+        return ReportUsageError(err, usage->message);
+    }
+    if (const auto* pass = std::get_if<PassRequest>(&request)) {
+        return RunPassCommand(*pass, out, err, showProgress);
+    }
+    return RunExplain(std::get<ExplainRequest>(request), out);
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool showProgress) {
+    const int status = Dispatch(ParseArguments(args), out, err, showProgress);
+    // A full disk or a closed pipe must not pass for success: the list would be incomplete.
+    if (!out.flush()) {
+        err << "solvane-cli: Die Ausgabe ließ sich nicht schreiben.\n";
+        return kExitOutputFailed;
+    }
+    return status;
+}
+
+}  // namespace solvane

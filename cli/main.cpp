@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "cli/Terminal.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return solvane::RunCli(args, std::cout, std::cerr);
+    return solvane::RunCli(args, std::cout, std::cerr, solvane::StandardErrorIsTerminal());
 }

@@ -1,12 +1,12 @@
 // The check pass and the restore pass over the file list.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <optional>
 
 #include "engine/DateTimeValue.h"
 #include "engine/SendDate.h"
@@ -25,7 +25,7 @@ enum class PassKind { Check, Restore };
 
 // What a pass needs of its owner: the window, or the command-line program.
 class PassHost {
-public:
+  public:
     virtual ~PassHost() = default;
     // The lines of the file list as they stand, hand edits included.
     virtual std::vector<std::u16string> FileLines() = 0;
@@ -49,10 +49,10 @@ public:
 
 // Everything the engine finds out about one mail file, in the order it finds it out.
 struct MailFileReport {
-    DateTimeValue fileDate = 0;              // 0 when no file is found
-    std::optional<SendDateText> sendDate;    // nullopt: no date, the file is skipped
-    std::optional<DateTimeValue> mailDate;   // nullopt: the date text doesn't parse
-    std::optional<std::int32_t> days;        // file date - mail date, when both are known
+    DateTimeValue fileDate = 0;             // 0 when no file is found
+    std::optional<SendDateText> sendDate;   // nullopt: no date, the file is skipped
+    std::optional<DateTimeValue> mailDate;  // nullopt: the date text doesn't parse
+    std::optional<std::int32_t> days;       // file date - mail date, when both are known
 };
 
 [[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path);
@@ -63,5 +63,13 @@ void RunPass(PassKind pass, PassHost& host, PassCounters& counters);
 // The evaluation of one path within a pass (see RunPass).
 void EvaluateMailFile(std::u16string_view path, PassKind pass, PassHost& host,
                       PassCounters& counters);
+
+// The message a pass shows when the file list is empty.
+inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordner ausgewählt!";
+
+// The texts a pass writes into the two labels: the total of the last folder choice, and the
+// pass's result ("Bei: N ..." after a check, "Bei N ..." after a restore).
+[[nodiscard]] std::u16string TotalLabelText(std::int32_t totalCount);
+[[nodiscard]] std::u16string ResultLabelText(PassKind pass, const PassCounters& counters);
 
 }  // namespace solvane

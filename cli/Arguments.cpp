@@ -1,0 +1,143 @@
+#include "cli/Arguments.h"
+
+#include <charconv>
+
+namespace solvane {
+namespace {
+
+bool IsHelp(std::string_view a) {
+    return a == "-h" || a == "--help";
+}
+bool IsVersion(std::string_view a) {
+    return a == "-V" || a == "--version";
+}
+
+// Operands are everything after "--", and every argument that doesn't start with "-"
+// ("-" alone included, as a plain name).
+bool IsOption(std::string_view a, bool endOfOptions) {
+    return !endOfOptions && a.size() > 1 && a[0] == '-';
+}
+
+std::optional<Request> FindHelpOrVersion(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--") break;
+        if (IsHelp(a)) return HelpRequest{};
+        if (IsVersion(a)) return VersionRequest{};
+    }
+    return std::nullopt;
+}
+
+// The value of -d / --days, whichever way it was written; nullopt when `a` is no such option.
+// Moves `i` past a value given as the next argument.
+std::optional<std::string> DaysValue(const std::vector<std::string>& args, std::size_t& i,
+                                     std::string& error) {
+    const std::string_view a = args[i];
+    if (a == "-d" || a == "--days") {
+        if (i + 1 >= args.size()) {
+            error = "Die Option " + std::string(a) + " braucht eine Anzahl Tage.";
+            return std::string();
+        }
+        return args[++i];
+    }
+    if (a.starts_with("--days=")) return std::string(a.substr(7));
+    if (a.starts_with("-d")) return std::string(a.substr(2));
+    return std::nullopt;
+}
+
+Request ParsePass(const std::vector<std::string>& args, bool restore) {
+    PassRequest request;
+    request.restore = restore;
+    std::vector<std::string> operands;
+    bool endOfOptions = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!endOfOptions && a == "--") {
+            endOfOptions = true;
+        } else if (!IsOption(a, endOfOptions)) {
+            operands.push_back(a);
+        } else if (a == "-r" || a == "--recurse") {
+            request.recurse = true;
+        } else {
+            std::string error;
+            const std::optional<std::string> value = DaysValue(args, i, error);
+            if (!value) return UsageError{"Unbekannte Option: " + a};
+            if (!error.empty()) return UsageError{error};
+            const std::optional<std::int32_t> days = ParseDays(*value);
+            if (!days) {
+                return UsageError{"Ungültige Anzahl Tage: \"" + *value +
+                                  "\" (erlaubt ist eine ganze Zahl von -2147483648 bis "
+                                  "2147483647)."};
+            }
+            request.days = *days;
+        }
+    }
+    if (operands.empty()) return UsageError{"Kein Ordner angegeben."};
+    if (operands.size() > 1) return UsageError{"Bitte nur einen Ordner angeben."};
+    if (operands.front().empty()) return UsageError{"Der angegebene Ordnername ist leer."};
+    request.folder = operands.front();
+    return request;
+}
+
+Request ParseExplain(const std::vector<std::string>& args) {
+    ExplainRequest request;
+    bool endOfOptions = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!endOfOptions && a == "--") {
+            endOfOptions = true;
+        } else if (IsOption(a, endOfOptions)) {
+            return UsageError{"Unbekannte Option: " + a};
+        } else {
+            request.files.push_back(a);
+        }
+    }
+    if (request.files.empty()) return UsageError{"Keine Datei angegeben."};
+    return request;
+}
+
+}  // namespace
+
+Request ParseArguments(const std::vector<std::string>& args) {
+    if (auto early = FindHelpOrVersion(args)) return *early;
+    if (args.empty()) return UsageError{"Kein Befehl angegeben."};
+    const std::string& command = args.front();
+    if (command == "check") return ParsePass(args, false);
+    if (command == "restore") return ParsePass(args, true);
+    if (command == "explain") return ParseExplain(args);
+    if (IsOption(command, false)) return UsageError{"Unbekannte Option: " + command};
+    return UsageError{"Unbekannter Befehl: " + command};
+}
+
+std::optional<std::int32_t> ParseDays(std::string_view text) {
+    // from_chars takes a minus but no plus; a plus is allowed only before a digit.
+    if (text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+    }
+    std::int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::string AbsoluteFolder(std::string_view folder, std::string_view currentFolder) {
+    std::string joined = folder.starts_with('/')
+                             ? std::string(folder)
+                             : std::string(currentFolder) + "/" + std::string(folder);
+    std::string result;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        std::size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        const std::string_view part = std::string_view(joined).substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            result += '/';
+            result += part;
+        }
+        start = end + 1;
+    }
+    return result.empty() ? "/" : result;
+}
+
+}  // namespace solvane

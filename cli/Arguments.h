@@ -1,0 +1,46 @@
+// Reading the command line of solvane-cli.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace solvane {
+
+struct HelpRequest {};
+struct VersionRequest {};
+
+struct PassRequest {
+    bool restore = false;
+    bool recurse = false;
+    std::int32_t days = 0;
+    std::string folder;  // as given, not yet checked
+};
+
+struct ExplainRequest {
+    std::vector<std::string> files;
+};
+
+// Bad usage, with the German sentence that says what is wrong.
+struct UsageError {
+    std::string message;
+};
+
+using Request = std::variant<HelpRequest, VersionRequest, PassRequest, ExplainRequest, UsageError>;
+
+// "--help" or "--version" anywhere before a "--" wins over everything else.
+[[nodiscard]] Request ParseArguments(const std::vector<std::string>& args);
+
+// A whole number of days in the range of int32, with an optional sign; nullopt for
+// anything else (empty, fractions, stray characters, out of range).
+[[nodiscard]] std::optional<std::int32_t> ParseDays(std::string_view text);
+
+// `folder` made absolute against `currentFolder` when relative, with "." parts and repeated
+// or trailing separators dropped. ".." parts stay: removing them by text could lead
+// somewhere else when a link stands before them. Links are never resolved.
+[[nodiscard]] std::string AbsoluteFolder(std::string_view folder, std::string_view currentFolder);
+
+}  // namespace solvane
