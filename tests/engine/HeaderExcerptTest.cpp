@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/HeaderExcerpt.h"
+#include "engine/Text.h"
+#include "tests/support/TempDir.h"
+
+namespace solvane {
+namespace {
+
+using testing::TempDir;
+
+// `size` printable bytes that differ from their neighbours, so a shifted or repeated chunk
+// shows.
+std::string Filler(std::size_t size) {
+    std::string bytes(size, ' ');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('A' + i % 26);
+    return bytes;
+}
+
+std::string WithZeros(std::string bytes, std::vector<std::size_t> offsets) {
+    for (const std::size_t at : offsets) bytes[at] = '\0';
+    return bytes;
+}
+
+// The same bytes as the excerpt decodes them: ASCII only, so each byte is one character.
+std::u16string Chars(const std::string& bytes, std::size_t from, std::size_t to) {
+    return FromAscii(std::string_view(bytes).substr(from, to - from));
+}
+
+struct ExcerptCase {
+    const char* name;
+    std::string bytes;
+    std::u16string expected;
+};
+
+std::vector<ExcerptCase> ExcerptCases() {
+    const std::string f600 = Filler(600);
+    const std::string f5000 = Filler(5000);
+    const std::string f6000 = Filler(6000);
+    return {
+        {"empty file", "", u""},
+        {"100 bytes, nothing behind them", Filler(100), Chars(Filler(100), 0, 100)},
+        {"exactly 5000 bytes", f5000, Chars(f5000, 0, 5000)},
+        {"6000 bytes give the first 5000", f6000, Chars(f6000, 0, 5000)},
+        {"zero at 10 drops the rest of the first chunk only", WithZeros(f600, {10}),
+         Chars(f600, 0, 10) + Chars(f600, 256, 600)},
+        {"each chunk is cut at its own first zero", WithZeros(f600, {10, 20, 300, 310}),
+         Chars(f600, 0, 10) + Chars(f600, 256, 300) + Chars(f600, 512, 600)},
+        {"zero as the last byte of a chunk", WithZeros(f600, {255}),
+         Chars(f600, 0, 255) + Chars(f600, 256, 600)},
+        {"zero as the first byte of a chunk", WithZeros(f600, {256}),
+         Chars(f600, 0, 256) + Chars(f600, 512, 600)},
+        {"zero at the start of the file", WithZeros(f600, {0}), Chars(f600, 256, 600)},
+        {"zero in the last, short chunk below the limit", WithZeros(f6000, {4999}),
+         Chars(f6000, 0, 4999)},
+        {"zero in the chunk that starts at 4864", WithZeros(f6000, {4900}), Chars(f6000, 0, 4900)},
+        {"zero behind the limit is never seen", WithZeros(f6000, {5000}), Chars(f6000, 0, 5000)},
+        {"CR LF and bare LF stay as they are", "Date: x\r\nTo: y\nZ\r", u"Date: x\r\nTo: y\nZ\r"},
+        {"Western bytes", "\x80\x81\x8d\x9f\xa0\xc4\xe4\xdf\xff",
+         u"\u20ac\u0081\u008d\u0178\u00a0\u00c4\u00e4\u00df\u00ff"},
+    };
+}
+
+TEST(HeaderExcerpt, ReadsTheFirstBytesChunkByChunk) {
+    const TempDir dir;
+    for (const ExcerptCase& c : ExcerptCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExcerptFromBytes(c.bytes), c.expected);
+        const std::string path = dir.Write("mail.eml", c.bytes);
+        EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), c.expected);
+    }
+}
+
+TEST(HeaderExcerpt, FindsFilesWhoseNamesAreNoUtf8) {
+    const TempDir dir;
+    // A Latin-1 name copied from an old archive: the byte 0xE4 alone is no UTF-8.
+    const std::string path = dir.Write("K\xe4se.eml", "Date: 1 Jan 2005\r\n");
+    EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), u"Date: 1 Jan 2005\r\n");
+}
+
+// Things named like mail files that are no regular files must give an empty excerpt at once:
+// reading a FIFO without a writer would block the pass forever.
+TEST(HeaderExcerpt, GivesNothingForWhatIsNoRegularFile) {
+    const TempDir dir;
+    const std::string fifo = dir / "pipe.eml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.MakeFolder("folder.eml");
+    const std::string target = dir.Write("real.eml", "Date: x");
+    const std::string link = dir / "link.eml";
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+
+    for (const std::string& path : {fifo, folder, link, dir / "missing.eml", std::string()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), u"");
+    }
+    EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(target)), u"Date: x");
+}
+
+}  // namespace
+}  // namespace solvane

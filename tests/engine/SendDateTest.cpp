@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/HeaderExcerpt.h"
+#include "engine/SendDate.h"
+#include "engine/Text.h"
+#include "tests/support/TempDir.h"
+
+namespace solvane {
+
+void PrintTo(const SendDateText& d, std::ostream* out) {
+    static const char* const kNames[] = {"Received", "ReceivedFallback", "Date"};
+    *out << kNames[static_cast<int>(d.strategy)] << " '" << NarrowName(d.text) << "'";
+}
+
+namespace {
+
+using testing::TempDir;
+
+constexpr auto kReceived = Strategy::Received;
+constexpr auto kFallback = Strategy::ReceivedFallback;
+constexpr auto kDate = Strategy::Date;
+
+struct ExtractCase {
+    const char* name;
+    std::u16string excerpt;
+    std::optional<SendDateText> expected;
+    int rereads = 0;              // how often the fallback reads the file again
+    std::u16string reread = u"";  // what that read yields; empty: the same excerpt again
+};
+
+std::optional<SendDateText> Found(Strategy s, std::u16string text) {
+    return SendDateText{s, std::move(text)};
+}
+
+const std::u16string kChain =
+    u"Received: from mx.example.org (mx.example.org [192.0.2.1])\r\n"
+    u"\tby mail.example.net with ESMTP id 4711\r\n"
+    u"\tfor <anna@example.net>; Mon, 14 Mar 2005 08:00:00 +0100 (CET)\r\n"
+    u"Received: from relay.example.org\r\n"
+    u"\tby mx.example.org with SMTP id 0815\r\n"
+    u"\tfor <anna@example.net>; Tue, 15 Mar 2005 10:20:30 +0100 (CET)\r\n"
+    u"Date: Sun, 13 Mar 2005 09:00:00 +0100\r\n"
+    u"Subject: Hallo\r\n\r\nText\r\n";
+
+std::vector<ExtractCase> ExtractCases() {
+    return {
+        {"lowest TAB-for line of a Received chain", kChain,
+         Found(kReceived, u"15 Mär 2005 10:20:30")},
+        {"Received strategy with time H:MM",
+         u"Received: x\r\n\tfor <a@b>; Fri, 1 Oct 2010 7:05 +0200\r\n",
+         Found(kReceived, u"1 Okt 2010 7:05")},
+        {"X-Received counts as Received",
+         u"X-Received: by 10.0.0.1\r\n\tfor <a@b>; Wed, 1 Dec 2010 09:00:00 +0000\r\n",
+         Found(kReceived, u"1 Dez 2010 09:00:00")},
+        {"date on the Received line itself: fallback, not trimmed",
+         u"Received: from a by b for <a@b>; Thu, 3 Jun 2010 14:02:11 +0200\r\nDate: x\r\n",
+         Found(kFallback, u"3 Jun 2010 14:02:11 "), 1},
+        {"zone name fails the colon test",
+         u"Received: from a\r\n\tfor <a@b>; Tue, 15 Mar 2005 10:20:30 GMT\r\n",
+         Found(kFallback, u"15 Mär 2005 10:20:30 GMT"), 1},
+        {"minus zone fails the colon test and stays",
+         u"Received: from a\r\n\tfor <a@b>; Tue, 14 Dec 2010 09:15:00 -0500 (EST)\r\n",
+         Found(kFallback, u"14 Dez 2010 09:15:00 -0500 (EST)"), 1},
+        {"date on the line after the TAB-for line",
+         u"Received: from a\r\n\tfor <a@b>;\r\n\tTue, 15 Mar 2005 10:20:30 +0100\r\n",
+         Found(kFallback, u"or <a@b>;"), 1},
+        {"fallback takes the first 'for ' of the excerpt, also at a word's end",
+         u"Subject: therefor x, 1 Mar 05\r\nReceived: x\r\n\tfor <a@b>; no date\r\n",
+         Found(kFallback, u"1 Mär 05"), 1},
+        {"fallback works on the fresh read of the file", u"Received: x\r\n\tfor <a@b>; no date\r\n",
+         Found(kFallback, u"2 Mai 2011 8:00 "), 1,
+         u"Received: y for <c@d>; Mon, 2 May 2011 8:00 +0200\r\n"},
+        {"fresh read without Received", u"Received: x\r\n\tfor <a@b>; no date\r\n", std::nullopt, 1,
+         u"Date: Mon, 2 May 2011 08:00:00 +0200\r\n"},
+        {"fresh read without 'for '", u"Received: x\r\n\tfor <a@b>; no date\r\n", std::nullopt, 1,
+         u"Received: y\r\n"},
+        {"blank-indented continuation and no 'for ': Date is not consulted",
+         u"Received: from a\r\n    by b; Tue, 15 Mar 2005 10:20:30 +0100\r\n"
+         u"Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n",
+         std::nullopt, 1},
+        {"Received text empty after the trim passes the colon test",
+         u"Received: x\r\n\tfor <a@b>, \r\n", Found(kReceived, u"")},
+        {"Received text of three characters passes the colon test",
+         u"Received: x\r\n\tfor <a@b>, abc\r\n", Found(kReceived, u"abc")},
+        {"Date strategy", u"From: a\r\nDate: Tue, 15 Mar 2005 10:20:30 +0100\r\nTo: b\r\n",
+         Found(kDate, u"15 Mär 2005 10:20:30")},
+        {"Date without weekday loses its first character", u"Date: 15 Mar 2005 10:20:30 +0100\r\n",
+         Found(kDate, u"ate: 15 Mär 2005 10:20:30")},
+        {"Delivery-Date above Date wins",
+         u"Delivery-Date: Wed, 16 Mar 2005 11:00:00 +0100\r\n"
+         u"Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n",
+         Found(kDate, u"16 Mär 2005 11:00:00")},
+        {"Date with a minus zone has no colon test", u"Date: Mon, 4 Oct 2010 17:45:00 -0500\r\n",
+         Found(kDate, u"4 Okt 2010 17:45:00 -0500")},
+        {"neither Received nor Date", u"From: a\r\nSubject: Date:x\r\n", std::nullopt},
+        {"empty excerpt", u"", std::nullopt},
+        {"'date: ' in lower case is no Date header", u"date: Tue, 1 Mar 2005 10:00\r\n",
+         std::nullopt},
+        // Mails stored on Linux end their lines with a bare LF. Without cutting there, the
+        // date text ran on through the rest of the excerpt and the file was skipped.
+        {"bare LF: Received strategy",
+         u"Received: x\n\tfor <a@b>; Tue, 15 Mar 2005 10:20:30 +0100 (CET)\nSubject: s\n",
+         Found(kReceived, u"15 Mär 2005 10:20:30")},
+        {"bare LF: Received strategy without zone",
+         u"Received: x\n\tfor <a@b>; Tue, 15 Mar 2005 10:20:30\nSubject: a, b\n",
+         Found(kReceived, u"15 Mär 2005 10:20:30")},
+        {"bare LF: fallback",
+         u"Received: from a for <a@b>; Thu, 3 Jun 2010 14:02:11 GMT\nX: y, z\n",
+         Found(kFallback, u"3 Jun 2010 14:02:11 GMT"), 1},
+        {"bare LF: Date strategy", u"Date: Tue, 15 Mar 2005 10:20:30\nSubject: a, b\r\n",
+         Found(kDate, u"15 Mär 2005 10:20:30")},
+        {"a bare LF before the first CR LF ends the line",
+         u"Date: Tue, 15 Mar 2005 10:20:30\nX: a, b +c\r\n", Found(kDate, u"15 Mär 2005 10:20:30")},
+        {"a lone CR ends no line", u"Date: Tue, 15 Mar 2005 10:20:30\rX: a\r\n",
+         Found(kDate, u"15 Mär 2005 10:20:30\rX: a")},
+        {"CR in front of the LF goes with it in the untrimmed fallback",
+         u"Received: a for <a@b>; Thu, 3 Jun 2010 14:02:11\r\n",
+         Found(kFallback, u"3 Jun 2010 14:02:11"), 1},
+    };
+}
+
+TEST(ExtractSendDate, PicksStrategyAndDateText) {
+    for (const ExtractCase& c : ExtractCases()) {
+        SCOPED_TRACE(c.name);
+        int rereads = 0;
+        const ExcerptReader reread = [&](std::u16string_view path) {
+            EXPECT_EQ(path, u"/mails/a.eml");
+            ++rereads;
+            return c.reread.empty() ? c.excerpt : c.reread;
+        };
+        EXPECT_EQ(ExtractSendDate(u"/mails/a.eml", c.excerpt, reread), c.expected);
+        EXPECT_EQ(rereads, c.rereads);
+    }
+}
+
+// The trim removes space separators, control and format characters from both ends only.
+TEST(ExtractSendDate, TrimsBlanksControlsAndFormatCharacters) {
+    struct Case {
+        std::u16string line;
+        std::u16string expected;
+    };
+    const std::vector<Case> cases = {
+        {u"\t\u00a0\u200b1 Jan 2005 10:00\u0085\u007f\ufeff\u3000 ", u"1 Jan 2005 10:00"},
+        {u"\u2000\u2028\u202a\u206f\u1680\u180e\u070f\ufff9x\u0001", u"x"},
+        {u"1 Jan 2005\u2029\u3000", u"1 Jan 2005\u2029"},
+        {u"1\u00a0Jan \t2005", u"1\u00a0Jan \t2005"},
+        {u" \t\u00a0", u""},
+        {u"\u00a1x\u2010", u"\u00a1x\u2010"},
+        {u"\u180a\u2029x\u1fff\ufffc", u"\u180a\u2029x\u1fff\ufffc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(NarrowName(c.line));
+        const auto found = ExtractSendDate(u"", u"Date: Tue, " + c.line + u"\r\n", {});
+        EXPECT_EQ(found, Found(kDate, c.expected));
+    }
+}
+
+// The second read really goes to the file: its content, not the first excerpt, decides.
+TEST(ExtractSendDate, FallbackReadsTheFileAgain) {
+    const TempDir dir;
+    const std::string path =
+        dir.Write("a.eml", "Received: from a by b for <a@b>; Thu, 3 Jun 2010 14:02:11 +0200\r\n");
+    const std::u16string first = u"Received: x\r\n\tfor <a@b>; no date\r\n";
+    EXPECT_EQ(ExtractSendDate(WidenName(path), first), Found(kFallback, u"3 Jun 2010 14:02:11 "));
+    EXPECT_EQ(ExtractSendDate(WidenName(dir / "gone.eml"), first), std::nullopt);
+
+    const std::string stored = dir.Write(
+        "b.eml", "Received: from a\n\tby b\n\tfor <a@b>; Thu, 3 Jun 2010 14:02:11 -0700\nX: y\n");
+    const std::u16string excerpt = Textdatei_AnfangsTeil_Einlesen(WidenName(stored));
+    EXPECT_EQ(ExtractSendDate(WidenName(stored), excerpt),
+              Found(kFallback, u"3 Jun 2010 14:02:11 -0700"));
+}
+
+TEST(LastPos, FindsTheStartOfTheLastOccurrence) {
+    struct Case {
+        std::u16string_view pattern;
+        std::u16string_view text;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {u"b", u"abcb", 4}, {u"bc", u"abcbc", 4}, {u"aa", u"aaa", 2}, {u"abc", u"abc", 1},
+        {u"x", u"abc", 0},  {u"abcd", u"abc", 0}, {u"", u"abc", 0},   {u"a", u"", 0},
+        {u"B", u"abcb", 0}, {u"ä", u"äaä", 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LastPos(c.pattern, c.text), c.expected)
+            << NarrowName(c.pattern) << " in " << NarrowName(c.text);
+    }
+}
+
+TEST(LocaliseMonthNames, ReplacesEnglishAbbreviationsIgnoringCase) {
+    struct Case {
+        std::u16string_view text;
+        std::u16string_view expected;
+    };
+    const std::vector<Case> cases = {
+        {u"15 Mar 2005", u"15 Mär 2005"},
+        {u"mar MAR mAr", u"Mär Mär Mär"},
+        {u"May Oct Dec", u"Mai Okt Dez"},
+        {u"Jan Feb Apr Jun Jul Aug Sep Nov", u"Jan Feb Apr Jun Jul Aug Sep Nov"},
+        {u"Marmaray December", u"MärMäray Dezember"},
+        {u"MMar DecDec", u"MMär DezDez"},
+        {u"MÄR Mär März", u"MÄR Mär März"},
+        {u"Mar \u20ac\u4e2d", u"Mär \u20ac\u4e2d"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocaliseMonthNames(c.text), c.expected) << NarrowName(c.text);
+    }
+}
+
+}  // namespace
+}  // namespace solvane
