@@ -111,7 +111,7 @@ bool PassesColonTest(View t) {
 }
 
 std::optional<SendDateText> ReceivedFallback(View path, const ExcerptReader& reread) {
-    const Text excerpt = reread(path);
+    const Text excerpt = reread ? reread(path) : Text();
     if (excerpt.find(kReceived) == Text::npos) return std::nullopt;
     const std::size_t p = excerpt.find(kFor);
     if (p == Text::npos) return std::nullopt;

@@ -27,7 +27,8 @@ using ExcerptReader = std::function<std::u16string(std::u16string_view path)>;
 
 // The strategy and date text of the mail at `path` whose excerpt is `excerpt`, or nullopt
 // when none of the strategies finds a date (the file is then skipped). The fallback reads
-// the excerpt again through `reread` (by default from the file at `path`).
+// the excerpt again through `reread` (by default from the file at `path`); an empty `reread`
+// reads nothing, and the fallback then finds no date.
 [[nodiscard]] std::optional<SendDateText> ExtractSendDate(std::u16string_view path,
                                                           std::u16string_view excerpt);
 [[nodiscard]] std::optional<SendDateText> ExtractSendDate(std::u16string_view path,

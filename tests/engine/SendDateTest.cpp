@@ -167,12 +167,44 @@ TEST(ExtractSendDate, FallbackReadsTheFileAgain) {
     const std::u16string first = u"Received: x\r\n\tfor <a@b>; no date\r\n";
     EXPECT_EQ(ExtractSendDate(WidenName(path), first), Found(kFallback, u"3 Jun 2010 14:02:11 "));
     EXPECT_EQ(ExtractSendDate(WidenName(dir / "gone.eml"), first), std::nullopt);
+    EXPECT_EQ(ExtractSendDate(WidenName(path), first, ExcerptReader{}), std::nullopt);
 
     const std::string stored = dir.Write(
         "b.eml", "Received: from a\n\tby b\n\tfor <a@b>; Thu, 3 Jun 2010 14:02:11 -0700\nX: y\n");
     const std::u16string excerpt = Textdatei_AnfangsTeil_Einlesen(WidenName(stored));
     EXPECT_EQ(ExtractSendDate(WidenName(stored), excerpt),
               Found(kFallback, u"3 Jun 2010 14:02:11 -0700"));
+}
+
+// Mails saved on Windows end their lines with CR LF, mails saved on Linux mostly with a bare
+// LF; both must give the same date, or a Linux user's mails would be skipped.
+TEST(ExtractSendDate, ReadsStoredMailsWithEitherLineEnd) {
+    struct Case {
+        const char* name;
+        std::string body;  // with "\n" for each line end
+        std::optional<SendDateText> expected;
+    };
+    const std::vector<Case> cases = {
+        {"Received chain",
+         "Received: from a\n\tby b\n\tfor <a@b>; Tue, 15 Mar 2005 10:20:30 +0100\nTo: x, y\n",
+         Found(kReceived, u"15 Mär 2005 10:20:30")},
+        {"Received line with the date",
+         "Received: from a for <a@b>; Tue, 1 Mar 2005 9:00:00\nX: 1, 2\n",
+         Found(kFallback, u"1 Mär 2005 9:00:00")},
+        {"Date header", "From: a\nDate: Sun, 9 Oct 2011 08:30:00 +0200\nTo: x, y\n",
+         Found(kDate, u"9 Okt 2011 08:30:00")},
+    };
+    const TempDir dir;
+    for (const Case& c : cases) {
+        for (const std::string_view lineEnd : {"\r\n", "\n"}) {
+            SCOPED_TRACE(std::string(c.name) + (lineEnd.size() == 2 ? " (CR LF)" : " (LF)"));
+            std::string bytes;
+            for (const char ch : c.body)
+                bytes += ch == '\n' ? std::string(lineEnd) : std::string(1, ch);
+            const std::u16string path = WidenName(dir.Write("mail.eml", bytes));
+            EXPECT_EQ(ExtractSendDate(path, Textdatei_AnfangsTeil_Einlesen(path)), c.expected);
+        }
+    }
 }
 
 TEST(LastPos, FindsTheStartOfTheLastOccurrence) {
