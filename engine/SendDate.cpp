@@ -120,8 +120,8 @@ std::optional<SendDateText> ReceivedFallback(View path, const ExcerptReader& rer
 }
 
 std::optional<SendDateText> FromReceived(View path, View excerpt, const ExcerptReader& reread) {
-    // The date of the last hop stands on the lowest continuation line that starts with a TAB
-    // and "for ", the recipient clause followed by '; <date>'.
+    // Each server puts its Received header on top, so the lowest TAB-indented "for " clause,
+    // '<recipient>; <date>', is the earliest hop: the one closest to the sending.
     const Text marked = ReplaceIgnoringCase(excerpt, u"\t", u"#tab#");
     const std::size_t p = marked.rfind(kTabFor);
     if (p == Text::npos) return ReceivedFallback(path, reread);
@@ -135,7 +135,8 @@ std::optional<SendDateText> FromReceived(View path, View excerpt, const ExcerptR
 int LastPos(std::u16string_view pattern, std::u16string_view text) {
     if (pattern.empty() || text.empty()) return 0;
     const std::size_t found = text.rfind(pattern);
-    // Texts beyond INT_MAX code units are far past any excerpt; their far end isn't searched.
+    // An occurrence starting beyond INT_MAX can't be given as an int and counts as none; no
+    // excerpt comes near that length.
     if (found == View::npos || found >= static_cast<std::size_t>(INT_MAX)) return 0;
     return static_cast<int>(found) + 1;
 }
