@@ -1,0 +1,62 @@
+// The core's side of the benchmark: a file list and a pass host as plain as a front end can
+// make them, so that what is measured is the collection and the passes themselves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/MailFileCollection.h"
+#include "passes/Passes.h"
+
+namespace solvane::bench {
+
+// A file list held as a vector of lines.
+class ListTarget final : public LineTarget {
+public:
+    void BeginUpdate() override { ++updates_; }
+    void EndUpdate() override { --updates_; }
+    void Clear() override { lines_.clear(); }
+    void Add(std::u16string_view line) override { lines_.emplace_back(line); }
+
+    [[nodiscard]] std::vector<std::u16string>& lines() { return lines_; }
+    [[nodiscard]] int openUpdates() const { return updates_; }
+
+private:
+    std::vector<std::u16string> lines_;
+    int updates_ = 0;
+};
+
+// A pass host over a fixed file list at threshold 0, keeping the results in a vector.
+class ListHost final : public PassHost {
+public:
+    explicit ListHost(std::vector<std::u16string> lines) : lines_(std::move(lines)) {}
+
+    std::vector<std::u16string> FileLines() override { return lines_; }
+    std::int32_t Threshold() override { return 0; }
+    void ClearResults() override { results_.clear(); }
+    void BeginResults() override {}
+    void AddResult(std::u16string_view path) override { results_.emplace_back(path); }
+    void EndResults() override {}
+    void ResetResultCaret() override {}
+    void SetTotalLabel(std::u16string_view text) override { totalLabel_ = text; }
+    void SetResultLabel(std::u16string_view text) override { resultLabel_ = text; }
+    void ShowMessage(std::u16string_view) override { ++messages_; }
+
+    [[nodiscard]] std::size_t resultCount() const { return results_.size(); }
+    [[nodiscard]] std::size_t messages() const { return messages_; }
+
+private:
+    std::vector<std::u16string> lines_;
+    std::vector<std::u16string> results_;
+    std::u16string totalLabel_;
+    std::u16string resultLabel_;
+    std::size_t messages_ = 0;
+};
+
+// The mail files below `root` (narrow path), collected by the core as the program does it:
+// recursively, with the mask "*.eml", into a cleared list.
+[[nodiscard]] std::vector<std::u16string> CollectWithCore(const std::string& root);
+
+}  // namespace solvane::bench

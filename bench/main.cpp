@@ -1,0 +1,306 @@
+// solvane-bench: measures the collection and the two passes against the file-system work
+// they can't avoid, on a generated archive, and, when the window is built, the window's fill
+// of its two lists against the core's own time for the same work.
+//
+//   solvane-bench [--files N] [--reps R] [--keep] [--no-window]
+//
+// Every measured run happens in a fresh child process (this program again, or the window's
+// benchmark program), floor and core alternating, so that each run reports the peak memory of
+// exactly its own work and neither side profits from the other's leftovers. The tree is
+// written once under /tmp, read once to warm the page cache, and removed at the end.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/ArchiveGenerator.h"
+#include "bench/CoreWork.h"
+#include "bench/Floors.h"
+#include "bench/Measure.h"
+#include "engine/Text.h"
+
+namespace solvane::bench {
+namespace {
+
+// 2005-03-15 10:20:30 UTC: the date the restore floor writes.
+constexpr std::int64_t kFloorDate = 1110882030;
+
+struct Options {
+    std::size_t files = 100000;
+    int reps = 5;
+    bool keep = false;
+    bool window = true;
+};
+
+// ---- The child side: one measured run, reported as one line of figures. ----
+
+int RunCorePass(PassKind kind, const std::string& root) {
+    ListHost host(CollectWithCore(root));
+    PassCounters counters;
+    const Timer timer;
+    RunPass(kind, host, counters);
+    const std::size_t count = kind == PassKind::Check
+                                  ? static_cast<std::size_t>(counters.DifferingCount)
+                                  : static_cast<std::size_t>(counters.SetCount +
+                                                             counters.SetCountFallback);
+    ReportRun(timer, count);
+    return 0;
+}
+
+int RunPhase(const std::string& phase, const std::string& root) {
+    if (phase == "walk-floor") {
+        const Timer timer;
+        const std::size_t count = FloorWalk(root);
+        ReportRun(timer, count);
+        return 0;
+    }
+    if (phase == "walk-core") {
+        const Timer timer;
+        const std::size_t count = CollectWithCore(root).size();
+        ReportRun(timer, count);
+        return 0;
+    }
+    if (phase == "check-floor" || phase == "restore-floor") {
+        const std::vector<std::string> paths = ListMailPaths(root);
+        const Timer timer;
+        const std::size_t bytes =
+            phase == "check-floor" ? FloorCheck(paths) : FloorRestore(paths, kFloorDate);
+        ReportRun(timer, bytes == 0 ? 0 : paths.size());
+        return 0;
+    }
+    if (phase == "check-core") return RunCorePass(PassKind::Check, root);
+    if (phase == "restore-core") return RunCorePass(PassKind::Restore, root);
+    std::fprintf(stderr, "unknown phase %s\n", phase.c_str());
+    return 2;
+}
+
+// ---- The parent side. ----
+
+struct Sample {
+    std::vector<double> ms;
+    std::vector<double> cpuMs;
+    std::size_t count = 0;
+    std::size_t peakKib = 0;
+    bool ok = true;
+
+    [[nodiscard]] double median() const { return Median(ms); }
+    [[nodiscard]] double cpuMedian() const { return Median(cpuMs); }
+};
+
+void Run(const std::vector<std::string>& argv, Sample& sample) {
+    const std::optional<std::string> output = RunChild(argv);
+    const auto figures = output ? ParseFigures(*output) : std::map<std::string, std::string>{};
+    if (figures.count("ms") == 0) {
+        std::fprintf(stderr, "run failed: %s %s\n", argv[0].c_str(), argv[1].c_str());
+        sample.ok = false;
+        return;
+    }
+    sample.ms.push_back(std::stod(figures.at("ms")));
+    sample.cpuMs.push_back(std::stod(figures.at("cpu_ms")));
+    sample.count = std::stoul(figures.at("count"));
+    sample.peakKib = std::max(sample.peakKib, std::stoul(figures.at("peak_kib")));
+}
+
+struct Context {
+    Options options;
+    std::string self;           // this program
+    std::string windowProgram;  // the window's benchmark, empty when not built
+    ArchiveOptions archive;
+    ArchiveOptions quarter;     // the same kind of archive with a quarter of the files
+};
+
+bool ResetDates(const ArchiveOptions& archive) {
+    std::string error;
+    if (ResetArchiveDates(archive, error)) return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}
+
+// Floor and core of one piece of work, alternating, each run in its own process. The
+// restore pass changes dates, so its tree is reset (untimed) before every run.
+void Compare(const Context& c, const std::string& work, bool resetDates, Sample& floor,
+             Sample& core) {
+    for (int rep = 0; rep < c.options.reps; ++rep) {
+        if (resetDates && !ResetDates(c.archive)) floor.ok = core.ok = false;
+        Run({c.self, "--child", work + "-floor", c.archive.root}, floor);
+        if (resetDates && !ResetDates(c.archive)) floor.ok = core.ok = false;
+        Run({c.self, "--child", work + "-core", c.archive.root}, core);
+    }
+    if (resetDates && !ResetDates(c.archive)) core.ok = false;
+}
+
+double PerFile(double ms, std::size_t files) {
+    return files == 0 ? 0 : ms * 1000.0 / static_cast<double>(files);
+}
+
+double Mib(std::size_t kib) { return static_cast<double>(kib) / 1024.0; }
+
+double Ratio(double measured, double base) { return base > 0 ? measured / base : 0; }
+
+void PrintRow(const std::string& label, const Sample& base, const Sample& measured,
+              std::size_t files) {
+    std::printf("%-26s %9.1f %9.1f %6.2f %6.2f %9.2f %9.2f %7.1f %7.1f%s\n", label.c_str(),
+                base.median(), measured.median(), Ratio(measured.median(), base.median()),
+                Ratio(measured.cpuMedian(), base.cpuMedian()), PerFile(base.median(), files),
+                PerFile(measured.median(), files), Mib(base.peakKib), Mib(measured.peakKib),
+                base.ok && measured.ok ? "" : "   (runs failed)");
+}
+
+// Columns: wall-clock ms of both sides, the ratio of the wall-clock and of the CPU times,
+// microseconds per file, and each side's peak resident memory.
+void PrintHeader(const char* left, const char* right) {
+    std::printf("\n%-26s %9s %9s %6s %6s %9s %9s %7s %7s\n", "", left, right, "ratio",
+                "ratio", left, right, left, right);
+    std::printf("%-26s %9s %9s %6s %6s %9s %9s %7s %7s\n", "work", "ms", "ms", "wall",
+                "cpu", "us/file", "us/file", "MiB", "MiB");
+}
+
+void CoreSection(const Context& c, std::size_t mailFiles) {
+    std::printf("\nCore against the floor (N = %zu, median of %d runs, each in a fresh process)",
+                mailFiles, c.options.reps);
+    PrintHeader("floor", "core");
+    Sample walkFloor, walkCore, checkFloor, checkCore, restoreFloor, restoreCore;
+    Compare(c, "walk", false, walkFloor, walkCore);
+    PrintRow("collection (recursive)", walkFloor, walkCore, mailFiles);
+    Compare(c, "check", false, checkFloor, checkCore);
+    PrintRow("check pass", checkFloor, checkCore, mailFiles);
+    Compare(c, "restore", true, restoreFloor, restoreCore);
+    PrintRow("restore pass", restoreFloor, restoreCore, mailFiles);
+    std::printf("files found: floor %zu, core %zu; differing in the check pass: %zu; "
+                "set by the restore pass: %zu\n",
+                walkFloor.count, walkCore.count, checkCore.count, restoreCore.count);
+    std::printf("floors: collection = opendir/readdir walk matching names; check = stat, open, "
+                "read <= 5000 bytes, close;\n        restore = the check floor + one futimens "
+                "per file\n");
+}
+
+// The window's fill of its lists against the core doing the same work, at N/4 and at N.
+void WindowSection(const Context& c, std::size_t quarterFiles, std::size_t mailFiles) {
+    std::printf("\nWindow (offscreen) against the core's own time for the same work");
+    PrintHeader("core", "window");
+    struct Size {
+        const ArchiveOptions* archive;
+        std::size_t files;
+        const char* name;
+    };
+    const Size sizes[] = {{&c.quarter, quarterFiles, "N/4"}, {&c.archive, mailFiles, "N"}};
+    double perFile[2][2] = {};
+    for (std::size_t s = 0; s < 2; ++s) {
+        const std::string& root = sizes[s].archive->root;
+        const char* works[2][3] = {{"walk-core", "choose", "folder choice"},
+                                   {"check-core", "check", "check pass"}};
+        for (std::size_t w = 0; w < 2; ++w) {
+            Sample core, window;
+            for (int rep = 0; rep < c.options.reps; ++rep) {
+                Run({c.self, "--child", works[w][0], root}, core);
+                Run({c.windowProgram, "--child", works[w][1], root}, window);
+            }
+            const std::string label = std::string(works[w][2]) + ", " + sizes[s].name +
+                                      " = " + std::to_string(sizes[s].files);
+            PrintRow(label, core, window, sizes[s].files);
+            perFile[s][w] = PerFile(window.median() - core.median(), sizes[s].files);
+        }
+    }
+    std::printf("window's own cost per file (window - core), N/4 -> N: folder choice %.2f -> "
+                "%.2f us, check pass %.2f -> %.2f us\n",
+                perFile[0][0], perFile[1][0], perFile[0][1], perFile[1][1]);
+}
+
+bool Generate(const ArchiveOptions& archive, ArchiveSummary& summary) {
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    if (!GenerateArchive(archive, summary, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    // Warm the tree: every folder listed and every mail file read once.
+    const std::size_t found = FloorWalk(archive.root);
+    const std::size_t bytes = FloorCheck(ListMailPaths(archive.root));
+    std::printf("archive %s: %zu mail files (%zu found), %zu other files, %zu folders, "
+                "%.1f MiB; written and warmed in %.1f s (%zu bytes read)\n",
+                archive.root.c_str(), summary.mailFiles, found, summary.otherFiles,
+                summary.folders, Mib(summary.bytes / 1024), MillisecondsSince(start) / 1000,
+                bytes);
+    return true;
+}
+
+void PrintKinds(const ArchiveSummary& s) {
+    const auto pct = [&](std::size_t n) {
+        return 100.0 * static_cast<double>(n) / static_cast<double>(s.mailFiles);
+    };
+    std::printf("mails: %.1f%% Received with TAB \"for\" lines, %.1f%% Received with \"for\" on "
+                "the first line, %.1f%% Date only, %.1f%% without a date; %.1f%% bare LF\n",
+                pct(s.receivedTab), pct(s.receivedLine), pct(s.dateOnly), pct(s.undated),
+                pct(s.bareLf));
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--files" && hasValue) {
+            options.files = std::stoul(argv[++i]);
+        } else if (arg == "--reps" && hasValue) {
+            options.reps = std::stoi(argv[++i]);
+        } else if (arg == "--keep") {
+            options.keep = true;
+        } else if (arg == "--no-window") {
+            options.window = false;
+        } else {
+            std::fprintf(stderr,
+                         "usage: solvane-bench [--files N] [--reps R] [--keep] [--no-window]\n");
+            return false;
+        }
+    }
+    return options.files >= 4 && options.reps >= 1;
+}
+
+int RunBenchmark(const Options& options) {
+    Context c;
+    c.options = options;
+    const std::string folder = OwnFolder();
+    c.self = folder + "/solvane-bench";
+    const std::string windowProgram = folder + "/solvane-bench-window";
+    if (options.window && ::access(windowProgram.c_str(), X_OK) == 0) {
+        c.windowProgram = windowProgram;
+    }
+    std::string base = "/tmp/solvane-bench-XXXXXX";
+    if (::mkdtemp(base.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    c.archive = {base + "/archiv", options.files, ArchiveOptions{}.seed};
+    c.quarter = {base + "/archiv-viertel", options.files / 4, ArchiveOptions{}.seed + 1};
+    ArchiveSummary summary, quarterSummary;
+    bool ok = Generate(c.archive, summary);
+    if (ok) {
+        PrintKinds(summary);
+        CoreSection(c, summary.mailFiles);
+    }
+    if (ok && !c.windowProgram.empty()) {
+        ok = Generate(c.quarter, quarterSummary);
+        if (ok) WindowSection(c, quarterSummary.mailFiles, summary.mailFiles);
+    } else if (ok) {
+        std::printf("\nWindow: not measured (%s)\n", options.window
+                                                         ? "solvane-bench-window is not built"
+                                                         : "--no-window");
+    }
+    if (!options.keep) RemoveTree(base);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace solvane::bench
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+        return solvane::bench::RunPhase(argv[2], argv[3]);
+    }
+    solvane::bench::Options options;
+    if (!solvane::bench::ParseOptions(argc, argv, options)) return 2;
+    return solvane::bench::RunBenchmark(options);
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the benchmark (build/bench) and runs it: collection, the
+# check pass and the restore pass against their file-system floors, and the window's two
+# lists against the core, on a generated archive of N mail files under /tmp (removed at the
+# end). Prints every figure, the ratios, microseconds per file and the peak memory.
+#
+#   bash scripts/bench.sh [N] [--reps R] [--keep] [--no-window]     (N defaults to 100000)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+files=100000
+if [[ $# -gt 0 && $1 =~ ^[0-9]+$ ]]; then
+  files=$1
+  shift
+fi
+
+bash scripts/setup.sh
+cmake --preset bench >/dev/null
+targets=(solvane-bench)
+if cmake --build --preset bench --target help | grep -q 'solvane-bench-window'; then
+  targets+=(solvane-bench-window)
+fi
+cmake --build --preset bench -j"$(nproc)" --target "${targets[@]}"
+
+export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+exec ./build/bench/bench/solvane-bench --files "$files" "$@"
