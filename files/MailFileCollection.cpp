@@ -1,1 +1,198 @@
 #include "files/MailFileCollection.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/Text.h"
+#include "files/os/Os.h"
+
+namespace solvane {
+namespace {
+
+constexpr std::u16string_view kWithSubfolders = u"Auch Unterordner von: ";
+constexpr std::u16string_view kWithoutSubfolders = u"Ohne Unterordner: ";
+
+char16_t FoldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+}
+
+// Keeps Begin/EndUpdate balanced on every way out, also when Add throws.
+class UpdateBracket {
+  public:
+    explicit UpdateBracket(LineTarget& target) : target_(target) { target_.BeginUpdate(); }
+    ~UpdateBracket() { target_.EndUpdate(); }
+    UpdateBracket(const UpdateBracket&) = delete;
+    UpdateBracket& operator=(const UpdateBracket&) = delete;
+
+  private:
+    LineTarget& target_;
+};
+
+// The list splits its text on LF, CR, U+2028 and U+2029, so a name holding one of them
+// would come back as two lines that name no file. Checked on the UTF-8 bytes.
+bool HoldsLineBreak(std::string_view name) {
+    if (name.find_first_of("\n\r") != std::string_view::npos) return true;
+    return name.find("\xE2\x80\xA8") != std::string_view::npos ||
+           name.find("\xE2\x80\xA9") != std::string_view::npos;
+}
+
+// Appends the UTF-16 form of a file name. Nearly every name is plain ASCII, which needs no
+// decoding and no temporary string.
+void AppendWidened(std::u16string& out, std::string_view name) {
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        out.append(name.begin(), name.end());
+    } else {
+        out += WidenName(name);
+    }
+}
+
+struct FolderIdHash {
+    std::size_t operator()(const os::FolderId& id) const {
+        return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
+    }
+};
+
+// The names one listing of a folder yields, kept in a single buffer so that a folder of
+// 100 000 mails costs a few allocations rather than one per name.
+class NameList {
+  public:
+    void Add(std::string_view name) {
+        refs_.push_back({buffer_.size(), name.size()});
+        buffer_.append(name);
+    }
+    // Byte order of the UTF-8 names, so the list comes out the same on every file system.
+    void Sort() {
+        std::sort(refs_.begin(), refs_.end(),
+                  [this](const Ref& a, const Ref& b) { return View(a) < View(b); });
+    }
+    template <typename Fn>
+    void ForEach(Fn&& fn) const {
+        for (const Ref& ref : refs_) fn(View(ref));
+    }
+
+  private:
+    struct Ref {
+        std::size_t offset;
+        std::size_t length;
+    };
+    [[nodiscard]] std::string_view View(const Ref& ref) const {
+        return std::string_view(buffer_).substr(ref.offset, ref.length);
+    }
+    std::string buffer_;
+    std::vector<Ref> refs_;
+};
+
+// One collection: the mask, the target and the folders already scanned.
+class Scanner {
+  public:
+    Scanner(std::u16string_view mask, LineTarget& target, bool recurse)
+        : mask_(mask), target_(target), recurse_(recurse) {}
+
+    // Scans the folder whose path ends in "/" in both its forms, once per folder identity.
+    void ScanOnce(const std::string& narrow, const std::u16string& wide) {
+        const std::optional<os::FolderId> id = os::IdentifyFolder(narrow);
+        if (!id || !visited_.insert(*id).second) return;
+        ScanFolder(narrow, wide);
+    }
+
+  private:
+    void ScanFolder(const std::string& narrow, const std::u16string& wide) {
+        NameList files;
+        NameList folders;
+        const bool listed = os::ListFolder(narrow, [&](const os::FolderEntry& entry) {
+            if (entry.kind == os::EntryKind::Other || HoldsLineBreak(entry.name)) return;
+            if (entry.kind == os::EntryKind::Folder) {
+                if (recurse_) folders.Add(entry.name);
+                return;
+            }
+            scratch_.clear();
+            AppendWidened(scratch_, entry.name);
+            if (MatchesMask(scratch_, mask_)) files.Add(entry.name);
+        });
+        if (!listed) return;
+        files.Sort();
+        AddFiles(files, wide);
+        folders.Sort();
+        folders.ForEach([&](std::string_view name) { ScanSubfolder(narrow, wide, name); });
+    }
+
+    void AddFiles(const NameList& files, const std::u16string& wide) {
+        std::u16string line = wide;
+        files.ForEach([&](std::string_view name) {
+            line.resize(wide.size());
+            AppendWidened(line, name);
+            target_.Add(line);
+        });
+    }
+
+    void ScanSubfolder(const std::string& narrow, const std::u16string& wide,
+                       std::string_view name) {
+        std::string childNarrow;
+        childNarrow.reserve(narrow.size() + name.size() + 1);
+        childNarrow.append(narrow).append(name).push_back('/');
+        std::u16string childWide = wide;
+        AppendWidened(childWide, name);
+        childWide.push_back(u'/');
+        ScanOnce(childNarrow, childWide);
+    }
+
+    std::u16string_view mask_;
+    LineTarget& target_;
+    bool recurse_;
+    std::unordered_set<os::FolderId, FolderIdHash> visited_;
+    std::u16string scratch_;  // the wide form of the entry being matched, reused
+};
+
+bool HoldsLineBreak(std::u16string_view text) {
+    return text.find_first_of(u"\n\r\u2028\u2029") != std::u16string_view::npos;
+}
+
+}  // namespace
+
+bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
+    // Greedy match that backs up to the last '*' on a mismatch: linear for masks with one
+    // star, and never worse than name length times mask length.
+    std::size_t n = 0;
+    std::size_t m = 0;
+    std::size_t starMask = std::u16string_view::npos;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == u'*') {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() &&
+                   (mask[m] == u'?' || FoldAscii(mask[m]) == FoldAscii(name[n]))) {
+            ++m;
+            ++n;
+        } else if (starMask != std::u16string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == u'*') ++m;
+    return m == mask.size();
+}
+
+std::optional<std::u16string> CollectMailFiles(std::u16string_view folder, std::u16string_view mask,
+                                               LineTarget& target, bool recurse, bool clearFirst) {
+    const UpdateBracket bracket(target);
+    if (clearFirst) target.Clear();
+    if (folder.empty()) return std::nullopt;
+    std::u16string text(folder);
+    if (text.back() != u'/') text.push_back(u'/');
+    std::u16string label(recurse ? kWithSubfolders : kWithoutSubfolders);
+    label += text;
+    // Every line would carry the chosen folder's line break and fall apart in the list.
+    if (HoldsLineBreak(text)) return label;
+    Scanner scanner(mask, target, recurse);
+    scanner.ScanOnce(NarrowName(text), text);
+    return label;
+}
+
+}  // namespace solvane

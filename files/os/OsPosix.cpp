@@ -16,7 +16,7 @@ namespace {
 
 // Closes a descriptor on every way out.
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd) : fd_(fd) {}
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -26,7 +26,7 @@ public:
     [[nodiscard]] int get() const { return fd_; }
     [[nodiscard]] bool valid() const { return fd_ >= 0; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -49,6 +49,12 @@ bool IsRegular(const Descriptor& fd, struct stat& st) {
     return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A file without any write permission bit is read-only for everybody, root included, as
+// the read-only attribute is on other systems.
+bool IsWritableRegular(const struct stat& st) {
+    return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
 EntryKind KindOf(mode_t mode) {
     if (S_ISREG(mode)) return EntryKind::File;
     if (S_ISDIR(mode)) return EntryKind::Folder;
@@ -63,11 +69,13 @@ std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int m
     struct stat st {};
     if (!fd.valid() || !IsRegular(fd, st)) return 0;
     std::size_t filled = 0;
-    for (int reads = 0; reads < maxReads && filled < buffer.size(); ++reads) {
+    int reads = 0;
+    while (reads < maxReads && filled < buffer.size()) {
         const ssize_t n = ::read(fd.get(), buffer.data() + filled, buffer.size() - filled);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR) continue;  // a signal is no read; try again
         if (n <= 0) break;
         filled += static_cast<std::size_t>(n);
+        ++reads;
     }
     return filled;
 }
@@ -82,13 +90,13 @@ std::optional<UtcTime> LastWriteTime(const std::string& path) {
 }
 
 bool SetLastWriteTime(const std::string& path, UtcTime time) {
-    if (path.empty() || !IsRegularFile(path)) return false;
-    const Descriptor fd(OpenNonBlocking(path, O_RDWR));
+    if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return false;
     struct stat st {};
-    if (!fd.valid() || !IsRegular(fd, st)) return false;
-    // A file without any write permission bit is read-only for everybody, root included, as
-    // the read-only attribute is on other systems.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    // Checked before the open, so a read-only file is never opened for writing at all, and
+    // again on the open descriptor, in case the name was swapped for something else between.
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !IsWritableRegular(st)) return false;
+    const Descriptor fd(OpenNonBlocking(path, O_RDWR));
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !IsWritableRegular(st)) return false;
     const struct timespec times[2] = {
         {0, UTIME_OMIT},
         {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)},
@@ -104,8 +112,7 @@ std::int64_t CurrentUtcOffsetSeconds() {
     return local.tm_gmtoff;
 }
 
-bool ListFolder(const std::string& path,
-                const std::function<void(const FolderEntry&)>& onEntry) {
+bool ListFolder(const std::string& path, const std::function<void(const FolderEntry&)>& onEntry) {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
     if (!dir) return false;
     const int dirFd = ::dirfd(dir.get());
@@ -134,7 +141,9 @@ std::optional<FolderId> IdentifyFolder(const std::string& path) {
     return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-bool IsFolder(const std::string& path) { return IdentifyFolder(path).has_value(); }
+bool IsFolder(const std::string& path) {
+    return IdentifyFolder(path).has_value();
+}
 
 std::string CurrentFolder() {
     std::string buffer(PATH_MAX, '\0');

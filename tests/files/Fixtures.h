@@ -1,0 +1,40 @@
+// Small helpers for building file-system fixtures in the tests of this folder.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/DateTimeValue.h"
+
+namespace solvane::testing {
+
+[[nodiscard]] CivilDateTime At(int year, int month, int day, int hour, int minute, int second,
+                               int millisecond = 0);
+
+// Creates a FIFO, a symbolic link, or a listening Unix socket bound to `path`.
+void MakeFifo(const std::string& path);
+void MakeLink(const std::string& target, const std::string& link);
+void MakeSocket(const std::string& path);
+
+void ChangeMode(const std::string& path, mode_t mode);
+[[nodiscard]] mode_t ModeOf(const std::string& path);
+
+// Seconds since 1970 UTC of a local date and time, in the time zone now in force.
+[[nodiscard]] std::int64_t UtcSecondsOfLocal(const CivilDateTime& t);
+
+// Sets TZ for the life of the object and puts the old value back afterwards.
+class ScopedTimeZone {
+  public:
+    explicit ScopedTimeZone(const std::string& tz);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+  private:
+    std::optional<std::string> old_;
+};
+
+}  // namespace solvane::testing

@@ -1,0 +1,313 @@
+// Collecting mail files from fixture trees in temporary folders.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/Text.h"
+#include "files/FileModDate.h"
+#include "files/MailFileCollection.h"
+#include "files/os/Os.h"
+#include "tests/files/Fixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace solvane {
+namespace {
+
+using testing::TempDir;
+using Lines = std::vector<std::string>;
+
+// Records the lines and checks that every change happens inside an update.
+class RecordingTarget : public LineTarget {
+  public:
+    void BeginUpdate() override {
+        ++depth;
+        ++begins;
+    }
+    void EndUpdate() override { --depth; }
+    void Clear() override {
+        EXPECT_GT(depth, 0) << "Clear outside an update";
+        lines.clear();
+    }
+    void Add(std::u16string_view line) override {
+        EXPECT_GT(depth, 0) << "Add outside an update";
+        lines.emplace_back(line);
+    }
+
+    std::vector<std::u16string> lines;
+    int depth = 0;
+    int begins = 0;
+};
+
+// The lines as file-system paths relative to `root` ("/" + name for lines outside it).
+Lines Relative(const std::vector<std::u16string>& lines, const TempDir& root) {
+    const std::string prefix = root.path() + "/";
+    Lines relative;
+    for (const std::u16string& line : lines) {
+        const std::string narrow = NarrowName(line);
+        relative.push_back(narrow.starts_with(prefix) ? narrow.substr(prefix.size())
+                                                      : "/" + narrow);
+    }
+    return relative;
+}
+
+Lines Collect(const TempDir& root, bool recurse, std::u16string_view mask = u"*.eml") {
+    RecordingTarget target;
+    const auto label = CollectMailFiles(WidenName(root.path()), mask, target, recurse, true);
+    EXPECT_TRUE(label.has_value());
+    EXPECT_EQ(target.depth, 0);
+    EXPECT_EQ(target.begins, 1);
+    return Relative(target.lines, root);
+}
+
+TEST(MatchesMask, WildcardsAndAsciiCase) {
+    struct Case {
+        std::u16string_view name;
+        std::u16string_view mask;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {u"a.eml", u"*.eml", true},
+        {u"Brief.EML", u"*.eml", true},
+        {u"x.Eml", u"*.EML", true},
+        {u".eml", u"*.eml", true},
+        {u"\u00C4rger.eml", u"*.eml", true},
+        {u"a.emlx", u"*.eml", false},
+        {u"a.eml.bak", u"*.eml", false},
+        {u"eml", u"*.eml", false},
+        {u"a.em", u"*.eml", false},
+        {u"\u00C4.eml", u"\u00E4.eml", false},  // only ASCII letters fold
+        {u"ab", u"a?", true},
+        {u"a", u"a?", false},
+        {u"abc", u"a?", false},
+        {u"mail.2005.eml", u"*.*.eml", true},
+        {u"aXbXc.eml", u"a*b*c.eml", true},
+        {u"aXbXd.eml", u"a*b*c.eml", false},
+        {u"abab.eml", u"*ab.eml", true},
+        {u"", u"*", true},
+        {u"", u"", true},
+        {u"a", u"", false},
+        {u"anything", u"**", true},
+        {u"[a].eml", u"[a].eml", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches)
+            << NarrowName(c.name) << " / " << NarrowName(c.mask);
+    }
+}
+
+TEST(CollectMailFiles, OwnFilesFirstThenEachSubfolderInNameOrder) {
+    const TempDir dir;
+    for (const char* path : {"b.eml", "a.eml", "c.txt", "Sub2/d.eml", "Sub1/g.eml", "Sub1/e.eml",
+                             "Sub1/Deep/f.eml", "NoMail/Inner/h.eml", "NoMail/readme.txt"}) {
+        dir.Write(path, "x");
+    }
+    dir.MakeFolder("Empty");
+    EXPECT_EQ(Collect(dir, true), (Lines{"a.eml", "b.eml", "NoMail/Inner/h.eml", "Sub1/e.eml",
+                                         "Sub1/g.eml", "Sub1/Deep/f.eml", "Sub2/d.eml"}));
+    EXPECT_EQ(Collect(dir, false), (Lines{"a.eml", "b.eml"}));
+}
+
+TEST(CollectMailFiles, MatchesIgnoringAsciiCaseAndListsDotFilesInByteOrder) {
+    const TempDir dir;
+    for (const char* path : {"Brief.EML", "x.Eml", ".eml", ".hidden.eml", "a.emlx", "eml",
+                             "a.eml.bak", "z.eml", "\xC3\xA4.eml", "_.eml", "x.eml/in.eml"}) {
+        dir.Write(path, "x");
+    }
+    // A folder named like a mail file is never a line of its own.
+    const Lines own = {".eml",  ".hidden.eml", "Brief.EML",   "_.eml",
+                       "x.Eml", "z.eml",       "\xC3\xA4.eml"};
+    Lines all = own;
+    all.push_back("x.eml/in.eml");
+    EXPECT_EQ(Collect(dir, false), own);
+    EXPECT_EQ(Collect(dir, true), all);
+}
+
+TEST(CollectMailFiles, ListsOnlyFilesAndFoldersLinksResolved) {
+    const TempDir dir;
+    const TempDir outside;
+    outside.Write("o.eml", "x");
+    dir.Write("real.eml", "x");
+    testing::MakeFifo(dir / "pipe.eml");
+    testing::MakeSocket(dir / "sock.eml");
+    testing::MakeLink(dir / "gone.eml", dir / "dangling.eml");
+    testing::MakeLink(dir / "real.eml", dir / "link.eml");
+    testing::MakeLink(outside.path(), dir / "elsewhere");
+    testing::MakeLink(outside / "o.eml", dir / "o.eml.lnk");  // the mask applies to the link name
+    EXPECT_EQ(Collect(dir, true), (Lines{"link.eml", "real.eml", "elsewhere/o.eml"}));
+}
+
+TEST(CollectMailFiles, ScansEachFolderOnceSoLinkCyclesEnd) {
+    const TempDir dir;
+    dir.Write("r.eml", "x");
+    dir.Write("A/a.eml", "x");
+    dir.Write("Z/z.eml", "x");
+    testing::MakeLink("..", dir / "A/up");
+    testing::MakeLink(".", dir / "A/self");
+    testing::MakeLink(dir / "A", dir / "B");
+    // Reached first through the link, the folder is not listed again under its own name.
+    testing::MakeLink("Z", dir / "0");
+    EXPECT_EQ(Collect(dir, true), (Lines{"r.eml", "0/z.eml", "A/a.eml"}));
+}
+
+TEST(CollectMailFiles, PassesOverNamesWithALineBreak) {
+    const TempDir dir;
+    for (const char* path :
+         {"a\nb.eml", "c\r.eml", "d\xE2\x80\xA8.eml", "e\xE2\x80\xA9.eml", "ok.eml",
+          "bad\nfolder/x.eml", "sep\xE2\x80\xA8/y.eml", "good/y.eml"}) {
+        dir.Write(path, "x");
+    }
+    EXPECT_EQ(Collect(dir, true), (Lines{"ok.eml", "good/y.eml"}));
+
+    // A chosen folder with a line break would break every line: nothing is listed.
+    dir.Write("root\nfolder/m.eml", "x");
+    RecordingTarget target;
+    const auto label =
+        CollectMailFiles(WidenName(dir / "root\nfolder"), u"*.eml", target, true, true);
+    EXPECT_TRUE(label.has_value());
+    EXPECT_TRUE(target.lines.empty());
+}
+
+TEST(CollectMailFiles, NamesThatAreNotUtf8LeadBackToTheirFiles) {
+    const TempDir dir;
+    const std::string content = "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n";
+    dir.Write("caf\xE9.eml", content);
+    dir.Write("alt\xE4/M\xFCller.eml", content);
+    RecordingTarget target;
+    (void)CollectMailFiles(WidenName(dir.path()), u"*.eml", target, true, true);
+    ASSERT_EQ(Relative(target.lines, dir), (Lines{"caf\xE9.eml", "alt\xE4/M\xFCller.eml"}));
+    EXPECT_NE(target.lines[0].find(u'\xDCE9'), std::u16string::npos);
+    for (const std::u16string& line : target.lines) {
+        std::array<char, 64> buffer{};
+        EXPECT_EQ(os::ReadFileStart(NarrowName(line), buffer, 4), content.size());
+        EXPECT_NE(GetFileModDate(line), 0.0);
+    }
+}
+
+TEST(CollectMailFiles, LabelNamesTheFolderWithItsSeparator) {
+    const TempDir dir;
+    dir.Write("m.eml", "x");
+    const std::u16string base = WidenName(dir.path());
+    struct Case {
+        std::u16string folder;
+        bool recurse;
+        std::u16string label;
+    };
+    const std::vector<Case> cases = {
+        {base, true, u"Auch Unterordner von: " + base + u"/"},
+        {base + u"/", true, u"Auch Unterordner von: " + base + u"/"},
+        {base, false, u"Ohne Unterordner: " + base + u"/"},
+        {base + u"/", false, u"Ohne Unterordner: " + base + u"/"},
+        // A folder that doesn't exist still names itself; the list stays empty.
+        {base + u"/missing", false, u"Ohne Unterordner: " + base + u"/missing/"},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        const auto label = CollectMailFiles(c.folder, u"*.eml", target, c.recurse, true);
+        ASSERT_TRUE(label.has_value()) << NarrowName(c.folder);
+        EXPECT_EQ(*label, c.label);
+        const bool missing = c.folder.ends_with(u"missing");
+        EXPECT_EQ(target.lines, missing ? std::vector<std::u16string>{}
+                                        : std::vector<std::u16string>{base + u"/m.eml"});
+    }
+}
+
+TEST(CollectMailFiles, EmptyFolderTextScansNothing) {
+    struct Case {
+        bool clearFirst;
+        std::size_t linesLeft;
+    };
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        RecordingTarget target;
+        target.lines = {u"old line"};
+        EXPECT_FALSE(CollectMailFiles(u"", u"*.eml", target, true, c.clearFirst).has_value());
+        EXPECT_EQ(target.lines.size(), c.linesLeft);
+        EXPECT_EQ(target.begins, 1);
+        EXPECT_EQ(target.depth, 0);
+    }
+}
+
+TEST(CollectMailFiles, WithoutClearFirstAppendsBehindTheOldLines) {
+    const TempDir dir;
+    dir.Write("m.eml", "x");
+    RecordingTarget target;
+    target.lines = {u"typed by hand"};
+    (void)CollectMailFiles(WidenName(dir.path()), u"*.eml", target, false, false);
+    EXPECT_EQ(target.lines,
+              (std::vector<std::u16string>{u"typed by hand", WidenName(dir / "m.eml")}));
+}
+
+TEST(CollectMailFiles, EndsTheUpdateWhenAddingFails) {
+    class FailingTarget : public RecordingTarget {
+      public:
+        void Add(std::u16string_view) override { throw std::bad_alloc(); }
+    };
+    const TempDir dir;
+    dir.Write("m.eml", "x");
+    FailingTarget target;
+    EXPECT_THROW((void)CollectMailFiles(WidenName(dir.path()), u"*.eml", target, true, true),
+                 std::bad_alloc);
+    EXPECT_EQ(target.begins, 1);
+    EXPECT_EQ(target.depth, 0);
+}
+
+// Runs the collection as an unprivileged user when we are root (as in CI), since root reads
+// every folder whatever its permission bits say. Nullopt when that user can't be taken on.
+std::optional<Lines> CollectWithoutPrivileges(const TempDir& root) {
+    if (::geteuid() != 0) return Collect(root, true);
+    int fds[2];
+    if (::pipe(fds) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(77);
+        class PlainTarget : public LineTarget {
+          public:
+            void BeginUpdate() override {}
+            void EndUpdate() override {}
+            void Clear() override {}
+            void Add(std::u16string_view line) override { text += NarrowName(line) + '\n'; }
+            std::string text;
+        } target;
+        (void)CollectMailFiles(WidenName(root.path()), u"*.eml", target, true, true);
+        const bool written = ::write(fds[1], target.text.data(), target.text.size()) ==
+                             static_cast<ssize_t>(target.text.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string text;
+    std::array<char, 4096> chunk{};
+    for (ssize_t n; (n = ::read(fds[0], chunk.data(), chunk.size())) > 0;) {
+        text.append(chunk.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    std::vector<std::u16string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        lines.push_back(WidenName(text.substr(start, end - start)));
+    }
+    return Relative(lines, root);
+}
+
+TEST(CollectMailFiles, SkipsAnUnreadableFolderAndScansItsSiblings) {
+    const TempDir dir;
+    for (const char* path : {"A/a.eml", "Locked/l.eml", "Locked/Inner/i.eml", "Z/z.eml"}) {
+        dir.Write(path, "x");
+    }
+    testing::ChangeMode(dir.path(), 0755);  // let the unprivileged user in
+    testing::ChangeMode(dir / "Locked", 0);
+    const std::optional<Lines> lines = CollectWithoutPrivileges(dir);
+    if (!lines) GTEST_SKIP() << "running as root and no unprivileged user could be taken on";
+    EXPECT_EQ(*lines, (Lines{"A/a.eml", "Z/z.eml"}));
+}
+
+}  // namespace
+}  // namespace solvane

@@ -1,0 +1,127 @@
+// The POSIX side of the operating-system seam, on fixture folders.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+
+#include "files/os/Os.h"
+#include "tests/files/Fixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace solvane::os {
+namespace {
+
+using solvane::testing::TempDir;
+
+std::map<std::string, EntryKind> ListAll(const std::string& path, bool& listed) {
+    std::map<std::string, EntryKind> entries;
+    listed = ListFolder(path, [&](const FolderEntry& entry) {
+        entries.emplace(std::string(entry.name), entry.kind);
+    });
+    return entries;
+}
+
+TEST(ListFolder, ResolvesLinksAndSortsOutEverythingElse) {
+    const TempDir dir;
+    dir.Write("file", "x");
+    dir.MakeFolder("folder");
+    testing::MakeLink(dir / "file", dir / "to-file");
+    testing::MakeLink(dir / "folder", dir / "to-folder");
+    testing::MakeLink(dir / "nothing", dir / "dangling");
+    testing::MakeFifo(dir / "fifo");
+    testing::MakeSocket(dir / "socket");
+    bool listed = false;
+    const auto entries = ListAll(dir.path(), listed);
+    EXPECT_TRUE(listed);
+    const std::map<std::string, EntryKind> expected = {
+        {"file", EntryKind::File},      {"folder", EntryKind::Folder},
+        {"to-file", EntryKind::File},   {"to-folder", EntryKind::Folder},
+        {"dangling", EntryKind::Other}, {"fifo", EntryKind::Other},
+        {"socket", EntryKind::Other},
+    };
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(ListFolder, FailsOnWhatIsNoFolder) {
+    const TempDir dir;
+    dir.Write("file", "x");
+    testing::MakeFifo(dir / "fifo");
+    for (const std::string& path : {dir / "missing", dir / "file", dir / "fifo", std::string()}) {
+        bool listed = true;
+        EXPECT_TRUE(ListAll(path, listed).empty()) << path;
+        EXPECT_FALSE(listed) << path;
+    }
+}
+
+TEST(ReadFileStart, ReadsRegularFilesOnly) {
+    const TempDir dir;
+    const std::string file = dir.Write("mail.eml", "0123456789");
+    testing::MakeLink(file, dir / "link.eml");
+    testing::MakeFifo(dir / "fifo.eml");  // no writer: a blocking read would hang
+    dir.MakeFolder("folder.eml");
+    struct Case {
+        std::string path;
+        std::size_t bufferSize;
+        int maxReads;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {file, 64, 4, "0123456789"},
+        {file, 4, 4, "0123"},
+        {dir / "link.eml", 64, 4, "0123456789"},
+        {file, 64, 0, ""},
+        {dir / "fifo.eml", 64, 4, ""},
+        {dir / "folder.eml", 64, 4, ""},
+        {dir / "missing.eml", 64, 4, ""},
+        {"", 64, 4, ""},
+    };
+    for (const Case& c : cases) {
+        std::string buffer(c.bufferSize, '\0');
+        const std::size_t n = ReadFileStart(c.path, buffer, c.maxReads);
+        EXPECT_EQ(buffer.substr(0, n), c.expected) << c.path;
+    }
+}
+
+TEST(SetLastWriteTime, SetsSecondsAndNanosecondsAndRejectsBadNanoseconds) {
+    const TempDir dir;
+    const std::string file = dir.Write("mail.eml", "x");
+    ASSERT_TRUE(SetLastWriteTime(file, UtcTime{1'111'111'111, 222}));
+    const timespec modified = testing::StatTimes(file).modified;
+    EXPECT_EQ(modified.tv_sec, 1'111'111'111);
+    EXPECT_EQ(modified.tv_nsec, 222);
+    EXPECT_FALSE(SetLastWriteTime(file, UtcTime{0, 1'000'000'000}));
+    EXPECT_FALSE(SetLastWriteTime(file, UtcTime{0, -1}));
+    EXPECT_EQ(testing::StatTimes(file).modified.tv_sec, 1'111'111'111);
+    const std::optional<UtcTime> read = LastWriteTime(file);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->seconds, 1'111'111'111);
+    EXPECT_EQ(read->nanoseconds, 222);
+}
+
+TEST(IdentifyFolder, SameFolderThroughALink) {
+    const TempDir dir;
+    dir.MakeFolder("a");
+    dir.MakeFolder("b");
+    dir.Write("file", "x");
+    testing::MakeLink(dir / "a", dir / "to-a");
+    const auto a = IdentifyFolder(dir / "a");
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(IdentifyFolder(dir / "to-a"), a);
+    EXPECT_NE(IdentifyFolder(dir / "b"), a);
+    EXPECT_FALSE(IdentifyFolder(dir / "file").has_value());
+    EXPECT_FALSE(IsFolder(dir / "file"));
+    EXPECT_TRUE(IsFolder(dir / "to-a"));
+}
+
+TEST(CurrentState, WorkingFolderAndOffsetOfTheTestZone) {
+    std::array<char, 4096> cwd{};
+    ASSERT_NE(::getcwd(cwd.data(), cwd.size()), nullptr);
+    EXPECT_EQ(CurrentFolder(), std::string(cwd.data()));
+    EXPECT_EQ(CurrentUtcOffsetSeconds(), 3600);  // TZ=CET-1 in every test
+}
+
+}  // namespace
+}  // namespace solvane::os
