@@ -30,6 +30,12 @@ class Descriptor {
     int fd_;
 };
 
+// The system takes a path up to its first NUL, so "a.eml\0junk" would name a.eml: such a
+// path (a typed line, say) names no file at all. Nor does the empty one.
+bool Unusable(const std::string& path) {
+    return path.empty() || path.find('\0') != std::string::npos;
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -64,7 +70,7 @@ EntryKind KindOf(mode_t mode) {
 }  // namespace
 
 std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int maxReads) {
-    if (path.empty() || !IsRegularFile(path)) return 0;
+    if (Unusable(path) || !IsRegularFile(path)) return 0;
     const Descriptor fd(OpenNonBlocking(path, O_RDONLY));
     struct stat st {};
     if (!fd.valid() || !IsRegular(fd, st)) return 0;
@@ -82,7 +88,7 @@ std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int m
 
 std::optional<UtcTime> LastWriteTime(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
     return UtcTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
@@ -94,7 +100,7 @@ bool SetLastWriteTime(const std::string& path, UtcTime time) {
     struct stat st {};
     // Checked before the open, so a read-only file is never opened for writing at all, and
     // again on the open descriptor, in case the name was swapped for something else between.
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !IsWritableRegular(st)) return false;
+    if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !IsWritableRegular(st)) return false;
     const Descriptor fd(OpenNonBlocking(path, O_RDWR));
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !IsWritableRegular(st)) return false;
     const struct timespec times[2] = {
@@ -113,6 +119,7 @@ std::int64_t CurrentUtcOffsetSeconds() {
 }
 
 bool ListFolder(const std::string& path, const std::function<void(const FolderEntry&)>& onEntry) {
+    if (Unusable(path)) return false;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
     if (!dir) return false;
     const int dirFd = ::dirfd(dir.get());
@@ -135,7 +142,7 @@ bool ListFolder(const std::string& path, const std::function<void(const FolderEn
 
 std::optional<FolderId> IdentifyFolder(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return std::nullopt;
     }
     return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};

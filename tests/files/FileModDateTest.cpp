@@ -138,13 +138,19 @@ TEST(GetFileModDate, ReadsLocalTimeAtTwoSecondResolution) {
     EXPECT_DOUBLE_EQ(GetFileModDate(Wide(file)), 39'512 + (14 * 3600 + 7 * 60 + 32) / 86'400.0);
 }
 
+// "real.eml" + NUL + "junk" must not be taken for real.eml.
+std::string WithNul(const std::string& path) {
+    return path + std::string("\0junk", 5);
+}
+
 TEST(GetFileModDate, YieldsZeroWhenNoRegularFileIsFound) {
     const TempDir dir;
+    const std::string real = dir.Write("real.eml", "x");
     testing::MakeFifo(dir / "pipe.eml");
     testing::MakeLink(dir / "gone.eml", dir / "dangling.eml");
     dir.MakeFolder("folder.eml");
     for (const std::string& path : {dir / "missing.eml", std::string(), dir / "folder.eml",
-                                    dir / "pipe.eml", dir / "dangling.eml"}) {
+                                    dir / "pipe.eml", dir / "dangling.eml", WithNul(real)}) {
         EXPECT_EQ(GetFileModDate(Wide(path)), 0.0) << path;
     }
 }
@@ -203,15 +209,20 @@ TEST(SetFileModDate, RefusesDatesWithoutPackedFormAndLeavesTheFile) {
 
 TEST(SetFileModDate, FailsOnEverythingButAWritableRegularFile) {
     const TempDir dir;
+    const std::string real = dir.Write("real.eml", "x");
+    testing::SetLocalMTime(real, At(2020, 1, 1, 0, 0, 0));
     testing::MakeFifo(dir / "pipe.eml");
     testing::MakeLink(dir / "gone.eml", dir / "dangling.eml");
     dir.MakeFolder("folder.eml");
     const DateTimeValue date = V(At(2005, 3, 15, 10, 20, 30));
     // The FIFO has no reader: an open that waited for one would hang here.
-    for (const std::string& path : {dir / "missing.eml", std::string(), dir / "folder.eml",
-                                    dir / "pipe.eml", dir / "dangling.eml", dir / "no/such.eml"}) {
+    for (const std::string& path :
+         {dir / "missing.eml", std::string(), dir / "folder.eml", dir / "pipe.eml",
+          dir / "dangling.eml", dir / "no/such.eml", WithNul(real)}) {
         EXPECT_FALSE(SetFileModDate(Wide(path), date)) << path;
     }
+    EXPECT_EQ(testing::StatTimes(real).modified.tv_sec,
+              SecondsAsUtc(At(2020, 1, 1, 0, 0, 0)) - 3600);
 }
 
 TEST(SetFileModDate, ReadOnlyMeansNoWriteBitForAnybody) {

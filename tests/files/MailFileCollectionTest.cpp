@@ -204,13 +204,16 @@ TEST(CollectMailFiles, LabelNamesTheFolderWithItsSeparator) {
         {base + u"/", false, u"Ohne Unterordner: " + base + u"/"},
         // A folder that doesn't exist still names itself; the list stays empty.
         {base + u"/missing", false, u"Ohne Unterordner: " + base + u"/missing/"},
+        // The system would take this path up to the NUL: it names no folder at all.
+        {base + std::u16string(u"\0x", 2), false,
+         u"Ohne Unterordner: " + base + std::u16string(u"\0x/", 3)},
     };
     for (const Case& c : cases) {
         RecordingTarget target;
         const auto label = CollectMailFiles(c.folder, u"*.eml", target, c.recurse, true);
         ASSERT_TRUE(label.has_value()) << NarrowName(c.folder);
         EXPECT_EQ(*label, c.label);
-        const bool missing = c.folder.ends_with(u"missing");
+        const bool missing = c.folder.ends_with(u"missing") || c.folder.ends_with(u"x");
         EXPECT_EQ(target.lines, missing ? std::vector<std::u16string>{}
                                         : std::vector<std::u16string>{base + u"/m.eml"});
     }

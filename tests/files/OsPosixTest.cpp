@@ -49,7 +49,10 @@ TEST(ListFolder, FailsOnWhatIsNoFolder) {
     const TempDir dir;
     dir.Write("file", "x");
     testing::MakeFifo(dir / "fifo");
-    for (const std::string& path : {dir / "missing", dir / "file", dir / "fifo", std::string()}) {
+    dir.MakeFolder("folder");
+    const std::string withNul = dir / "folder" + std::string("\0/x", 3);
+    for (const std::string& path :
+         {dir / "missing", dir / "file", dir / "fifo", std::string(), withNul}) {
         bool listed = true;
         EXPECT_TRUE(ListAll(path, listed).empty()) << path;
         EXPECT_FALSE(listed) << path;
@@ -77,6 +80,7 @@ TEST(ReadFileStart, ReadsRegularFilesOnly) {
         {dir / "folder.eml", 64, 4, ""},
         {dir / "missing.eml", 64, 4, ""},
         {"", 64, 4, ""},
+        {file + std::string("\0x", 2), 64, 4, ""},
     };
     for (const Case& c : cases) {
         std::string buffer(c.bufferSize, '\0');
