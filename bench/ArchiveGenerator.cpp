@@ -45,8 +45,10 @@ constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr"
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<std::string_view, 7> kWeekdays = {"Thu", "Fri", "Sat", "Sun",
                                                        "Mon", "Tue", "Wed"};  // 1970-01-01 on
-constexpr std::array<std::string_view, 5> kAccounts = {"Privat", "B\xC3\xBCro", "Verein",
-                                                       "Import alt", "Familie & Freunde"};
+// Four accounts of the same shape, so that each holds about a quarter of the mails in about
+// a quarter of the folders: the window's part is measured on one of them as well.
+constexpr std::array<std::string_view, 4> kAccounts = {"Privat", "B\xC3\xBCro", "Verein",
+                                                       "Familie & Freunde"};
 constexpr std::array<std::string_view, 8> kSubjects = {
     "Angebot",          "Re_ Rechnung M\xC3\xA4rz", "Fwd_ Protokoll der Sitzung",
     "Urlaubsfotos",     "Termin n\xC3\xA4" "chste Woche", "Bestellung 4711",

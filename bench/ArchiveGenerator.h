@@ -32,6 +32,10 @@ struct ArchiveSummary {
     std::size_t undated = 0;        // mails with neither Received nor Date
 };
 
+// The first of the archive's four accounts, a sub-folder of the root that holds about a
+// quarter of the mails in the same kind of folders.
+inline constexpr const char* kFirstAccount = "Privat";
+
 // Writes the archive. False (with `error` set) when a folder or file can't be written.
 [[nodiscard]] bool GenerateArchive(const ArchiveOptions& options, ArchiveSummary& summary,
                                    std::string& error);

@@ -110,7 +110,6 @@ struct Context {
     std::string self;           // this program
     std::string windowProgram;  // the window's benchmark, empty when not built
     ArchiveOptions archive;
-    ArchiveOptions quarter;     // the same kind of archive with a quarter of the files
 };
 
 bool ResetDates(const ArchiveOptions& archive) {
@@ -178,36 +177,38 @@ void CoreSection(const Context& c, std::size_t mailFiles) {
                 "per file\n");
 }
 
-// The window's fill of its lists against the core doing the same work, at N/4 and at N.
-void WindowSection(const Context& c, std::size_t quarterFiles, std::size_t mailFiles) {
+// One piece of the window's work against the core's own time for it, on the tree `root`.
+void CompareWindow(const Context& c, const char* coreWork, const char* windowWork,
+                   const std::string& root, Sample& core, Sample& window) {
+    for (int rep = 0; rep < c.options.reps; ++rep) {
+        Run({c.self, "--child", coreWork, root}, core);
+        Run({c.windowProgram, "--child", windowWork, root}, window);
+    }
+}
+
+// The window's fill of its lists against the core doing the same work, on one account of the
+// archive (about N/4 files in a quarter of the folders) and on the whole archive, so that the
+// costs per file show whether anything grows faster than the number of files.
+void WindowSection(const Context& c) {
     std::printf("\nWindow (offscreen) against the core's own time for the same work");
     PrintHeader("core", "window");
-    struct Size {
-        const ArchiveOptions* archive;
-        std::size_t files;
-        const char* name;
-    };
-    const Size sizes[] = {{&c.quarter, quarterFiles, "N/4"}, {&c.archive, mailFiles, "N"}};
-    double perFile[2][2] = {};
+    const std::string roots[2] = {c.archive.root + "/" + kFirstAccount, c.archive.root};
+    const char* names[2] = {"N/4", "N"};
+    double ownCost[2][2] = {};
     for (std::size_t s = 0; s < 2; ++s) {
-        const std::string& root = sizes[s].archive->root;
-        const char* works[2][3] = {{"walk-core", "choose", "folder choice"},
-                                   {"check-core", "check", "check pass"}};
-        for (std::size_t w = 0; w < 2; ++w) {
-            Sample core, window;
-            for (int rep = 0; rep < c.options.reps; ++rep) {
-                Run({c.self, "--child", works[w][0], root}, core);
-                Run({c.windowProgram, "--child", works[w][1], root}, window);
-            }
-            const std::string label = std::string(works[w][2]) + ", " + sizes[s].name +
-                                      " = " + std::to_string(sizes[s].files);
-            PrintRow(label, core, window, sizes[s].files);
-            perFile[s][w] = PerFile(window.median() - core.median(), sizes[s].files);
-        }
+        Sample chooseCore, chooseWindow, checkCore, checkWindow;
+        CompareWindow(c, "walk-core", "choose", roots[s], chooseCore, chooseWindow);
+        CompareWindow(c, "check-core", "check", roots[s], checkCore, checkWindow);
+        const std::size_t files = chooseCore.count;
+        const std::string size = std::string(names[s]) + " = " + std::to_string(files);
+        PrintRow("folder choice, " + size, chooseCore, chooseWindow, files);
+        PrintRow("check pass, " + size, checkCore, checkWindow, files);
+        ownCost[s][0] = PerFile(chooseWindow.median() - chooseCore.median(), files);
+        ownCost[s][1] = PerFile(checkWindow.median() - checkCore.median(), files);
     }
-    std::printf("window's own cost per file (window - core), N/4 -> N: folder choice %.2f -> "
+    std::printf("the window's own cost per file (window - core), N/4 -> N: folder choice %.2f -> "
                 "%.2f us, check pass %.2f -> %.2f us\n",
-                perFile[0][0], perFile[1][0], perFile[0][1], perFile[1][1]);
+                ownCost[0][0], ownCost[1][0], ownCost[0][1], ownCost[1][1]);
 }
 
 bool Generate(const ArchiveOptions& archive, ArchiveSummary& summary) {
@@ -274,16 +275,14 @@ int RunBenchmark(const Options& options) {
         return 1;
     }
     c.archive = {base + "/archiv", options.files, ArchiveOptions{}.seed};
-    c.quarter = {base + "/archiv-viertel", options.files / 4, ArchiveOptions{}.seed + 1};
-    ArchiveSummary summary, quarterSummary;
+    ArchiveSummary summary;
     bool ok = Generate(c.archive, summary);
     if (ok) {
         PrintKinds(summary);
         CoreSection(c, summary.mailFiles);
     }
     if (ok && !c.windowProgram.empty()) {
-        ok = Generate(c.quarter, quarterSummary);
-        if (ok) WindowSection(c, quarterSummary.mailFiles, summary.mailFiles);
+        WindowSection(c);
     } else if (ok) {
         std::printf("\nWindow: not measured (%s)\n", options.window
                                                          ? "solvane-bench-window is not built"
