@@ -23,12 +23,19 @@ using PackedFileDate = std::uint32_t;
 [[nodiscard]] std::optional<CivilDateTime> UnpackFileDate(PackedFileDate packed);
 
 // The file's last-write time in local time at 2-second resolution; 0 when no regular file
-// is found under `path` (missing, a folder, empty path). Never opens the file.
+// is found under `path` (missing, a folder, empty path). Never opens the file. Local time
+// uses the offset from UTC in force now, not the one at the stored date. A time between two
+// even seconds reads as the even second below; a time outside 1980-2107, which has no
+// packed form, reads as that time cut to the even second below. The path is looked up
+// exactly as it stands: '*' and '?' are plain characters, and a path holding a NUL names no
+// file.
 [[nodiscard]] DateTimeValue GetFileModDate(std::u16string_view path);
 
-// Sets the file's last-write time alone to `date` (local time). False, and the file
-// unchanged, when the date packs to 0, when `path` names no regular file, when the file is
-// read-only or can't be opened for reading and writing, or when setting fails.
+// Sets the file's last-write time alone to `date` (local time, converted with the offset
+// from UTC in force now). False, and the file unchanged, when the date packs to 0, when
+// `path` names no regular file (links are followed), when the file is read-only (no write
+// permission bit at all, whoever runs the program) or can't be opened for reading and
+// writing, or when setting fails (on POSIX systems only the file's owner may set its times).
 [[nodiscard]] bool SetFileModDate(std::u16string_view path, DateTimeValue date);
 
 }  // namespace solvane

@@ -10,7 +10,7 @@ namespace solvane {
 // The list that receives the paths, one per line. Updates nest: while one is open the
 // owner need not show the list, and ending the last one shows it once.
 class LineTarget {
-public:
+  public:
     virtual ~LineTarget() = default;
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
@@ -29,9 +29,13 @@ public:
 // ("Auch Unterordner von: " / "Ohne Unterordner: " + folder with its separator), or
 // nullopt when `folder` is empty (nothing scanned; the label keeps its text).
 //
-// Links to folders are followed but each folder is scanned once, so link cycles end.
-// Folders that can't be listed, entries that are neither files nor folders, and names
-// holding a line break are passed over silently.
+// Links to folders are followed but each folder (device and inode) is scanned once, so link
+// cycles end; a folder reached first through a link is listed under the link's path only.
+// Folders that can't be listed, entries that are neither files nor folders (FIFOs, sockets,
+// devices, dangling links), and names holding a line break (LF, CR, U+2028, U+2029) are
+// passed over silently; when `folder` itself holds one, the label is returned and nothing
+// is listed. Names that are not UTF-8 reach the lines through WidenName, so NarrowName of a
+// line gives back the file's own path.
 [[nodiscard]] std::optional<std::u16string> CollectMailFiles(std::u16string_view folder,
                                                              std::u16string_view mask,
                                                              LineTarget& target, bool recurse,
