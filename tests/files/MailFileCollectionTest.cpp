@@ -269,6 +269,8 @@ std::optional<Lines> CollectWithoutPrivileges(const TempDir& root) {
         ::close(fds[0]);
         constexpr uid_t kNobody = 65534;
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(77);
+        // A private temporary folder (TMPDIR) keeps that user out of the whole fixture.
+        if (::access(root.path().c_str(), R_OK | X_OK) != 0) ::_exit(77);
         class PlainTarget : public LineTarget {
           public:
             void BeginUpdate() override {}
