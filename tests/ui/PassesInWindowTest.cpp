@@ -1,0 +1,142 @@
+// Both passes run from the window's buttons on real mail files.
+#include <QLineEdit>
+#include <QTextCursor>
+
+#include "WindowFixture.h"
+#include "engine/Text.h"
+#include "tests/support/TempDir.h"
+#include "ui/SpinEdit.h"
+
+namespace solvane::ui::testing {
+namespace {
+
+using solvane::testing::SetLocalMTime;
+using solvane::testing::StatTimes;
+using solvane::testing::TempDir;
+
+// The local time `t` as the file system stores it, read back from a file set to it.
+std::int64_t Seconds(const TempDir& dir, const CivilDateTime& t) {
+    const std::string probe = dir.Write("probe/probe", "");
+    SetLocalMTime(probe, t);
+    return StatTimes(probe).modified.tv_sec;
+}
+
+std::int64_t Modified(const std::string& path) {
+    return StatTimes(path).modified.tv_sec;
+}
+
+class PassesTest : public WindowTest {
+  protected:
+    PassesTest() {
+        // Dated by its "Date: " line, modified 3 days later.
+        byDate = dir.Write("a-date.eml", "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n\r\nHallo\r\n");
+        SetLocalMTime(byDate, {2005, 3, 18, 10, 20, 30});
+        // Dated by its Received header, modified 3 days later.
+        byReceived = dir.Write("b-received.eml",
+                               "Received: from mx.example.org by mail.example.net\r\n"
+                               "\tfor <a@example.org>; Wed, 16 Mar 2005 11:00:00 +0100\r\n"
+                               "Date: Wed, 16 Mar 2005 10:59:00 +0100\r\n\r\nHallo\r\n");
+        SetLocalMTime(byReceived, {2005, 3, 19, 11, 0, 0});
+        // Modified exactly at its mail date.
+        unchanged = dir.Write("c-same.eml", "Date: Thu, 17 Mar 2005 09:00:00 +0100\r\n\r\n");
+        SetLocalMTime(unchanged, {2005, 3, 17, 9, 0, 0});
+        Choose(dir.path(), false);
+    }
+
+    void SetThresholdText(const QString& text) {
+        Find<SpinEdit>("SpinEdit1").findChild<QLineEdit*>()->setText(text);
+    }
+
+    TempDir dir;
+    std::string byDate, byReceived, unchanged;
+};
+
+TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
+    const std::int64_t before[] = {Modified(byDate), Modified(byReceived), Modified(unchanged)};
+    Button("UeberpruefenButton").click();
+    EXPECT_EQ(Lines("TntMemo2"), (QStringList{Q(byDate), Q(byReceived)}));
+    EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
+              QStringLiteral("Bei: 2 EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden."));
+    EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), QStringLiteral("EML-Dateien gesamt: 3"));
+    EXPECT_EQ(Find<QPlainTextEdit>("TntMemo2").textCursor().position(), 0);
+    EXPECT_EQ(Modified(byDate), before[0]);
+    EXPECT_EQ(Modified(byReceived), before[1]);
+    EXPECT_EQ(Modified(unchanged), before[2]);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(PassesTest, RestoreSetsTheDatesAndListsOnlyFilesDatedByTheirDateLine) {
+    const std::int64_t unchangedBefore = Modified(unchanged);
+    Button("DateiDatumAendernButton").click();
+    EXPECT_EQ(Lines("TntMemo2"), QStringList{Q(byDate)});
+    EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
+              QStringLiteral("Bei 2 EML-Dateien das original Mail-Sende-Datum gesetzt. "));
+    EXPECT_EQ(Modified(byDate), Seconds(dir, {2005, 3, 15, 10, 20, 30}));
+    EXPECT_EQ(Modified(byReceived), Seconds(dir, {2005, 3, 16, 11, 0, 0}));
+    EXPECT_EQ(Modified(unchanged), unchangedBefore);
+
+    Button("DateiDatumAendernButton").click();  // nothing differs any more
+    EXPECT_TRUE(Lines("TntMemo2").isEmpty());
+    EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
+              QStringLiteral("Bei 0 EML-Dateien das original Mail-Sende-Datum gesetzt. "));
+}
+
+TEST_F(PassesTest, ThresholdIsTheWholeNumberInTheSpinBox) {
+    struct Case {
+        QString text;
+        int differing;
+    };
+    // Day differences are 3, 3 and 0; a file differs when its difference exceeds the
+    // threshold.
+    const std::vector<Case> cases = {
+        {"-1", 3}, {"0", 2}, {"2", 2}, {"3", 0}, {"", 2}, {"-", 2}, {"1,5", 2}, {"1.5", 2},
+    };
+    for (const Case& c : cases) {
+        SetThresholdText(c.text);
+        Button("UeberpruefenButton").click();
+        EXPECT_EQ(form->Counters().DifferingCount, c.differing) << c.text.toStdString();
+        EXPECT_EQ(Lines("TntMemo2").size(), c.differing) << c.text.toStdString();
+    }
+}
+
+TEST_F(PassesTest, PassWorksOnTheListAsEditedByHand) {
+    Find<QPlainTextEdit>("TntMemo1").setPlainText(Q(unchanged) + "\nhand typed\n\n" + Q(byDate));
+    Button("UeberpruefenButton").click();
+    EXPECT_EQ(Lines("TntMemo2"), QStringList{Q(byDate)});
+    EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), QStringLiteral("EML-Dateien gesamt: 3"));
+}
+
+TEST_F(PassesTest, EmptyListAsksForAFolderAndKeepsTheLabels) {
+    Button("UeberpruefenButton").click();
+    const QString total = LabelText("AnzahlEmlDateienLabel");
+    const QString result = LabelText("ErgebnisNachDatumsetzenLabel");
+    Find<QPlainTextEdit>("TntMemo1").clear();
+    for (const char* button : {"UeberpruefenButton", "DateiDatumAendernButton"}) {
+        Find<QPlainTextEdit>("TntMemo2").setPlainText(QStringLiteral("old"));
+        Button(button).click();
+        EXPECT_TRUE(Lines("TntMemo2").isEmpty()) << button;
+        EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), total) << button;
+        EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"), result) << button;
+    }
+    EXPECT_EQ(dialogs.messages,
+              QStringList(2, QStringLiteral("Sie haben keinen Ordner ausgewählt!")));
+}
+
+// Old archives hold names in legacy encodings; the list must lead back to the same file.
+TEST_F(WindowTest, NamesThatAreNotUtf8SurviveTheList) {
+    TempDir dir;
+    const std::string latin1 =
+        dir.Write("caf\xe9.eml", "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n\r\n");
+    SetLocalMTime(latin1, {2005, 3, 18, 10, 20, 30});
+    Choose(dir.path(), false);
+    Button("DateiDatumAendernButton").click();
+    EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
+              QStringLiteral("Bei 1 EML-Dateien das original Mail-Sende-Datum gesetzt. "));
+    EXPECT_EQ(Modified(latin1), Seconds(dir, {2005, 3, 15, 10, 20, 30}));
+    const QStringList lines = Lines("TntMemo2");
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(NarrowName(lines[0].toStdU16String()), latin1);
+}
+
+}  // namespace
+}  // namespace solvane::ui::testing

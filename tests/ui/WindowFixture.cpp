@@ -1,0 +1,61 @@
+#include "WindowFixture.h"
+
+#include <QApplication>
+#include <QTest>
+#include <stdexcept>
+
+#include "ui/MemoLines.h"
+
+namespace solvane::ui::testing {
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+bool ScriptedDialogs::ChooseFolder(const QString& title, const QString& root, QString& folder) {
+    choices.push_back({title, root, folder});
+    if (!failOnChoose.isEmpty()) {
+        throw std::runtime_error(failOnChoose.toStdString());
+    }
+    if (!nextFolder) {
+        return false;
+    }
+    folder = *nextFolder;
+    return true;
+}
+
+bool ScriptedDialogs::Confirm(const QString& text) {
+    questions.append(text);
+    return answerYes;
+}
+
+int ScriptedDialogs::ExecModal(QDialog& dialog) {
+    modals.push_back(&dialog);
+    return onModal ? onModal(dialog) : QDialog::Rejected;
+}
+
+WindowTest::WindowTest()
+    : form(std::make_unique<TMainForm>(dialogs)), about(std::make_unique<TAboutBox>()) {
+    form->SetAboutBox(about.get());
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+WindowTest::~WindowTest() = default;
+
+QStringList WindowTest::Lines(const char* memo) {
+    return ReadLines(Find<QPlainTextEdit>(memo));
+}
+
+void WindowTest::Choose(const std::string& folder, bool recurse) {
+    dialogs.nextFolder = Q(folder);
+    dialogs.answerYes = recurse;
+    Button("OrdnerWaehlenButton").click();
+}
+
+void WindowTest::ResizeOuter(QSize outer) {
+    form->resize(outer - (form->frameGeometry().size() - form->size()));
+    QApplication::processEvents();
+}
+
+}  // namespace solvane::ui::testing

@@ -1,0 +1,188 @@
+#include "ui/MainForm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QUrl>
+#include <exception>
+
+#include "engine/Text.h"
+#include "files/MailFileCollection.h"
+#include "files/os/Os.h"
+#include "ui/AppIcon.h"
+#include "ui/SpinEdit.h"
+#include "ui/info/AboutBox.h"
+
+namespace solvane::ui {
+
+namespace {
+
+QString ToQString(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QString kNoMailFiles =
+    QStringLiteral("Es befinden sich keine eml-Dateien im angegebenen Ordner!");
+
+}  // namespace
+
+TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("\"Solvane\" - Freeware von Velmora"));
+    setWindowIcon(AppIcon());
+    CreateControls();
+    CreateMenus();
+    SetTabOrder();
+    ConnectHandlers();
+    move(kOpeningPosition);
+    resize(kOpeningOuterSize);
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::ConnectHandlers() {
+    auto hook = [this](QPushButton* button, void (TMainForm::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded(handler); });
+    };
+    hook(OrdnerWaehlenButton, &TMainForm::OrdnerWaehlenButtonClick);
+    hook(UeberpruefenButton, &TMainForm::UeberpruefenButtonClick);
+    hook(DateiDatumAendernButton, &TMainForm::DateiDatumAendernButtonClick);
+    hook(AbbrechenButton, &TMainForm::AbbrechenButtonClick);
+    auto hookMenu = [this](QAction* action, void (TMainForm::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+    };
+    hookMenu(Beenden1, &TMainForm::Beenden1Click);
+    hookMenu(Hilfedatei1, &TMainForm::Hilfedatei1Click);
+    hookMenu(info, &TMainForm::infoClick);
+    hookMenu(WebsitevonVelmora1, &TMainForm::WebsitevonVelmora1Click);
+}
+
+// Qt's event loop must not see an exception; one that ends a command is shown here, and
+// the window goes on taking input.
+void TMainForm::Guarded(void (TMainForm::*handler)()) {
+    try {
+        (this->*handler)();
+    } catch (const std::exception& e) {
+        dialogs_.Error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        dialogs_.Error(QStringLiteral("Unbekannter Fehler"));
+    }
+}
+
+// The start folder is where the help file is looked for: the working folder the program
+// was started in, not the program's own folder.
+void TMainForm::FormCreate() {
+    startFolder_ = ToQString(WidenName(os::CurrentFolder()));
+    if (!startFolder_.isEmpty() && !startFolder_.endsWith(u'/')) {
+        startFolder_ += u'/';
+    }
+}
+
+void TMainForm::SetPassButtonsEnabled(bool enabled) {
+    UeberpruefenButton->setEnabled(enabled);
+    DateiDatumAendernButton->setEnabled(enabled);
+}
+
+void TMainForm::OrdnerWaehlenButtonClick() {
+    resultLines_->Clear();
+    SetLabelText(*ErgebnisNachDatumsetzenLabel, QString());
+    counters_ = PassCounters{};
+    browseRoot_ = QStringLiteral("d:");
+    if (!dialogs_.ChooseFolder(QStringLiteral("Ordner wählen"), browseRoot_, selectedFolder_)) {
+        return;
+    }
+    const bool recurse =
+        dialogs_.Confirm(QStringLiteral("Sollen auch Unterordner einbezogen werden?"));
+    MemoLineTarget target(*fileLines_);
+    const std::optional<std::u16string> label = CollectMailFiles(
+        selectedFolder_.toStdU16String(), u"*.eml", target, recurse, /*clearFirst=*/true);
+    if (label) {
+        SetLabelText(*AusgewaehlterOrdnerLabel, ToQString(*label));
+    }
+    counters_.TotalCount = static_cast<std::int32_t>(ReadLines(*TntMemo1).size());
+    if (counters_.TotalCount == 0) {
+        fileLines_->Add(kNoMailFiles);
+        SetPassButtonsEnabled(false);
+        return;
+    }
+    SetPassButtonsEnabled(true);
+    SetLabelText(*AnzahlEmlDateienLabel,
+                 QStringLiteral("Eml-Dateien gesamt: ") + QString::number(counters_.TotalCount));
+}
+
+void TMainForm::UeberpruefenButtonClick() {
+    RunPass(PassKind::Check, *this, counters_);
+}
+
+void TMainForm::DateiDatumAendernButtonClick() {
+    RunPass(PassKind::Restore, *this, counters_);
+}
+
+void TMainForm::AbbrechenButtonClick() {
+    close();
+}
+
+void TMainForm::Beenden1Click() {
+    close();
+}
+
+void TMainForm::Hilfedatei1Click() {
+    dialogs_.OpenExternal(QUrl::fromLocalFile(startFolder_ + QString::fromLatin1(kHelpFileName)));
+}
+
+void TMainForm::infoClick() {
+    if (aboutBox_ != nullptr) {
+        dialogs_.ExecModal(*aboutBox_);
+    }
+}
+
+void TMainForm::WebsitevonVelmora1Click() {
+    dialogs_.OpenExternal(QUrl(QString::fromLatin1(kPublisherAddress)));
+}
+
+std::vector<std::u16string> TMainForm::FileLines() {
+    return ReadLinesU16(*TntMemo1);
+}
+
+std::int32_t TMainForm::Threshold() {
+    return SpinEdit1->Value();
+}
+
+void TMainForm::ClearResults() {
+    resultLines_->Clear();
+}
+
+void TMainForm::BeginResults() {
+    resultLines_->BeginUpdate();
+}
+
+void TMainForm::AddResult(std::u16string_view path) {
+    resultLines_->Add(ToQString(path));
+}
+
+void TMainForm::EndResults() {
+    resultLines_->EndUpdate();
+}
+
+void TMainForm::ResetResultCaret() {
+    QTextCursor cursor = TntMemo2->textCursor();
+    cursor.setPosition(0);
+    TntMemo2->setTextCursor(cursor);
+}
+
+void TMainForm::SetTotalLabel(std::u16string_view text) {
+    SetLabelText(*AnzahlEmlDateienLabel, ToQString(text));
+}
+
+void TMainForm::SetResultLabel(std::u16string_view text) {
+    SetLabelText(*ErgebnisNachDatumsetzenLabel, ToQString(text));
+}
+
+void TMainForm::ShowMessage(std::u16string_view text) {
+    dialogs_.Message(ToQString(text));
+}
+
+}  // namespace solvane::ui

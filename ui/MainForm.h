@@ -1,0 +1,141 @@
+// The program's one working window: folder choice, the file list, the day threshold, the
+// two passes, the result list and the menu.
+#pragma once
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "passes/Passes.h"
+#include "ui/Dialogs.h"
+#include "ui/MemoLines.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace solvane::ui {
+
+class SpinEdit;
+class TAboutBox;
+
+// Pixel measures at 96 dpi. The controls were laid out in a client area of this size,
+// which a window of the opening outer size has under classic Windows metrics (4-pixel
+// sizing frame, 19-pixel caption, 19-pixel menu bar); anchored controls keep their
+// distances to the client area's edges from it.
+inline constexpr QSize kDesignClientSize{638, 474};
+inline constexpr QSize kOpeningOuterSize{646, 520};
+inline constexpr QSize kMinimumOuterSize{646, 510};
+inline constexpr QPoint kOpeningPosition{377, 124};
+inline constexpr int kLabelHeight = 18;
+
+inline constexpr const char* kHelpFileName = "Solvane-Hilfe.pdf";
+inline constexpr const char* kPublisherAddress = "https://www.velmora.example/";
+
+class TMainForm : public QMainWindow, private PassHost {
+    Q_OBJECT
+
+  public:
+    explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The about box shown by "Info über ..."; it belongs to the caller.
+    void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
+
+    [[nodiscard]] const QString& StartFolder() const { return startFolder_; }
+    [[nodiscard]] const QString& SelectedFolder() const { return selectedFolder_; }
+    [[nodiscard]] const PassCounters& Counters() const { return counters_; }
+
+    QPushButton* OrdnerWaehlenButton;
+    QPushButton* DateiDatumAendernButton;
+    QLabel* AnzahlEmlDateienLabel;
+    QPushButton* UeberpruefenButton;
+    QLabel* ErgebnisNachDatumsetzenLabel;
+    QLabel* AusgewaehlterOrdnerLabel;
+    QPlainTextEdit* TntMemo1;
+    QPushButton* AbbrechenButton;
+    QLabel* Label1;
+    QLabel* Label3;
+    QPlainTextEdit* TntMemo2;
+    SpinEdit* SpinEdit1;
+    QLabel* Label4;
+    QLabel* Label5;
+    QMenuBar* MainMenu1;
+    QMenu* Datei1;
+    QAction* Beenden1;
+    QMenu* Hilfe1;
+    QAction* info;
+    QAction* Hilfedatei1;
+    QAction* WebsitevonVelmora1;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct Anchored {
+        QWidget* widget;
+        QRect design;
+        Qt::Edges edges;
+    };
+
+    void CreateControls();
+    void CreateMenus();
+    void SetTabOrder();
+    void ConnectHandlers();
+
+    void FormCreate();
+    void FormResize();
+    void ApplyAnchors(QSize client);
+    void PlaceStatusLabels();
+    void KeepOuterSize();
+
+    void OrdnerWaehlenButtonClick();
+    void UeberpruefenButtonClick();
+    void DateiDatumAendernButtonClick();
+    void AbbrechenButtonClick();
+    void Beenden1Click();
+    void Hilfedatei1Click();
+    void infoClick();
+    void WebsitevonVelmora1Click();
+
+    // Runs a handler; an error that escapes it is shown, and the window stays usable.
+    void Guarded(void (TMainForm::*handler)());
+    void SetPassButtonsEnabled(bool enabled);
+
+    // PassHost: how a pass reaches the two lists, the threshold and the labels.
+    std::vector<std::u16string> FileLines() override;
+    std::int32_t Threshold() override;
+    void ClearResults() override;
+    void BeginResults() override;
+    void AddResult(std::u16string_view path) override;
+    void EndResults() override;
+    void ResetResultCaret() override;
+    void SetTotalLabel(std::u16string_view text) override;
+    void SetResultLabel(std::u16string_view text) override;
+    void ShowMessage(std::u16string_view text) override;
+
+    Dialogs& dialogs_;
+    TAboutBox* aboutBox_ = nullptr;
+    QString startFolder_;
+    QString browseRoot_;
+    QString selectedFolder_;
+    PassCounters counters_;
+    std::vector<Anchored> anchored_;
+    std::unique_ptr<MemoWriter> fileLines_;
+    std::unique_ptr<MemoWriter> resultLines_;
+    bool openingSizeFramed_ = false;
+};
+
+// Sets a label's text and sizes the label to it, one line high.
+void SetLabelText(QLabel& label, const QString& text);
+
+}  // namespace solvane::ui

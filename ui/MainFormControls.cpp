@@ -1,0 +1,229 @@
+// Building the main window's controls and menu, and keeping them in place when the window
+// changes size.
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "ui/AppIcon.h"
+#include "ui/Fonts.h"
+#include "ui/MainForm.h"
+#include "ui/SpinEdit.h"
+
+namespace solvane::ui {
+
+namespace {
+
+constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, QRect rect, const QFont& font) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(rect);
+    widget->setFont(font);
+    return widget;
+}
+
+QLabel* MakeLabel(QWidget* client, const char* name, QPoint at, const QString& text,
+                  const QFont& font) {
+    auto* label = Place(new QLabel(client), name, QRect(at, QSize(8, kLabelHeight)), font);
+    label->setTextFormat(Qt::PlainText);  // folder names may hold '<' and '&'
+    label->setWordWrap(false);
+    SetLabelText(*label, text);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* client, const char* name, QRect rect, const QString& text) {
+    auto* button = Place(new QPushButton(text, client), name, rect, UnicodeFont(13, true));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPlainTextEdit* MakeMemo(QWidget* client, const char* name, QRect rect) {
+    auto* memo = Place(new QPlainTextEdit(client), name, rect, UnicodeFont(12));
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setTabChangesFocus(true);  // Tab moves on, as between the other controls
+    return memo;
+}
+
+// The new place of a control that keeps its distances to the anchored edges.
+QRect Anchor(QRect design, Qt::Edges edges, QSize grow) {
+    int x = design.x(), y = design.y(), w = design.width(), h = design.height();
+    if (edges & Qt::RightEdge) {
+        if (edges & Qt::LeftEdge) {
+            w += grow.width();
+        } else {
+            x += grow.width();
+        }
+    }
+    if (edges & Qt::BottomEdge) {
+        if (edges & Qt::TopEdge) {
+            h += grow.height();
+        } else {
+            y += grow.height();
+        }
+    }
+    return QRect(x, y, std::max(w, 0), std::max(h, 0));
+}
+
+}  // namespace
+
+void SetLabelText(QLabel& label, const QString& text) {
+    label.setText(text);
+    label.resize(label.sizeHint().width(), kLabelHeight);
+}
+
+void TMainForm::CreateControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(client);
+    client->installEventFilter(this);
+
+    const QFont l = UnicodeFont(13);
+    Label3 = MakeLabel(client, "Label3", {14, 8},
+                       QStringLiteral("Windows ändert ständig im Explorer das originale "
+                                      "Änderungsdatum von E-Mails in das aktuelle Datum. "),
+                       l);
+    Label1 = MakeLabel(client, "Label1", {14, 25},
+                       QStringLiteral("\"Solvane\"  kann das originale Mail-Sende-Datum benutzen "
+                                      "zum Wiederherstellen des Datums "),
+                       l);
+    Label5 = MakeLabel(client, "Label5", {14, 43}, QStringLiteral("gespeicherter E-Mails. "), l);
+    SpinEdit1 = Place(new SpinEdit(client), "SpinEdit1", {14, 70, 71, 26}, UnicodeFont(12));
+    SpinEdit1->setToolTip(QStringLiteral("Stellen Sie hier die Anzahl Tage ein."));
+    Label4 = MakeLabel(client, "Label4", {94, 73},
+                       QStringLiteral("Nur Datum ändern wenn die Differenz größer als die "
+                                      "eingestellte Anzahl Tage ist."),
+                       l);
+    AusgewaehlterOrdnerLabel =
+        MakeLabel(client, "AusgewaehlterOrdnerLabel", {14, 103}, QStringLiteral("--"), l);
+    TntMemo1 = MakeMemo(client, "TntMemo1", {14, 126, 598, 74});
+    AnzahlEmlDateienLabel =
+        MakeLabel(client, "AnzahlEmlDateienLabel", {14, 205}, QStringLiteral("--"), l);
+    ErgebnisNachDatumsetzenLabel =
+        MakeLabel(client, "ErgebnisNachDatumsetzenLabel", {14, 229}, QStringLiteral("--"), l);
+    QPalette purple = ErgebnisNachDatumsetzenLabel->palette();
+    purple.setColor(QPalette::WindowText, kPurple);
+    ErgebnisNachDatumsetzenLabel->setPalette(purple);
+    TntMemo2 = MakeMemo(client, "TntMemo2", {14, 258, 598, 74});
+    UeberpruefenButton = MakeButton(client, "UeberpruefenButton", {14, 339, 598, 25},
+                                    QStringLiteral("Überprüfe bei wie viel E-Mail-Dateien das "
+                                                   "Datum von Windows geändert wurde. "));
+    DateiDatumAendernButton =
+        MakeButton(client, "DateiDatumAendernButton", {14, 379, 598, 25},
+                   QStringLiteral("Original Datum der E-Mail-Dateien wieder herstellen."));
+    OrdnerWaehlenButton = MakeButton(client, "OrdnerWaehlenButton", {14, 418, 126, 25},
+                                     QStringLiteral("Ordner wählen"));
+    AbbrechenButton =
+        MakeButton(client, "AbbrechenButton", {485, 418, 126, 25}, QStringLiteral("Abbrechen"));
+    UeberpruefenButton->setEnabled(false);
+    DateiDatumAendernButton->setEnabled(false);
+
+    const Qt::Edges lrb = Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge;
+    anchored_ = {
+        {TntMemo1, TntMemo1->geometry(), kLeftTop | Qt::RightEdge | Qt::BottomEdge},
+        {TntMemo2, TntMemo2->geometry(), lrb},
+        {UeberpruefenButton, UeberpruefenButton->geometry(), lrb},
+        {DateiDatumAendernButton, DateiDatumAendernButton->geometry(), lrb},
+        {OrdnerWaehlenButton, OrdnerWaehlenButton->geometry(), Qt::LeftEdge | Qt::BottomEdge},
+        {AbbrechenButton, AbbrechenButton->geometry(), Qt::RightEdge | Qt::BottomEdge},
+    };
+    fileLines_ = std::make_unique<MemoWriter>(*TntMemo1);
+    resultLines_ = std::make_unique<MemoWriter>(*TntMemo2);
+}
+
+void TMainForm::CreateMenus() {
+    MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    // The menu stays in the window, also on desktops with a global menu bar: the layout
+    // counts it in the window's outer height.
+    MainMenu1->setNativeMenuBar(false);
+    auto add = [](QMenu* menu, const char* name, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        return action;
+    };
+    Datei1 = MainMenu1->addMenu(QStringLiteral("Datei"));
+    Datei1->setObjectName(QStringLiteral("Datei1"));
+    Beenden1 = add(Datei1, "Beenden1", QStringLiteral("Beenden"));
+    Hilfe1 = MainMenu1->addMenu(QStringLiteral("Hilfe"));
+    Hilfe1->setObjectName(QStringLiteral("Hilfe1"));
+    Hilfedatei1 = add(Hilfe1, "Hilfedatei1", QStringLiteral("Hilfethemen"));
+    info = add(Hilfe1, "info", QStringLiteral("Info über ..."));
+    WebsitevonVelmora1 = add(Hilfe1, "WebsitevonVelmora1", QStringLiteral("Website von Velmora"));
+}
+
+void TMainForm::SetTabOrder() {
+    QWidget* const chain[] = {OrdnerWaehlenButton,
+                              DateiDatumAendernButton,
+                              UeberpruefenButton,
+                              TntMemo1,
+                              AbbrechenButton,
+                              TntMemo2,
+                              SpinEdit1};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
+        setTabOrder(chain[i], chain[i + 1]);
+    }
+    OrdnerWaehlenButton->setFocus();
+}
+
+void TMainForm::ApplyAnchors(QSize client) {
+    const QSize grow = client - kDesignClientSize;
+    for (const Anchored& a : anchored_) {
+        a.widget->setGeometry(Anchor(a.design, a.edges, grow));
+    }
+}
+
+// The two labels between the lists follow the file list, whose height changes with the
+// window's.
+void TMainForm::PlaceStatusLabels() {
+    AnzahlEmlDateienLabel->move(AnzahlEmlDateienLabel->x(), TntMemo1->y() + TntMemo1->height() + 5);
+    ErgebnisNachDatumsetzenLabel->move(
+        ErgebnisNachDatumsetzenLabel->x(),
+        AnzahlEmlDateienLabel->y() + AnzahlEmlDateienLabel->height() + 10);
+}
+
+// The outer size counts the frame that the window manager draws around the window; it is
+// known only once the window is shown, and it is 0 where no window manager runs.
+void TMainForm::KeepOuterSize() {
+    const QSize frame = frameGeometry().size() - size();
+    const QSize minimum = kMinimumOuterSize - frame;
+    if (minimumSize() != minimum) {
+        setMinimumSize(minimum);  // also grows a window that is smaller
+    }
+    if (!openingSizeFramed_ && !frame.isNull()) {
+        openingSizeFramed_ = true;
+        resize(kOpeningOuterSize - frame);
+    }
+}
+
+void TMainForm::FormResize() {
+    KeepOuterSize();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    KeepOuterSize();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        ApplyAnchors(static_cast<QResizeEvent*>(event)->size());
+        PlaceStatusLabels();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace solvane::ui

@@ -1,0 +1,56 @@
+// The two lists of the main window are plain text boxes whose lines are the items. These
+// helpers read and write them as lists of lines without touching the box once per line, so
+// that lists of many thousand paths fill and read quickly.
+#pragma once
+
+#include <QStringList>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/MailFileCollection.h"
+
+class QPlainTextEdit;
+
+namespace solvane::ui {
+
+// The lines of `memo` as a list of lines counts them: an empty box has none, and a line
+// break at the very end starts no further line. Reads the document once.
+[[nodiscard]] QStringList ReadLines(const QPlainTextEdit& memo);
+[[nodiscard]] std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo);
+
+// Clears and adds lines. Updates nest; while one is open the changes are only collected,
+// and ending the last one puts them into the box in one go. Outside an update each change
+// goes to the box at once.
+class MemoWriter {
+  public:
+    explicit MemoWriter(QPlainTextEdit& memo) : memo_(memo) {}
+
+    void BeginUpdate() { ++depth_; }
+    void EndUpdate();
+    void Clear();
+    void Add(const QString& line);
+
+  private:
+    void Flush();
+
+    QPlainTextEdit& memo_;
+    int depth_ = 0;
+    bool cleared_ = false;
+    QStringList pending_;
+};
+
+// The collection's view of a text box.
+class MemoLineTarget final : public LineTarget {
+  public:
+    explicit MemoLineTarget(MemoWriter& writer) : writer_(writer) {}
+    void BeginUpdate() override { writer_.BeginUpdate(); }
+    void EndUpdate() override { writer_.EndUpdate(); }
+    void Clear() override { writer_.Clear(); }
+    void Add(std::u16string_view line) override;
+
+  private:
+    MemoWriter& writer_;
+};
+
+}  // namespace solvane::ui

@@ -1,0 +1,75 @@
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "ui/Dialogs.h"
+#include "ui/FolderChooser.h"
+
+namespace solvane::ui {
+
+namespace {
+
+std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& title,
+                                     const QString& text) {
+    auto box = std::make_unique<QMessageBox>(icon, title, QString(), QMessageBox::NoButton);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);  // paths may hold '<' and '&'
+    box->setText(text);
+    return box;
+}
+
+}  // namespace
+
+std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& text) {
+    auto box = MakeBox(QMessageBox::Question, QStringLiteral("Bestätigung"), text);
+    QPushButton* yes = box->addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
+    QPushButton* no = box->addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    box->setDefaultButton(yes);
+    box->setEscapeButton(no);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& text) {
+    auto box = MakeBox(QMessageBox::NoIcon, QString::fromLatin1(kAppTitle), text);
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text) {
+    auto box = MakeBox(QMessageBox::Critical, QString::fromLatin1(kAppTitle), text);
+    box->setStandardButtons(QMessageBox::Ok);
+    return box;
+}
+
+bool QtDialogs::ChooseFolder(const QString& title, const QString& root, QString& folder) {
+    return BrowseForFolder(owner_, title, root, folder, /*editBox=*/true,
+                           /*includeFiles=*/false, /*newFolderButton=*/false);
+}
+
+bool QtDialogs::Confirm(const QString& text) {
+    const auto box = MakeConfirmBox(text);
+    box->exec();
+    // Only the yes button counts; Esc and the close box give the escape button, No.
+    return box->clickedButton() == box->defaultButton();
+}
+
+void QtDialogs::Message(const QString& text) {
+    MakeMessageBox(text)->exec();
+}
+
+void QtDialogs::Error(const QString& text) {
+    MakeErrorBox(text)->exec();
+}
+
+int QtDialogs::ExecModal(QDialog& dialog) {
+    return dialog.exec();
+}
+
+void QtDialogs::OpenExternal(const QUrl& url) {
+    // Starts the associated program detached; a missing viewer or browser is the
+    // desktop's business, so the result is not looked at.
+    (void)QDesktopServices::openUrl(url);
+}
+
+}  // namespace solvane::ui

@@ -1,0 +1,38 @@
+#include "ui/Startup.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "ui/AppIcon.h"
+#include "ui/Dialogs.h"
+#include "ui/MainForm.h"
+#include "ui/info/AboutBox.h"
+
+namespace solvane::ui {
+
+void PrepareApplication(QApplication& app) {
+    QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    QApplication::setWindowIcon(AppIcon());
+    // The window is German whatever the desktop's language; Qt's own parts follow when
+    // its translation is there and stay English otherwise.
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(translator);
+    }
+}
+
+int RunProgram(QApplication& app) {
+    PrepareApplication(app);
+    QtDialogs dialogs;
+    TMainForm form(dialogs);
+    dialogs.SetOwner(&form);
+    TAboutBox about;
+    form.SetAboutBox(&about);
+    form.show();
+    return QApplication::exec();
+}
+
+}  // namespace solvane::ui

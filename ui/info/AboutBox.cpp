@@ -1,0 +1,76 @@
+#include "ui/info/AboutBox.h"
+
+#include <QFrame>
+#include <QHideEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/Fonts.h"
+
+namespace solvane::ui {
+
+namespace {
+
+QLabel* MakeLabel(QWidget* panel, const char* name, const QString& text, const QFont& font,
+                  QPoint at) {
+    auto* label = new QLabel(text, panel);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->move(at);
+    label->resize(label->sizeHint());
+    return label;
+}
+
+QFont TitleFont(int pixels) {
+    return DialogFont(pixels, /*bold=*/true);
+}
+
+}  // namespace
+
+TAboutBox::TAboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("Info"));
+    setFont(DialogFont(11));
+    setFixedSize(kAboutClientSize);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);  // lowered outer, raised inner edge
+    Panel1->setGeometry(8, 8, 321, 193);
+
+    ProductName = MakeLabel(Panel1, "ProductName", QStringLiteral("Solvane Version 1.0"),
+                            TitleFont(16), {34, 17});
+    Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Stellt das Datum von auf Festplatte "),
+                       TitleFont(13), {35, 50});
+    Label4 = MakeLabel(Panel1, "Label4", QStringLiteral("gespeicherten E-Mails wieder her."),
+                       TitleFont(13), {39, 75});
+    Version = MakeLabel(Panel1, "Version", QStringLiteral("Freeware"), TitleFont(13), {127, 106});
+    Copyright = MakeLabel(Panel1, "Copyright", QStringLiteral("Copyright © 2005 Velmora"), font(),
+                          {52, 139});
+    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("E-Mail: info@velmora.example"), font(),
+                       {97, 156});
+    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("Internet: www.velmora.example"), font(),
+                       {103, 171});
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setGeometry(131, 206, 75, 25);
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    Panel1->setFocusPolicy(Qt::NoFocus);
+    OKButton->setFocus();
+}
+
+// Later showings open where the box was closed; only the first one centres it.
+void TAboutBox::hideEvent(QHideEvent* event) {
+    if (!event->spontaneous()) {
+        move(pos());
+    }
+    QDialog::hideEvent(event);
+}
+
+}  // namespace solvane::ui

@@ -1,0 +1,92 @@
+// Starts the real window on the current display, fills it from a sample folder, runs the
+// check pass and saves pictures of the window and its dialogs, for a person to look at.
+//
+//   solvane-screenshot SAMPLE_FOLDER OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <cstdio>
+
+#include "ui/Dialogs.h"
+#include "ui/FolderChooser.h"
+#include "ui/MainForm.h"
+#include "ui/Startup.h"
+#include "ui/info/AboutBox.h"
+
+namespace {
+
+using solvane::ui::Dialogs;
+
+// Answers the window's questions as a person would for the pictures.
+class SampleDialogs final : public Dialogs {
+  public:
+    explicit SampleDialogs(QString folder) : folder_(std::move(folder)) {}
+    bool ChooseFolder(const QString&, const QString&, QString& folder) override {
+        folder = folder_;
+        return true;
+    }
+    bool Confirm(const QString&) override { return true; }
+    void Message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    void Error(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    int ExecModal(QDialog& dialog) override { return dialog.exec(); }
+    void OpenExternal(const QUrl&) override {}
+
+  private:
+    QString folder_;
+};
+
+// Takes the picture from the screen, so it shows what the display really shows.
+bool Save(QWidget& window, const QString& path) {
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return false;
+    }
+    QTest::qWait(300);  // lets the window manager and the first paint settle
+    const QPixmap shot = window.screen()->grabWindow(0).copy(window.frameGeometry());
+    const bool saved = shot.save(path);
+    std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: solvane-screenshot SAMPLE_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    solvane::ui::PrepareApplication(app);
+    const QString sample = QString::fromLocal8Bit(argv[1]);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+    SampleDialogs dialogs(sample);
+    solvane::ui::TMainForm form(dialogs);
+    solvane::ui::TAboutBox about;
+    form.SetAboutBox(&about);
+    form.show();
+    bool ok = Save(form, out.filePath(QStringLiteral("window-start.png")));
+
+    form.OrdnerWaehlenButton->click();
+    form.UeberpruefenButton->click();
+    ok = Save(form, out.filePath(QStringLiteral("window-checked.png"))) && ok;
+
+    about.show();
+    ok = Save(about, out.filePath(QStringLiteral("about-box.png"))) && ok;
+    about.hide();
+
+    const auto confirm =
+        solvane::ui::MakeConfirmBox(QStringLiteral("Sollen auch Unterordner einbezogen werden?"));
+    confirm->show();
+    ok = Save(*confirm, out.filePath(QStringLiteral("confirm-box.png"))) && ok;
+    confirm->hide();
+
+    const auto chooser = solvane::ui::MakeFolderDialog(
+        &form, QStringLiteral("Ordner wählen"), QStringLiteral("d:"), sample, true, false, false);
+    chooser->show();
+    ok = Save(*chooser, out.filePath(QStringLiteral("folder-dialog.png"))) && ok;
+    chooser->hide();
+    return ok ? 0 : 1;
+}
