@@ -3,6 +3,11 @@
 // of its two lists against the core's own time for the same work.
 //
 //   solvane-bench [--files N] [--reps R] [--keep] [--no-window]
+//   solvane-bench [--files N] --generate FOLDER   # only write the archive, e.g. to profile
+//   solvane-bench [--files N] --reset FOLDER      # put its dates back after a restore pass
+//   solvane-bench --child PHASE FOLDER            # one measured run (walk-floor, walk-core,
+//                                                 # check-floor, check-core, restore-floor,
+//                                                 # restore-core)
 //
 // Every measured run happens in a fresh child process (this program again, or the window's
 // benchmark program), floor and core alternating, so that each run reports the peak memory of
@@ -34,6 +39,8 @@ struct Options {
     int reps = 5;
     bool keep = false;
     bool window = true;
+    std::string generate;  // only write the archive into this folder
+    std::string reset;     // only reset the dates of the archive in this folder
 };
 
 // ---- The child side: one measured run, reported as one line of figures. ----
@@ -251,16 +258,34 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.keep = true;
         } else if (arg == "--no-window") {
             options.window = false;
+        } else if (arg == "--generate" && hasValue) {
+            options.generate = argv[++i];
+        } else if (arg == "--reset" && hasValue) {
+            options.reset = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: solvane-bench [--files N] [--reps R] [--keep] [--no-window]\n");
+                         "usage: solvane-bench [--files N] [--reps R] [--keep] [--no-window]\n"
+                         "       solvane-bench [--files N] --generate|--reset FOLDER\n");
             return false;
         }
     }
     return options.files >= 4 && options.reps >= 1;
 }
 
+// --generate and --reset: the archive alone, for profiling a single phase by hand.
+int RunArchiveOnly(const Options& options) {
+    const ArchiveOptions archive{options.generate.empty() ? options.reset : options.generate,
+                                 options.files, ArchiveOptions{}.seed};
+    std::string error;
+    ArchiveSummary summary;
+    const bool ok = options.generate.empty() ? ResetArchiveDates(archive, error)
+                                             : GenerateArchive(archive, summary, error);
+    if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+    return ok ? 0 : 1;
+}
+
 int RunBenchmark(const Options& options) {
+    if (!options.generate.empty() || !options.reset.empty()) return RunArchiveOnly(options);
     Context c;
     c.options = options;
     const std::string folder = OwnFolder();
