@@ -1,0 +1,64 @@
+// A pass owner that records what a pass does to it, in order.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Text.h"
+#include "passes/Passes.h"
+
+namespace solvane::testing {
+
+class FakeHost : public PassHost {
+  public:
+    std::vector<std::u16string> lines;
+    // One value per read; the last one is repeated.
+    std::vector<std::int32_t> thresholds{0};
+    int thresholdReads = 0;
+    std::vector<std::string> calls;  // what the pass did, in order (progress left out)
+    std::vector<std::string> results;
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    std::string totalLabel = "--";
+    std::string resultLabel = "--";
+
+    std::vector<std::u16string> FileLines() override { return lines; }
+    std::int32_t Threshold() override {
+        const auto i = static_cast<std::size_t>(thresholdReads++);
+        return thresholds[std::min(i, thresholds.size() - 1)];
+    }
+    void ClearResults() override {
+        results.clear();
+        calls.push_back("Clear");
+    }
+    void BeginResults() override { calls.push_back("Begin"); }
+    void AddResult(std::u16string_view path) override {
+        results.push_back(NarrowName(path));
+        calls.push_back("Add " + NarrowName(path));
+    }
+    void EndResults() override { calls.push_back("End"); }
+    void ResetResultCaret() override { calls.push_back("Caret"); }
+    void SetTotalLabel(std::u16string_view text) override {
+        totalLabel = NarrowName(text);
+        calls.push_back("Total " + totalLabel);
+    }
+    void SetResultLabel(std::u16string_view text) override {
+        resultLabel = NarrowName(text);
+        calls.push_back("Result " + resultLabel);
+    }
+    void ShowMessage(std::u16string_view text) override {
+        calls.push_back("Message " + NarrowName(text));
+    }
+    void Progress(std::size_t done, std::size_t total) override {
+        progress.emplace_back(done, total);
+    }
+
+    void SetLines(const std::vector<std::string>& paths) {
+        lines.clear();
+        for (const auto& p : paths) lines.push_back(WidenName(p));
+    }
+};
+
+}  // namespace solvane::testing
