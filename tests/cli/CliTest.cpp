@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -102,21 +101,21 @@ TEST_F(CliFolderTest, DaysSetTheThreshold) {
 }
 
 std::string CurrentFolder() {
-    char* name = ::get_current_dir_name();
-    std::string folder = name;
-    std::free(name);
-    return folder;
+    return std::filesystem::current_path().string();
 }
 
 // Runs in `folder` as the current folder and goes back afterwards.
 class InFolder {
   public:
     explicit InFolder(const std::string& folder) : previous_(CurrentFolder()) {
-        if (::chdir(folder.c_str()) != 0) ADD_FAILURE() << "cannot enter " << folder;
+        std::filesystem::current_path(folder);
     }
     ~InFolder() {
-        if (::chdir(previous_.c_str()) != 0) ADD_FAILURE() << "cannot go back";
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
     }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
 
   private:
     std::string previous_;
