@@ -1,11 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test, three times over:
+#   1. the default build (the window included) and its whole suite;
+#   2. the fuzz targets (clang, libFuzzer, ASan + UBSan), each run once over its seed corpus;
+#   3. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# SOLVANE_TEST_QUICK=1 stops after the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 jobs=$(nproc)
 
-cmake --preset default
-cmake --build --preset default -j"$jobs"
-ctest --preset default -j"$jobs"
+# Builds and tests one preset. The build time is printed so that CI's log shows where the
+# time goes (ctest prints its own); ctest's summary stays the last line of the stage.
+stage() {
+  local name=$1 preset=$2 started=$SECONDS
+  echo "=== ${name}"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j"$jobs"
+  echo "=== ${name}: built in $((SECONDS - started)) s"
+  ctest --preset "$preset" -j"$jobs"
+}
+
+stage "default build and tests" default
+[[ "${SOLVANE_TEST_QUICK:-0}" == 1 ]] && exit 0
+stage "fuzz targets over their seed corpora" fuzz
+stage "sanitizer build (ASan + UBSan) and tests" asan
