@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev     # tests
   qt6-base-dev                  # the window
   fonts-dejavu-core             # a font with wide Unicode coverage for the lists
+  fonts-liberation2             # metric-compatible stand-ins for the window's fonts
+  qt6-translations-l10n         # German texts of Qt's own dialogs and buttons
   libbenchmark-dev              # benchmarks
   clang libclang-rt-14-dev      # fuzz targets (libFuzzer)
   "$@"                          # extras a caller asks for (e.g. xvfb xauth)
