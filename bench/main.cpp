@@ -13,8 +13,10 @@
 // benchmark program), floor and core alternating, so that each run reports the peak memory of
 // exactly its own work and neither side profits from the other's leftovers. The tree is
 // written once under /tmp, read once to warm the page cache, and removed at the end.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -272,6 +274,31 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return options.files >= 4 && options.reps >= 1;
 }
 
+// Freeing the blocks of 100 000 files takes minutes on a file system mounted with "discard",
+// where each unlink waits for the device, so a detached process at low priority removes the
+// archive and the benchmark's own time ends with its last figure. Its output goes nowhere,
+// so a pipe behind the benchmark closes when the benchmark ends.
+void RemoveInBackground(const std::string& base) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        if (pid < 0) {
+            RemoveTree(base);
+        } else {
+            std::printf("\nremoving %s in the background (process %d)\n", base.c_str(), pid);
+        }
+        return;
+    }
+    ::setsid();
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
+    (void)::nice(19);
+    constexpr int kWhoProcess = 1, kClassBestEffort = 2, kLowest = 7;
+    ::syscall(SYS_ioprio_set, kWhoProcess, 0, kClassBestEffort << 13 | kLowest);
+    RemoveTree(base);
+    ::_exit(0);
+}
+
 // --generate and --reset: the archive alone, for profiling a single phase by hand.
 int RunArchiveOnly(const Options& options) {
     const ArchiveOptions archive{options.generate.empty() ? options.reset : options.generate,
@@ -313,7 +340,7 @@ int RunBenchmark(const Options& options) {
                                                          ? "solvane-bench-window is not built"
                                                          : "--no-window");
     }
-    if (!options.keep) RemoveTree(base);
+    if (!options.keep) RemoveInBackground(base);
     return ok ? 0 : 1;
 }
 
@@ -324,6 +351,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
         return solvane::bench::RunPhase(argv[2], argv[3]);
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
     solvane::bench::Options options;
     if (!solvane::bench::ParseOptions(argc, argv, options)) return 2;
     return solvane::bench::RunBenchmark(options);

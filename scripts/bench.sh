@@ -17,7 +17,8 @@ fi
 bash scripts/setup.sh
 cmake --preset bench >/dev/null
 targets=(solvane-bench)
-if cmake --build --preset bench --target help | grep -q 'solvane-bench-window'; then
+known=$(cmake --build --preset bench --target help)
+if [[ $known == *solvane-bench-window* ]]; then
   targets+=(solvane-bench-window)
 fi
 cmake --build --preset bench -j"$(nproc)" --target "${targets[@]}"
