@@ -30,8 +30,8 @@ void HashRange(int fd, off_t from, off_t to, std::uint64_t& hash) {
     std::array<char, 65536> buffer{};
     Mix(hash, &from, sizeof from);
     while (from < to) {
-        const auto want = static_cast<std::size_t>(
-            std::min<off_t>(to - from, static_cast<off_t>(buffer.size())));
+        const auto want =
+            static_cast<std::size_t>(std::min<off_t>(to - from, static_cast<off_t>(buffer.size())));
         const ssize_t got = ::pread(fd, buffer.data(), want, from);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) throw std::runtime_error("cannot read a data extent");
@@ -90,8 +90,7 @@ std::ostream& operator<<(std::ostream& out, const ContentFingerprint& print) {
 
 std::ostream& operator<<(std::ostream& out, const EntryTimes& times) {
     return out << "{modified " << times.modifiedSeconds << "." << times.modifiedNanoseconds
-               << ", accessed " << times.accessedSeconds << "." << times.accessedNanoseconds
-               << "}";
+               << ", accessed " << times.accessedSeconds << "." << times.accessedNanoseconds << "}";
 }
 
 }  // namespace solvane::testing

@@ -8,12 +8,11 @@
 // restore pass says it set a date.
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
@@ -76,8 +75,8 @@ struct MailRow {
     double fileDateOffsetDays = 0;  // file date = mail date + this, for rows with a kind
     Outcome outcome = Outcome::Unchanged;
     mode_t mode = 0644;
-    std::string content;    // for rows without a kind
-    off_t sparseSize = 0;   // grown to this size with a hole, when not 0
+    std::string content;   // for rows without a kind
+    off_t sparseSize = 0;  // grown to this size with a hole, when not 0
 };
 
 constexpr mode_t kReadOnly = 0444;
@@ -166,8 +165,8 @@ std::vector<MailRow> ArchiveRows() {
 
 // Entries that are no mail files at all; each must come through untouched.
 const std::vector<std::string> kOddEntries = {
-    "fifo.eml", "socket.eml", "dangling.eml", "link-fifo.eml",
-    "loopA/toB", "loopB/toA", "sub/up",      "x.eml",         "locked",
+    "fifo.eml",  "socket.eml", "dangling.eml", "link-fifo.eml", "loopA/toB",
+    "loopB/toA", "sub/up",     "x.eml",        "locked",
 };
 
 std::time_t LocalSeconds(const CivilDateTime& t) {
@@ -272,15 +271,15 @@ std::vector<std::string> ExpectedListing(bool lockedListable) {
         "zeros.eml",
     };
     if (lockedListable) listing.push_back("locked/inside.eml");
-    for (const char* path : {"loopA/a.eml", "loopA/toB/b.eml", "sub/z-first.eml",
-                             "sub/a/inner.eml", "x.eml/inner.eml"}) {
+    for (const char* path : {"loopA/a.eml", "loopA/toB/b.eml", "sub/z-first.eml", "sub/a/inner.eml",
+                             "x.eml/inner.eml"}) {
         listing.push_back(path);
     }
     return listing;
 }
 
 class VectorTarget : public LineTarget {
-public:
+  public:
     void BeginUpdate() override { ++openUpdates; }
     void EndUpdate() override { --openUpdates; }
     void Clear() override { lines.clear(); }
@@ -291,7 +290,7 @@ public:
 };
 
 class RecordingHost : public PassHost {
-public:
+  public:
     std::vector<std::u16string> FileLines() override { return lines; }
     std::int32_t Threshold() override { return 0; }
     void ClearResults() override { results.clear(); }
@@ -335,7 +334,7 @@ EntryState StateOf(const std::string& path) {
 }
 
 class HostileFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         BuildArchive(dir_);
         lockedListable_ = CanList(dir_ / "locked");

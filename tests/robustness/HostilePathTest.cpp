@@ -1,12 +1,11 @@
 // Paths that name no readable mail file, handed straight to the engine and the file-date
 // calls as a hand-edited file list would: none may block, read, or change anything.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -46,8 +45,7 @@ std::string MakeSocket(const TempDir& dir) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    Require(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0,
-            "bind");
+    Require(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0, "bind");
     ::close(fd);
     return path;
 }
