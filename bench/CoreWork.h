@@ -12,19 +12,29 @@
 
 namespace solvane::bench {
 
-// A file list held as a vector of lines.
+// A file list as lean as a front end can keep one: all lines in one buffer, so that what the
+// collection costs is the collection's own work rather than one allocation per line.
 class ListTarget final : public LineTarget {
 public:
     void BeginUpdate() override { ++updates_; }
     void EndUpdate() override { --updates_; }
-    void Clear() override { lines_.clear(); }
-    void Add(std::u16string_view line) override { lines_.emplace_back(line); }
+    void Clear() override {
+        text_.clear();
+        ends_.clear();
+    }
+    void Add(std::u16string_view line) override {
+        text_.append(line);
+        ends_.push_back(text_.size());
+    }
 
-    [[nodiscard]] std::vector<std::u16string>& lines() { return lines_; }
+    [[nodiscard]] std::size_t size() const { return ends_.size(); }
     [[nodiscard]] int openUpdates() const { return updates_; }
+    // The lines one by one, as a pass host hands them over.
+    [[nodiscard]] std::vector<std::u16string> Lines() const;
 
 private:
-    std::vector<std::u16string> lines_;
+    std::u16string text_;
+    std::vector<std::size_t> ends_;
     int updates_ = 0;
 };
 
@@ -55,8 +65,8 @@ private:
     std::size_t messages_ = 0;
 };
 
-// The mail files below `root` (narrow path), collected by the core as the program does it:
-// recursively, with the mask "*.eml", into a cleared list.
-[[nodiscard]] std::vector<std::u16string> CollectWithCore(const std::string& root);
+// Collects the mail files below `root` (narrow path) as the program does it: recursively,
+// with the mask "*.eml", into the cleared `target`.
+void CollectWithCore(const std::string& root, ListTarget& target);
 
 }  // namespace solvane::bench

@@ -48,7 +48,11 @@ struct Options {
 // ---- The child side: one measured run, reported as one line of figures. ----
 
 int RunCorePass(PassKind kind, const std::string& root) {
-    ListHost host(CollectWithCore(root));
+    ListHost host([&root] {
+        ListTarget target;
+        CollectWithCore(root, target);
+        return target.Lines();
+    }());
     PassCounters counters;
     const Timer timer;
     RunPass(kind, host, counters);
@@ -68,9 +72,10 @@ int RunPhase(const std::string& phase, const std::string& root) {
         return 0;
     }
     if (phase == "walk-core") {
+        ListTarget target;  // outlives the timing, as a window's list does
         const Timer timer;
-        const std::size_t count = CollectWithCore(root).size();
-        ReportRun(timer, count);
+        CollectWithCore(root, target);
+        ReportRun(timer, target.size());
         return 0;
     }
     if (phase == "check-floor" || phase == "restore-floor") {
