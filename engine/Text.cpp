@@ -62,6 +62,8 @@ std::size_t ValidSequenceLength(std::string_view s, std::size_t i, char32_t& cp)
     return len;
 }
 
+}  // namespace
+
 void AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -79,8 +81,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-
-}  // namespace
 
 std::u16string DecodeWindows1252(std::string_view bytes) {
     std::u16string text(bytes.size(), u'\0');

@@ -25,6 +25,9 @@ namespace solvane {
 [[nodiscard]] std::u16string WidenName(std::string_view bytes);
 [[nodiscard]] std::string NarrowName(std::u16string_view text);
 
+// Appends the UTF-8 form of the code point `cp` (at most U+10FFFF) to `out`.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Plain conversions for program texts and numbers (ASCII in, ASCII out).
 [[nodiscard]] std::u16string FromAscii(std::string_view ascii);
 

@@ -46,17 +46,6 @@ mode_t ModeOf(const std::string& path) {
     return st.st_mode & 07777;
 }
 
-std::int64_t UtcSecondsOfLocal(const CivilDateTime& t) {
-    std::tm local{};
-    local.tm_year = t.year - 1900;
-    local.tm_mon = t.month - 1;
-    local.tm_mday = t.day;
-    local.tm_hour = t.hour;
-    local.tm_min = t.minute;
-    local.tm_sec = t.second;
-    local.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&local));
-}
 
 ScopedTimeZone::ScopedTimeZone(const std::string& tz) {
     if (const char* old = std::getenv("TZ")) old_ = old;

@@ -22,9 +22,6 @@ void MakeSocket(const std::string& path);
 void ChangeMode(const std::string& path, mode_t mode);
 [[nodiscard]] mode_t ModeOf(const std::string& path);
 
-// Seconds since 1970 UTC of a local date and time, in the time zone now in force.
-[[nodiscard]] std::int64_t UtcSecondsOfLocal(const CivilDateTime& t);
-
 // Sets TZ for the life of the object and puts the old value back afterwards.
 class ScopedTimeZone {
   public:

@@ -58,19 +58,6 @@ inline CivilDateTime HoursAfter(const CivilDateTime& t, int hours) {
     return DecodeDateTime(EncodeDateTime(t) + hours / 24.0);
 }
 
-// Seconds since 1970 of the local time `t` (the tests run in a zone without daylight saving).
-inline std::time_t LocalSeconds(const CivilDateTime& t) {
-    std::tm local{};
-    local.tm_year = t.year - 1900;
-    local.tm_mon = t.month - 1;
-    local.tm_mday = t.day;
-    local.tm_hour = t.hour;
-    local.tm_min = t.minute;
-    local.tm_sec = t.second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
-
 // Writes a sample mail to `relative` below `dir`, gives it the modification date `fileDate`
 // and returns its full path.
 inline std::string WriteSampleMail(const TempDir& dir, std::string_view relative, SampleKind kind,

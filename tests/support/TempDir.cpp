@@ -56,7 +56,7 @@ std::string TempDir::MakeFolder(std::string_view relative) const {
     return full;
 }
 
-void SetLocalMTime(const std::string& path, const CivilDateTime& t) {
+std::time_t LocalSeconds(const CivilDateTime& t) {
     std::tm local{};
     local.tm_year = t.year - 1900;
     local.tm_mon = t.month - 1;
@@ -65,8 +65,12 @@ void SetLocalMTime(const std::string& path, const CivilDateTime& t) {
     local.tm_min = t.minute;
     local.tm_sec = t.second;
     local.tm_isdst = -1;
-    const std::time_t seconds = std::mktime(&local);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, t.millisecond * 1'000'000L}};
+    return std::mktime(&local);
+}
+
+void SetLocalMTime(const std::string& path, const CivilDateTime& t) {
+    const struct timespec times[2] = {{0, UTIME_OMIT},
+                                      {LocalSeconds(t), t.millisecond * 1'000'000L}};
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
         throw std::runtime_error("cannot set the time of " + path);
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ private:
     std::string path_;
 };
 
+// Seconds since 1970 of the local time `t`, by the zone's rules at that date (the tests run
+// in a zone without daylight saving time, where that is also the offset in force now).
+[[nodiscard]] std::time_t LocalSeconds(const CivilDateTime& t);
 // Sets a file's last-write time to the local date and time `t` (access time unchanged).
 void SetLocalMTime(const std::string& path, const CivilDateTime& t);
 // A file's last-write and access times as read by stat (links followed).
