@@ -34,6 +34,7 @@ namespace solvane {
 namespace {
 
 using testing::ContentFingerprint;
+using testing::LocalSeconds;
 using testing::EntryTimes;
 using testing::TempDir;
 
@@ -168,18 +169,6 @@ const std::vector<std::string> kOddEntries = {
     "fifo.eml",  "socket.eml", "dangling.eml", "link-fifo.eml", "loopA/toB",
     "loopB/toA", "sub/up",     "x.eml",        "locked",
 };
-
-std::time_t LocalSeconds(const CivilDateTime& t) {
-    std::tm local{};
-    local.tm_year = t.year - 1900;
-    local.tm_mon = t.month - 1;
-    local.tm_mday = t.day;
-    local.tm_hour = t.hour;
-    local.tm_min = t.minute;
-    local.tm_sec = t.second;
-    local.tm_isdst = -1;
-    return std::mktime(&local);
-}
 
 void SetTimes(const std::string& path, std::time_t modified) {
     const struct timespec times[2] = {{kOldAccessTime, 0}, {modified, 0}};
