@@ -30,23 +30,42 @@ bool EqualIgnoringAsciiCase(View a, View b) {
     return true;
 }
 
+constexpr bool IsAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 // Every occurrence of `from`, case ignored, found left to right without overlap, becomes
 // `to`. The scan goes on behind the occurrence in the original text, so inserted text is
-// never looked at again; text between the occurrences keeps its case.
+// never looked at again; text between the occurrences keeps its case. The excerpt runs to
+// 5000 characters and is scanned for every mail, so untouched runs are copied in one append
+// and a position is given up at its first character that differs.
 Text ReplaceIgnoringCase(View text, View from, View to) {
     if (from.empty()) return Text(text);
     Text result;
     result.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (EqualIgnoringAsciiCase(text.substr(i, from.size()), from)) {
-            result += to;
-            i += from.size();
-        } else {
-            result += text[i];
-            ++i;
+    std::size_t copied = 0;  // text before this position is in `result`
+    auto replaceAt = [&](std::size_t at) {
+        result.append(text.substr(copied, at - copied));
+        result.append(to);
+        copied = at + from.size();
+    };
+    if (from.size() == 1 && !IsAsciiLetter(from[0])) {
+        // A TAB, say: folding leaves it as it is, so a plain search finds every occurrence.
+        for (std::size_t q = text.find(from[0]); q != View::npos; q = text.find(from[0], copied)) {
+            replaceAt(q);
+        }
+    } else {
+        const char16_t first = FoldAscii(from[0]);
+        for (std::size_t i = 0; i + from.size() <= text.size();) {
+            if (FoldAscii(text[i]) == first && EqualIgnoringAsciiCase(text.substr(i, from.size()), from)) {
+                replaceAt(i);
+                i = copied;
+            } else {
+                ++i;
+            }
         }
     }
+    result.append(text.substr(copied));
     return result;
 }
 

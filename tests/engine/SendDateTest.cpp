@@ -86,6 +86,13 @@ std::vector<ExtractCase> ExtractCases() {
          u"Received: x\r\n\tfor <a@b>, \r\n", Found(kReceived, u"")},
         {"Received text of three characters passes the colon test",
          u"Received: x\r\n\tfor <a@b>, abc\r\n", Found(kReceived, u"abc")},
+        {"every TAB of the date line shows as '#tab#'",
+         u"Received: x\r\n\tfor <a@b>; Tue, 1 Mar\t\t2005 10:20:30\r\n",
+         Found(kReceived, u"1 Mär#tab##tab#2005 10:20:30")},
+        {"a written '#tab#for ' counts as a TAB and 'for '",
+         u"Received: x\r\n\tfor <a@b>; Mon, 1 Mar 2005 08:00:00\r\n"
+         u"X: #tab#for <c>, 2 Mar 2005 09:00\r\n",
+         Found(kReceived, u"2 Mär 2005 09:00")},
         {"Date strategy", u"From: a\r\nDate: Tue, 15 Mar 2005 10:20:30 +0100\r\nTo: b\r\n",
          Found(kDate, u"15 Mär 2005 10:20:30")},
         {"Date without weekday loses its first character", u"Date: 15 Mar 2005 10:20:30 +0100\r\n",
@@ -238,6 +245,9 @@ TEST(LocaliseMonthNames, ReplacesEnglishAbbreviationsIgnoringCase) {
         {u"MMar DecDec", u"MMär DezDez"},
         {u"MÄR Mär März", u"MÄR Mär März"},
         {u"Mar \u20ac\u4e2d", u"Mär \u20ac\u4e2d"},
+        {u"Ma", u"Ma"},
+        {u"xdEc", u"xDez"},
+        {u"MaMar", u"MaMär"},
         {u"", u""},
     };
     for (const Case& c : cases) {
