@@ -22,7 +22,7 @@ std::u16string ExcerptFromBytes(std::string_view bytes) {
     for (std::size_t start = 0; start < bytes.size(); start += kChunkSize) {
         std::string_view chunk = bytes.substr(start, kChunkSize);
         chunk = chunk.substr(0, chunk.find('\0'));
-        excerpt += DecodeWindows1252(chunk);
+        AppendWindows1252(excerpt, chunk);
     }
     return excerpt;
 }

@@ -13,10 +13,17 @@ constexpr std::array<char16_t, 32> kHighControls = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-char16_t DecodeByte(unsigned char byte) {
+constexpr char16_t DecodeByte(unsigned char byte) {
     if (byte >= 0x80 && byte < 0xA0) return kHighControls[byte - 0x80u];
     return byte;
 }
+
+// Every byte's character, so that decoding an excerpt is one look-up per byte.
+constexpr std::array<char16_t, 256> kDecodeTable = [] {
+    std::array<char16_t, 256> table{};
+    for (std::size_t b = 0; b < table.size(); ++b) table[b] = DecodeByte(static_cast<unsigned char>(b));
+    return table;
+}();
 
 bool EncodeChar(char16_t c, char& out) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
@@ -83,11 +90,16 @@ void AppendUtf8(std::string& out, char32_t cp) {
 }
 
 std::u16string DecodeWindows1252(std::string_view bytes) {
-    std::u16string text(bytes.size(), u'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text[i] = DecodeByte(static_cast<unsigned char>(bytes[i]));
-    }
+    std::u16string text;
+    AppendWindows1252(text, bytes);
     return text;
+}
+
+void AppendWindows1252(std::u16string& text, std::string_view bytes) {
+    const std::size_t start = text.size();
+    text.resize(start + bytes.size());
+    char16_t* out = text.data() + start;
+    for (const char byte : bytes) *out++ = kDecodeTable[static_cast<unsigned char>(byte)];
 }
 
 std::string EncodeWindows1252(std::u16string_view text) {

@@ -12,6 +12,9 @@ namespace solvane {
 // 0x8F, 0x90, 0x9D) become the C1 controls of the same value, so every byte maps to exactly
 // one character and back.
 [[nodiscard]] std::u16string DecodeWindows1252(std::string_view bytes);
+// Appends the decoded `bytes` to `text`, as `text += DecodeWindows1252(bytes)` without the
+// temporary string.
+void AppendWindows1252(std::u16string& text, std::string_view bytes);
 
 // The inverse of DecodeWindows1252. A character the code page can't hold becomes '?'.
 [[nodiscard]] std::string EncodeWindows1252(std::u16string_view text);

@@ -25,6 +25,11 @@ TEST(Windows1252, EveryByteMapsToOneCharacterAndBack) {
         {0x9f, u'\u0178'}, {0xa0, u'\u00a0'}, {0xe4, u'\u00e4'}, {0xff, u'\u00ff'},
     };
     for (const Case& c : cases) EXPECT_EQ(text[c.byte], c.character) << int{c.byte};
+
+    std::u16string appended = u"x\u4e2d";
+    AppendWindows1252(appended, all);
+    AppendWindows1252(appended, "");
+    EXPECT_EQ(appended, u"x\u4e2d" + text);
 }
 
 TEST(Windows1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
