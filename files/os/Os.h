@@ -41,7 +41,8 @@ struct UtcTime {
 [[nodiscard]] bool SetLastWriteTime(const std::string& path, UtcTime time);
 
 // The offset of local time from UTC, in seconds, in force at the moment of the call
-// (daylight saving time included when it is in force now).
+// (daylight saving time included when it is in force now). The zone setting (TZ) is read at
+// the first call; a program that changes it later calls tzset() itself.
 [[nodiscard]] std::int64_t CurrentUtcOffsetSeconds();
 
 enum class EntryKind { File, Folder, Other };

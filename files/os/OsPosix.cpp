@@ -74,9 +74,13 @@ std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int m
     const Descriptor fd(OpenNonBlocking(path, O_RDONLY));
     struct stat st {};
     if (!fd.valid() || !IsRegular(fd, st)) return 0;
+    // A regular file ends at the size fstat gave, so the read that would only find the end
+    // is left out. A size of 0 is no proof of emptiness (some file systems report it for
+    // files that have content), so such a file is read until a read finds the end.
+    const auto size = static_cast<std::size_t>(st.st_size);
     std::size_t filled = 0;
     int reads = 0;
-    while (reads < maxReads && filled < buffer.size()) {
+    while (reads < maxReads && filled < buffer.size() && (size == 0 || filled < size)) {
         const ssize_t n = ::read(fd.get(), buffer.data() + filled, buffer.size() - filled);
         if (n < 0 && errno == EINTR) continue;  // a signal is no read; try again
         if (n <= 0) break;
@@ -111,7 +115,12 @@ bool SetLastWriteTime(const std::string& path, UtcTime time) {
 }
 
 std::int64_t CurrentUtcOffsetSeconds() {
-    ::tzset();
+    // The zone is loaded once per process: with TZ unset every tzset() looks at
+    // /etc/localtime again, a system call per file date. localtime_r still gives the offset
+    // in force at this moment, daylight saving time included. Whoever changes TZ while the
+    // program runs (the tests do) calls tzset() after it.
+    static const bool zoneLoaded = (::tzset(), true);
+    (void)zoneLoaded;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (::localtime_r(&now, &local) == nullptr) return 0;
