@@ -28,13 +28,17 @@ std::u16string ExcerptFromBytes(std::string_view bytes) {
 }
 
 std::u16string Textdatei_AnfangsTeil_Einlesen(std::u16string_view path) {
+    return ReadDatedExcerpt(NarrowName(path)).excerpt;
+}
+
+DatedExcerpt ReadDatedExcerpt(const std::string& narrowPath) {
     // The whole excerpt is read at once and then cut into chunks. A regular file returns every
     // byte asked for up to its end, so a read of 256 bytes at a time would have started its
-    // chunks at the same offsets (0, 256, 512, ...) and yields the same text. ReadFileStart
+    // chunks at the same offsets (0, 256, 512, ...) and yields the same text. The read
     // refuses FIFOs, devices and folders and never blocks.
-    std::array<char, kExcerptLimit> buffer{};
-    const std::size_t filled = os::ReadFileStart(NarrowName(path), buffer, kMaxReads);
-    return ExcerptFromBytes(std::string_view(buffer.data(), filled));
+    std::array<char, kExcerptLimit> buffer;  // only the bytes read are looked at
+    const os::FileStart start = os::ReadFileStartAndLastWrite(narrowPath, buffer, kMaxReads);
+    return {ExcerptFromBytes(std::string_view(buffer.data(), start.filled)), start.lastWrite};
 }
 
 }  // namespace solvane

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/os/Os.h"
 
 namespace solvane {
 
@@ -19,5 +22,14 @@ inline constexpr std::size_t kChunkSize = 256;      // a zero byte drops the res
 // when the file is empty, missing, unreadable, or not a regular file (a FIFO or device named
 // like a mail file is never read and can't hang the caller). Never reports an error.
 [[nodiscard]] std::u16string Textdatei_AnfangsTeil_Einlesen(std::u16string_view path);
+
+// The excerpt as above together with the file's last-write time (nullopt when `path` names
+// no regular file), both from one look-up of the file. `narrowPath` is the path as the file
+// system knows it (NarrowName).
+struct DatedExcerpt {
+    std::u16string excerpt;
+    std::optional<os::UtcTime> lastWrite;
+};
+[[nodiscard]] DatedExcerpt ReadDatedExcerpt(const std::string& narrowPath);
 
 }  // namespace solvane

@@ -1,5 +1,6 @@
 #include "engine/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -135,6 +136,10 @@ std::u16string WidenName(std::string_view bytes) {
 }
 
 std::string NarrowName(std::u16string_view text) {
+    // Nearly every path is plain ASCII, which stays as it is byte for byte.
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+    if (ascii) return std::string(text.begin(), text.end());
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -110,7 +110,10 @@ std::optional<CivilDateTime> UnpackFileDate(PackedFileDate packed) {
 }
 
 DateTimeValue GetFileModDate(std::u16string_view path) {
-    const std::optional<os::UtcTime> stored = os::LastWriteTime(NarrowName(path));
+    return FileModDateOf(os::LastWriteTime(NarrowName(path)));
+}
+
+DateTimeValue FileModDateOf(const std::optional<os::UtcTime>& stored) {
     if (!stored) return 0;
     const std::int64_t local = SaturatingAdd(stored->seconds, os::CurrentUtcOffsetSeconds());
     // The nanoseconds never reach an even second, so dropping them and then an odd second

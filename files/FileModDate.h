@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/DateTimeValue.h"
+#include "files/os/Os.h"
 
 namespace solvane {
 
@@ -30,6 +31,10 @@ using PackedFileDate = std::uint32_t;
 // exactly as it stands: '*' and '?' are plain characters, and a path holding a NUL names no
 // file.
 [[nodiscard]] DateTimeValue GetFileModDate(std::u16string_view path);
+
+// The file date GetFileModDate gives for a file whose last-write time is `lastWrite`; 0 for
+// nullopt (no regular file).
+[[nodiscard]] DateTimeValue FileModDateOf(const std::optional<os::UtcTime>& lastWrite);
 
 // Sets the file's last-write time alone to `date` (local time, converted with the offset
 // from UTC in force now). False, and the file unchanged, when the date packs to 0, when

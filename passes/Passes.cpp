@@ -64,9 +64,11 @@ std::u16string ResultLabelText(PassKind pass, const PassCounters& counters) {
 
 MailFileReport DescribeMailFile(std::u16string_view path) {
     MailFileReport report;
-    report.fileDate = GetFileModDate(path);
-    const std::u16string excerpt = Textdatei_AnfangsTeil_Einlesen(path);
-    report.sendDate = ExtractSendDate(path, excerpt);
+    // One look-up of the file gives both its date and its excerpt: the same values as
+    // GetFileModDate and Textdatei_AnfangsTeil_Einlesen, with one stat less per file.
+    const DatedExcerpt read = ReadDatedExcerpt(NarrowName(path));
+    report.fileDate = FileModDateOf(read.lastWrite);
+    report.sendDate = ExtractSendDate(path, read.excerpt);
     if (!report.sendDate) return report;
     report.mailDate = ParseMailDate(report.sendDate->text);
     if (!report.mailDate) return report;

@@ -30,6 +30,17 @@ struct UtcTime {
 [[nodiscard]] std::size_t ReadFileStart(const std::string& path, std::span<char> buffer,
                                         int maxReads);
 
+// What ReadFileStartAndLastWrite finds out about a file.
+struct FileStart {
+    std::size_t filled = 0;            // bytes read, as ReadFileStart counts them
+    std::optional<UtcTime> lastWrite;  // as LastWriteTime gives it, also when reading fails
+};
+
+// ReadFileStart and LastWriteTime in one look-up: the check that `path` names a regular file
+// before it is opened also yields the file's last-write time.
+[[nodiscard]] FileStart ReadFileStartAndLastWrite(const std::string& path,
+                                                  std::span<char> buffer, int maxReads);
+
 // Last-write time of the regular file at `path` (links followed), read without opening the
 // file; nullopt when there is no such file or it is not a regular file.
 [[nodiscard]] std::optional<UtcTime> LastWriteTime(const std::string& path);

@@ -36,9 +36,9 @@ bool Unusable(const std::string& path) {
     return path.empty() || path.find('\0') != std::string::npos;
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+UtcTime LastWriteOf(const struct stat& st) {
+    return UtcTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                   static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
 }
 
 // Opens without blocking: a FIFO or device swapped in between the check and the open must
@@ -69,16 +69,21 @@ EntryKind KindOf(mode_t mode) {
 
 }  // namespace
 
-std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int maxReads) {
-    if (Unusable(path) || !IsRegularFile(path)) return 0;
-    const Descriptor fd(OpenNonBlocking(path, O_RDONLY));
+FileStart ReadFileStartAndLastWrite(const std::string& path, std::span<char> buffer,
+                                    int maxReads) {
+    FileStart result;
     struct stat st {};
-    if (!fd.valid() || !IsRegular(fd, st)) return 0;
+    // The stat before the open keeps FIFOs and devices from being opened at all (opening some
+    // devices has side effects); the fstat after it catches a name swapped in between.
+    if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
+    result.lastWrite = LastWriteOf(st);
+    const Descriptor fd(OpenNonBlocking(path, O_RDONLY));
+    if (!fd.valid() || !IsRegular(fd, st)) return result;
     // A regular file ends at the size fstat gave, so the read that would only find the end
     // is left out. A size of 0 is no proof of emptiness (some file systems report it for
     // files that have content), so such a file is read until a read finds the end.
     const auto size = static_cast<std::size_t>(st.st_size);
-    std::size_t filled = 0;
+    std::size_t& filled = result.filled;
     int reads = 0;
     while (reads < maxReads && filled < buffer.size() && (size == 0 || filled < size)) {
         const ssize_t n = ::read(fd.get(), buffer.data() + filled, buffer.size() - filled);
@@ -87,7 +92,11 @@ std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int m
         filled += static_cast<std::size_t>(n);
         ++reads;
     }
-    return filled;
+    return result;
+}
+
+std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int maxReads) {
+    return ReadFileStartAndLastWrite(path, buffer, maxReads).filled;
 }
 
 std::optional<UtcTime> LastWriteTime(const std::string& path) {
@@ -95,8 +104,7 @@ std::optional<UtcTime> LastWriteTime(const std::string& path) {
     if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    return UtcTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                   static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+    return LastWriteOf(st);
 }
 
 bool SetLastWriteTime(const std::string& path, UtcTime time) {

@@ -1,5 +1,6 @@
 // The POSIX side of the operating-system seam, on fixture folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,7 +87,38 @@ TEST(ReadFileStart, ReadsRegularFilesOnly) {
         std::string buffer(c.bufferSize, '\0');
         const std::size_t n = ReadFileStart(c.path, buffer, c.maxReads);
         EXPECT_EQ(buffer.substr(0, n), c.expected) << c.path;
+        // The same bytes with the last-write time, which only a regular file has.
+        std::string dated(c.bufferSize, '\0');
+        const FileStart start = ReadFileStartAndLastWrite(c.path, dated, c.maxReads);
+        EXPECT_EQ(dated.substr(0, start.filled), c.expected) << c.path;
+        const std::optional<UtcTime> expectedTime = LastWriteTime(c.path);
+        ASSERT_EQ(start.lastWrite.has_value(), expectedTime.has_value()) << c.path;
+        if (expectedTime) {
+            EXPECT_EQ(start.lastWrite->seconds, expectedTime->seconds) << c.path;
+            EXPECT_EQ(start.lastWrite->nanoseconds, expectedTime->nanoseconds) << c.path;
+        }
     }
+    EXPECT_TRUE(LastWriteTime(file).has_value());
+    EXPECT_FALSE(LastWriteTime(dir / "fifo.eml").has_value());
+}
+
+// The date comes from the look-up before the open, so a file that can't be read still has
+// one; the read stops at the file's end, also when the buffer is larger.
+TEST(ReadFileStartAndLastWrite, DatesAFileItCannotRead) {
+    const TempDir dir;
+    const std::string file = dir.Write("mail.eml", "abc");
+    ASSERT_TRUE(SetLastWriteTime(file, UtcTime{1'000'000'000, 0}));
+    std::string buffer(64, '\0');
+    FileStart start = ReadFileStartAndLastWrite(file, buffer, 1);
+    EXPECT_EQ(buffer.substr(0, start.filled), "abc");
+    ASSERT_TRUE(start.lastWrite.has_value());
+    EXPECT_EQ(start.lastWrite->seconds, 1'000'000'000);
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    if (::access(file.c_str(), R_OK) == 0) GTEST_SKIP() << "the user reads files without permission";
+    start = ReadFileStartAndLastWrite(file, buffer, 4);
+    EXPECT_EQ(start.filled, 0u);
+    ASSERT_TRUE(start.lastWrite.has_value());
+    EXPECT_EQ(start.lastWrite->seconds, 1'000'000'000);
 }
 
 TEST(SetLastWriteTime, SetsSecondsAndNanosecondsAndRejectsBadNanoseconds) {
