@@ -160,7 +160,7 @@ void TMainForm::BeginResults() {
 }
 
 void TMainForm::AddResult(std::u16string_view path) {
-    resultLines_->Add(ToQString(path));
+    resultLines_->Add(QStringView(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 void TMainForm::EndResults() {

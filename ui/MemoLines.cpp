@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 namespace solvane::ui {
 
@@ -40,42 +41,51 @@ void MemoWriter::EndUpdate() {
 }
 
 void MemoWriter::Clear() {
-    pending_.clear();
+    pending_ = QString();
+    hasPending_ = false;
     cleared_ = true;
     if (depth_ == 0) {
         Flush();
     }
 }
 
-void MemoWriter::Add(const QString& line) {
-    pending_.append(line);
+void MemoWriter::Add(QStringView line) {
+    if (hasPending_) {
+        pending_ += u'\n';
+    }
+    pending_ += line;
+    hasPending_ = true;
     if (depth_ == 0) {
         Flush();
     }
 }
 
 void MemoWriter::Flush() {
-    const bool cleared = cleared_;
-    const QStringList lines = std::move(pending_);
-    pending_.clear();
-    cleared_ = false;
-    if (!cleared && lines.isEmpty()) {
+    const bool cleared = std::exchange(cleared_, false);
+    const bool hasLines = std::exchange(hasPending_, false);
+    // Taken out of the member, so the buffer is freed when this returns and not kept
+    // beside the document until the next change.
+    QString text = std::exchange(pending_, QString());
+    if (!cleared && !hasLines) {
         return;
     }
-    if (cleared || memo_.document()->isEmpty()) {
-        memo_.setPlainText(lines.join(u'\n'));
+    QTextDocument* doc = memo_.document();
+    if (cleared || doc->isEmpty()) {
+        memo_.setPlainText(text);
         return;
     }
     // Appends behind the last line; a box whose text ends in a line break already has
     // the break that the new lines need.
-    QTextCursor cursor(memo_.document());
+    if (!doc->lastBlock().text().isEmpty()) {
+        text.prepend(u'\n');
+    }
+    QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
-    const bool endsInBreak = memo_.document()->lastBlock().text().isEmpty();
-    cursor.insertText((endsInBreak ? QString() : QStringLiteral("\n")) + lines.join(u'\n'));
+    cursor.insertText(text);
 }
 
 void MemoLineTarget::Add(std::u16string_view line) {
-    writer_.Add(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+    writer_.Add(QStringView(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 }  // namespace solvane::ui

@@ -3,7 +3,9 @@
 // that lists of many thousand paths fill and read quickly.
 #pragma once
 
+#include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +31,7 @@ class MemoWriter {
     void BeginUpdate() { ++depth_; }
     void EndUpdate();
     void Clear();
-    void Add(const QString& line);
+    void Add(QStringView line);
 
   private:
     void Flush();
@@ -37,7 +39,10 @@ class MemoWriter {
     QPlainTextEdit& memo_;
     int depth_ = 0;
     bool cleared_ = false;
-    QStringList pending_;
+    // The collected lines already joined by line breaks: one buffer, handed to the box as
+    // it stands and released right after. `hasPending_` tells one empty line from none.
+    QString pending_;
+    bool hasPending_ = false;
 };
 
 // The collection's view of a text box.

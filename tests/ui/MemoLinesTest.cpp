@@ -58,6 +58,8 @@ TEST(MemoLines, AddWithoutClearAppendsBehindTheLastLine) {
         {"a", {"x", "y"}, {"a", "x", "y"}},
         {"a\n", {"x"}, {"a", "x"}},
         {"a\nb", {}, {"a", "b"}},
+        {"a", {"", "x"}, {"a", "", "x"}},
+        {"a\n", {"", "x"}, {"a", "", "x"}},
     };
     QPlainTextEdit memo;
     for (const Case& c : cases) {
