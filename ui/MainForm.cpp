@@ -102,7 +102,7 @@ void TMainForm::OrdnerWaehlenButtonClick() {
     if (label) {
         SetLabelText(*AusgewaehlterOrdnerLabel, ToQString(*label));
     }
-    counters_.TotalCount = static_cast<std::int32_t>(ReadLines(*TntMemo1).size());
+    counters_.TotalCount = static_cast<std::int32_t>(CountLines(*TntMemo1));
     if (counters_.TotalCount == 0) {
         fileLines_->Add(kNoMailFiles);
         SetPassButtonsEnabled(false);

@@ -31,6 +31,13 @@ std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo) {
     return result;
 }
 
+std::size_t CountLines(const QPlainTextEdit& memo) {
+    const QTextDocument* doc = memo.document();
+    const auto blocks = static_cast<std::size_t>(doc->blockCount());
+    // A document always holds one block; an empty last one is no line.
+    return doc->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
 void MemoWriter::EndUpdate() {
     if (depth_ == 0) {
         return;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ namespace solvane::ui {
 // break at the very end starts no further line. Reads the document once.
 [[nodiscard]] QStringList ReadLines(const QPlainTextEdit& memo);
 [[nodiscard]] std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo);
+// How many lines ReadLines would return, without copying any of them.
+[[nodiscard]] std::size_t CountLines(const QPlainTextEdit& memo);
 
 // Clears and adds lines. Updates nest; while one is open the changes are only collected,
 // and ending the last one puts them into the box in one go. Outside an update each change

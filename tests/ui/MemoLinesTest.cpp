@@ -27,6 +27,8 @@ TEST(MemoLines, ReadCountsLinesLikeAListOfLines) {
     for (const Case& c : cases) {
         memo.setPlainText(c.text);
         EXPECT_EQ(ReadLines(memo), c.lines) << c.text.toStdString();
+        EXPECT_EQ(CountLines(memo), static_cast<std::size_t>(c.lines.size()))
+            << c.text.toStdString();
     }
 }
 
