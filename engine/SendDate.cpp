@@ -30,6 +30,59 @@ bool EqualIgnoringAsciiCase(View a, View b) {
     return true;
 }
 
+// Searches over the excerpt. The string view's own find and rfind test one position after
+// the other, and over up to 5000 characters per mail that was most of a pass. These test a
+// block of characters for the pattern's first character without a branch per character,
+// which the compiler turns into vector compares, and look closer only in a block that holds
+// it. They find exactly what find and rfind find.
+constexpr std::size_t kBlock = 16;
+
+bool BlockHolds(const char16_t* block, char16_t c) {
+    bool holds = false;
+    for (std::size_t k = 0; k < kBlock; ++k) holds |= block[k] == c;
+    return holds;
+}
+
+// First position at or after `pos` holding `c`.
+std::size_t FindChar(View t, char16_t c, std::size_t pos) {
+    std::size_t i = pos;
+    while (i + kBlock <= t.size() && !BlockHolds(t.data() + i, c)) i += kBlock;
+    for (; i < t.size(); ++i) {
+        if (t[i] == c) return i;
+    }
+    return View::npos;
+}
+
+// Last position before `end` holding `c`.
+std::size_t FindCharBefore(View t, char16_t c, std::size_t end) {
+    std::size_t i = std::min(end, t.size());
+    while (i >= kBlock && !BlockHolds(t.data() + i - kBlock, c)) i -= kBlock;
+    while (i > 0) {
+        if (t[--i] == c) return i;
+    }
+    return View::npos;
+}
+
+// As t.find(pattern) for a pattern that is not empty.
+std::size_t FindFirst(View t, View pattern) {
+    for (std::size_t i = FindChar(t, pattern[0], 0); i != View::npos;
+         i = FindChar(t, pattern[0], i + 1)) {
+        if (t.size() - i < pattern.size()) return View::npos;
+        if (t.substr(i, pattern.size()) == pattern) return i;
+    }
+    return View::npos;
+}
+
+// As t.rfind(pattern) for a pattern that is not empty.
+std::size_t FindLast(View t, View pattern) {
+    if (pattern.size() > t.size()) return View::npos;
+    for (std::size_t i = FindCharBefore(t, pattern[0], t.size() - pattern.size() + 1);
+         i != View::npos; i = FindCharBefore(t, pattern[0], i)) {
+        if (t.substr(i, pattern.size()) == pattern) return i;
+    }
+    return View::npos;
+}
+
 constexpr bool IsAsciiLetter(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -51,13 +104,15 @@ Text ReplaceIgnoringCase(View text, View from, View to) {
     };
     if (from.size() == 1 && !IsAsciiLetter(from[0])) {
         // A TAB, say: folding leaves it as it is, so a plain search finds every occurrence.
-        for (std::size_t q = text.find(from[0]); q != View::npos; q = text.find(from[0], copied)) {
+        for (std::size_t q = FindChar(text, from[0], 0); q != View::npos;
+             q = FindChar(text, from[0], copied)) {
             replaceAt(q);
         }
     } else {
         const char16_t first = FoldAscii(from[0]);
         for (std::size_t i = 0; i + from.size() <= text.size();) {
-            if (FoldAscii(text[i]) == first && EqualIgnoringAsciiCase(text.substr(i, from.size()), from)) {
+            if (FoldAscii(text[i]) == first &&
+                EqualIgnoringAsciiCase(text.substr(i, from.size()), from)) {
                 replaceAt(i);
                 i = copied;
             } else {
@@ -90,11 +145,12 @@ Text Trim(View t) {
 // Mails stored on Windows end their lines with CR LF, mails stored on Linux and macOS mostly
 // with a bare LF. Cutting only at CR LF would leave the rest of a bare-LF excerpt behind the
 // date, and the date text of such a mail would fail or be misread.
-void CutAtLineEnd(Text& t) {
-    const std::size_t lf = t.find(u'\n');
-    if (lf == Text::npos) return;
-    const bool crBefore = lf > 0 && t[lf - 1] == u'\r';
-    t.resize(crBefore ? lf - 1 : lf);
+View LineFrom(View text, std::size_t start) {
+    const View rest = text.substr(start);
+    const std::size_t lf = FindChar(rest, u'\n', 0);
+    if (lf == View::npos) return rest;
+    const bool crBefore = lf > 0 && rest[lf - 1] == u'\r';
+    return rest.substr(0, crBefore ? lf - 1 : lf);
 }
 
 // Drops the weekday: everything up to and including the last ", ". Without one, exactly the
@@ -114,8 +170,7 @@ void CutAtPlus(Text& t) {
 // The steps shared by all strategies: from `start` to the line end, weekday and "+" zone
 // removed.
 Text DateLineFrom(View text, std::size_t start) {
-    Text t(text.substr(start));
-    CutAtLineEnd(t);
+    Text t(LineFrom(text, start));
     DropThroughLastCommaBlank(t);
     CutAtPlus(t);
     return t;
@@ -142,7 +197,7 @@ std::optional<SendDateText> FromReceived(View path, View excerpt, const ExcerptR
     // Each server puts its Received header on top, so the lowest TAB-indented "for " clause,
     // '<recipient>; <date>', is the earliest hop: the one closest to the sending.
     const Text marked = ReplaceIgnoringCase(excerpt, u"\t", u"#tab#");
-    const std::size_t p = marked.rfind(kTabFor);
+    const std::size_t p = FindLast(marked, kTabFor);
     if (p == Text::npos) return ReceivedFallback(path, reread);
     const Text t = Trim(DateLineFrom(marked, p));
     if (!PassesColonTest(t)) return ReceivedFallback(path, reread);
@@ -176,8 +231,8 @@ std::optional<SendDateText> ExtractSendDate(std::u16string_view path, std::u16st
                                             const ExcerptReader& reread) {
     // Once "Received:" appears, the Date header is never consulted, even when every
     // Received-based step fails.
-    if (excerpt.find(kReceived) != View::npos) return FromReceived(path, excerpt, reread);
-    const std::size_t p = excerpt.find(kDate);
+    if (FindFirst(excerpt, kReceived) != View::npos) return FromReceived(path, excerpt, reread);
+    const std::size_t p = FindFirst(excerpt, kDate);
     if (p == View::npos) return std::nullopt;
     return SendDateText{Strategy::Date, LocaliseMonthNames(Trim(DateLineFrom(excerpt, p)))};
 }

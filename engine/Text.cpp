@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace solvane {
 namespace {
@@ -22,9 +23,33 @@ constexpr char16_t DecodeByte(unsigned char byte) {
 // Every byte's character, so that decoding an excerpt is one look-up per byte.
 constexpr std::array<char16_t, 256> kDecodeTable = [] {
     std::array<char16_t, 256> table{};
-    for (std::size_t b = 0; b < table.size(); ++b) table[b] = DecodeByte(static_cast<unsigned char>(b));
+    for (std::size_t b = 0; b < table.size(); ++b)
+        table[b] = DecodeByte(static_cast<unsigned char>(b));
     return table;
 }();
+
+constexpr std::size_t kDecodeBlock = 16;
+
+// Widens a block of bytes to characters of the same value; false when a byte above 0x7F
+// is among them, whose character may differ.
+bool WidenBlock(const char* bytes, char16_t* out) {
+    // A copy of its own, so the compiler need not fear that writing `out` changes the bytes.
+    std::array<unsigned char, kDecodeBlock> block;
+    std::memcpy(block.data(), bytes, block.size());
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, block.data(), sizeof low);
+    std::memcpy(&high, block.data() + sizeof low, sizeof high);
+    if (((low | high) & 0x8080'8080'8080'8080ULL) != 0) return false;
+    std::array<char16_t, kDecodeBlock> wide;
+    for (std::size_t k = 0; k < kDecodeBlock; ++k) wide[k] = block[k];
+    std::memcpy(out, wide.data(), sizeof(wide));
+    return true;
+}
+
+void DecodeThroughTable(std::string_view bytes, char16_t* out) {
+    for (const char byte : bytes) *out++ = kDecodeTable[static_cast<unsigned char>(byte)];
+}
 
 bool EncodeChar(char16_t c, char& out) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
@@ -40,7 +65,9 @@ bool EncodeChar(char16_t c, char& out) {
     return false;
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one
 // (overlong forms, surrogates and values above U+10FFFF count as invalid).
@@ -100,7 +127,16 @@ void AppendWindows1252(std::u16string& text, std::string_view bytes) {
     const std::size_t start = text.size();
     text.resize(start + bytes.size());
     char16_t* out = text.data() + start;
-    for (const char byte : bytes) *out++ = kDecodeTable[static_cast<unsigned char>(byte)];
+    // An ASCII byte stands for the character of its own value. A block of ASCII bytes is
+    // widened without a branch per byte, which the compiler turns into vector code; only a
+    // block that holds another byte goes through the table. Mail headers are mostly ASCII.
+    std::size_t i = 0;
+    for (; i + kDecodeBlock <= bytes.size(); i += kDecodeBlock) {
+        if (!WidenBlock(bytes.data() + i, out + i)) {
+            DecodeThroughTable(bytes.substr(i, kDecodeBlock), out + i);
+        }
+    }
+    DecodeThroughTable(bytes.substr(i), out + i);
 }
 
 std::string EncodeWindows1252(std::u16string_view text) {
@@ -137,8 +173,7 @@ std::u16string WidenName(std::string_view bytes) {
 
 std::string NarrowName(std::u16string_view text) {
     // Nearly every path is plain ASCII, which stays as it is byte for byte.
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
     if (ascii) return std::string(text.begin(), text.end());
     std::string bytes;
     bytes.reserve(text.size());
@@ -159,6 +194,8 @@ std::string NarrowName(std::u16string_view text) {
     return bytes;
 }
 
-std::u16string FromAscii(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
+std::u16string FromAscii(std::string_view ascii) {
+    return {ascii.begin(), ascii.end()};
+}
 
 }  // namespace solvane

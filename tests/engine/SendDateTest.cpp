@@ -144,6 +144,26 @@ TEST(ExtractSendDate, PicksStrategyAndDateText) {
     }
 }
 
+// The headers are found wherever they stand: at every offset from the start of the excerpt
+// and every distance from its end, with near misses ("Received" without its colon, "Date:"
+// without its blank, a TAB before something other than "for ") on both sides.
+TEST(ExtractSendDate, FindsTheHeadersAtEveryOffset) {
+    const std::u16string received =
+        u"Received: x\r\n\tby y\r\n\tfor <a@b>; Tue, 15 Mar 2005 10:20:30 +0100\r\n";
+    const std::u16string date = u"Date: Wed, 16 Mar 2005 11:00:00 +0100\r\n";
+    for (std::size_t before = 0; before <= 40; ++before) {
+        for (std::size_t after = 0; after <= 40; after += 7) {
+            SCOPED_TRACE(::testing::Message() << before << " before, " << after << " behind");
+            const std::u16string head = std::u16string(before, u'R') + u"Received Date:\t\r\n";
+            const std::u16string tail = u"X: Received Date:\tfo\r\n" + std::u16string(after, u'D');
+            EXPECT_EQ(ExtractSendDate(u"", head + received + tail, {}),
+                      Found(kReceived, u"15 Mär 2005 10:20:30"));
+            EXPECT_EQ(ExtractSendDate(u"", head + date + tail, {}),
+                      Found(kDate, u"16 Mär 2005 11:00:00"));
+        }
+    }
+}
+
 // The trim removes space separators, control and format characters from both ends only.
 TEST(ExtractSendDate, TrimsBlanksControlsAndFormatCharacters) {
     struct Case {
