@@ -22,13 +22,18 @@ QStringList ReadLines(const QPlainTextEdit& memo) {
 }
 
 std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo) {
-    const QStringList lines = ReadLines(memo);
-    std::vector<std::u16string> result;
-    result.reserve(static_cast<std::size_t>(lines.size()));
-    for (const QString& line : lines) {
-        result.push_back(line.toStdU16String());
+    std::vector<std::u16string> lines;
+    const QTextDocument* doc = memo.document();
+    lines.reserve(static_cast<std::size_t>(doc->blockCount()));
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();  // one line's copy at a time
+        lines.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()),
+                           static_cast<std::size_t>(text.size()));
     }
-    return result;
+    if (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
 }
 
 std::size_t CountLines(const QPlainTextEdit& memo) {

@@ -20,6 +20,8 @@ namespace solvane::ui {
 // The lines of `memo` as a list of lines counts them: an empty box has none, and a line
 // break at the very end starts no further line. Reads the document once.
 [[nodiscard]] QStringList ReadLines(const QPlainTextEdit& memo);
+// The same lines, converted block by block straight into the vector: no list of QStrings
+// holds all the paths a second time while they are converted.
 [[nodiscard]] std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo);
 // How many lines ReadLines would return, without copying any of them.
 [[nodiscard]] std::size_t CountLines(const QPlainTextEdit& memo);

@@ -29,6 +29,9 @@ TEST(MemoLines, ReadCountsLinesLikeAListOfLines) {
         EXPECT_EQ(ReadLines(memo), c.lines) << c.text.toStdString();
         EXPECT_EQ(CountLines(memo), static_cast<std::size_t>(c.lines.size()))
             << c.text.toStdString();
+        std::vector<std::u16string> wide;
+        for (const QString& line : c.lines) wide.push_back(line.toStdU16String());
+        EXPECT_EQ(ReadLinesU16(memo), wide) << c.text.toStdString();
     }
 }
 
