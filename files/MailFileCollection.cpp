@@ -151,9 +151,23 @@ bool HoldsLineBreak(std::u16string_view text) {
     return text.find_first_of(u"\n\r\u2028\u2029") != std::u16string_view::npos;
 }
 
+// True when `name` ends with `suffix`, ASCII letters compared without regard to case.
+bool EndsWithIgnoringCase(std::u16string_view name, std::u16string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    const std::u16string_view tail = name.substr(name.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(),
+                      [](char16_t a, char16_t b) { return FoldAscii(a) == FoldAscii(b); });
+}
+
 }  // namespace
 
 bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
+    // The usual mask, "*.eml": a star and then plain characters matches exactly the names
+    // that end with those characters, which one comparison from the end finds.
+    if (!mask.empty() && mask[0] == u'*' &&
+        mask.find_first_of(u"*?", 1) == std::u16string_view::npos) {
+        return EndsWithIgnoringCase(name, mask.substr(1));
+    }
     // Greedy match that backs up to the last '*' on a mismatch: linear for masks with one
     // star, and never worse than name length times mask length.
     std::size_t n = 0;

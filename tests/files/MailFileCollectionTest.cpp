@@ -93,6 +93,11 @@ TEST(MatchesMask, WildcardsAndAsciiCase) {
         {u"a", u"", false},
         {u"anything", u"**", true},
         {u"[a].eml", u"[a].eml", true},
+        {u"x\u00C4.eml", u"*\u00E4.eml", false},
+        {u"a.eml", u"*A.EML", true},
+        {u"", u"*.eml", false},
+        {u"x", u"*x", true},
+        {u"x.eml", u"*x.eml", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches)
