@@ -218,7 +218,10 @@ TEST(CollectMailFiles, LabelNamesTheFolderWithItsSeparator) {
         const auto label = CollectMailFiles(c.folder, u"*.eml", target, c.recurse, true);
         ASSERT_TRUE(label.has_value()) << NarrowName(c.folder);
         EXPECT_EQ(*label, c.label);
-        const bool missing = c.folder.ends_with(u"missing") || c.folder.ends_with(u"x");
+        // Only the two names of no folder: the random name of the temporary folder may
+        // itself end in "x".
+        const bool missing =
+            c.folder.ends_with(u"/missing") || c.folder.ends_with(std::u16string_view(u"\0x", 2));
         EXPECT_EQ(target.lines, missing ? std::vector<std::u16string>{}
                                         : std::vector<std::u16string>{base + u"/m.eml"});
     }
