@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -32,10 +34,39 @@ class UpdateBracket {
 
 // The list splits its text on LF, CR, U+2028 and U+2029, so a name holding one of them
 // would come back as two lines that name no file. Checked on the UTF-8 bytes.
+// One pass over the name: this runs for every entry of every folder.
 bool HoldsLineBreak(std::string_view name) {
-    if (name.find_first_of("\n\r") != std::string_view::npos) return true;
-    return name.find("\xE2\x80\xA8") != std::string_view::npos ||
-           name.find("\xE2\x80\xA9") != std::string_view::npos;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '\n' || c == '\r') return true;
+        if (c == '\xE2' && i + 2 < name.size() && name[i + 1] == '\x80' &&
+            (name[i + 2] == '\xA8' || name[i + 2] == '\xA9')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// For a mask of a star and plain ASCII characters (the usual "*.eml"), the characters the
+// name must end with; nullopt for any other mask. Such a mask can be matched on the UTF-8
+// bytes: an ASCII byte always stands for itself, and every other character of the wide form
+// (also the U+DC80 + byte of a byte that isn't UTF-8) is no ASCII character.
+std::optional<std::string> AsciiSuffixOf(std::u16string_view mask) {
+    if (mask.empty() || mask[0] != u'*') return std::nullopt;
+    std::string suffix;
+    for (const char16_t c : mask.substr(1)) {
+        if (c >= 0x80 || c == u'*' || c == u'?') return std::nullopt;
+        suffix += static_cast<char>(c);
+    }
+    return suffix;
+}
+
+bool EndsWithIgnoringAsciiCase(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    const std::string_view tail = name.substr(name.size() - suffix.size());
+    return std::equal(tail.begin(), tail.end(), suffix.begin(), [](char a, char b) {
+        return FoldAscii(static_cast<unsigned char>(a)) == FoldAscii(static_cast<unsigned char>(b));
+    });
 }
 
 // Appends the UTF-16 form of a file name. Nearly every name is plain ASCII, which needs no
@@ -90,7 +121,7 @@ class NameList {
 class Scanner {
   public:
     Scanner(std::u16string_view mask, LineTarget& target, bool recurse)
-        : mask_(mask), target_(target), recurse_(recurse) {}
+        : mask_(mask), asciiSuffix_(AsciiSuffixOf(mask)), target_(target), recurse_(recurse) {}
 
     // Scans the folder whose path ends in "/" in both its forms, once per folder identity.
     void ScanOnce(const std::string& narrow, const std::u16string& wide) {
@@ -109,15 +140,20 @@ class Scanner {
                 if (recurse_) folders.Add(entry.name);
                 return;
             }
-            scratch_.clear();
-            AppendWidened(scratch_, entry.name);
-            if (MatchesMask(scratch_, mask_)) files.Add(entry.name);
+            if (Matches(entry.name)) files.Add(entry.name);
         });
         if (!listed) return;
         files.Sort();
         AddFiles(files, wide);
         folders.Sort();
         folders.ForEach([&](std::string_view name) { ScanSubfolder(narrow, wide, name); });
+    }
+
+    bool Matches(std::string_view name) {
+        if (asciiSuffix_) return EndsWithIgnoringAsciiCase(name, *asciiSuffix_);
+        scratch_.clear();
+        AppendWidened(scratch_, name);
+        return MatchesMask(scratch_, mask_);
     }
 
     void AddFiles(const NameList& files, const std::u16string& wide) {
@@ -141,6 +177,7 @@ class Scanner {
     }
 
     std::u16string_view mask_;
+    std::optional<std::string> asciiSuffix_;
     LineTarget& target_;
     bool recurse_;
     std::unordered_set<os::FolderId, FolderIdHash> visited_;
