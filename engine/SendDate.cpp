@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/HeaderExcerpt.h"
+#include "engine/Text.h"
 
 namespace solvane {
 namespace {
@@ -16,12 +17,8 @@ constexpr View kDate = u"Date: ";
 constexpr View kFor = u"for ";
 constexpr View kTabFor = u"#tab#for ";
 
-// ASCII case folding: for the month patterns and the TAB this is what an upper-casing in
-// the Western code page does, and it never changes a letter outside ASCII.
-constexpr char16_t FoldAscii(char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
+// For the month patterns and the TAB, ASCII case folding is what an upper-casing in the
+// Western code page does, and it never changes a letter outside ASCII.
 bool EqualIgnoringAsciiCase(View a, View b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

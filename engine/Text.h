@@ -31,6 +31,12 @@ void AppendWindows1252(std::u16string& text, std::string_view bytes);
 // Appends the UTF-8 form of the code point `cp` (at most U+10FFFF) to `out`.
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Upper-cases an ASCII letter and leaves every other character alone: the case folding of
+// the mail header patterns and the file-name mask, which only ever compare ASCII letters.
+[[nodiscard]] constexpr char16_t FoldAscii(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
 // Plain conversions for program texts and numbers (ASCII in, ASCII out).
 [[nodiscard]] std::u16string FromAscii(std::string_view ascii);
 

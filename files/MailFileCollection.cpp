@@ -16,10 +16,6 @@ namespace {
 constexpr std::u16string_view kWithSubfolders = u"Auch Unterordner von: ";
 constexpr std::u16string_view kWithoutSubfolders = u"Ohne Unterordner: ";
 
-char16_t FoldAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
-}
-
 // Keeps Begin/EndUpdate balanced on every way out, also when Add throws.
 class UpdateBracket {
   public:
@@ -184,27 +180,9 @@ class Scanner {
     std::u16string scratch_;  // the wide form of the entry being matched, reused
 };
 
-bool HoldsLineBreak(std::u16string_view text) {
-    return text.find_first_of(u"\n\r\u2028\u2029") != std::u16string_view::npos;
-}
-
-// True when `name` ends with `suffix`, ASCII letters compared without regard to case.
-bool EndsWithIgnoringCase(std::u16string_view name, std::u16string_view suffix) {
-    if (name.size() < suffix.size()) return false;
-    const std::u16string_view tail = name.substr(name.size() - suffix.size());
-    return std::equal(tail.begin(), tail.end(), suffix.begin(),
-                      [](char16_t a, char16_t b) { return FoldAscii(a) == FoldAscii(b); });
-}
-
 }  // namespace
 
 bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
-    // The usual mask, "*.eml": a star and then plain characters matches exactly the names
-    // that end with those characters, which one comparison from the end finds.
-    if (!mask.empty() && mask[0] == u'*' &&
-        mask.find_first_of(u"*?", 1) == std::u16string_view::npos) {
-        return EndsWithIgnoringCase(name, mask.substr(1));
-    }
     // Greedy match that backs up to the last '*' on a mismatch: linear for masks with one
     // star, and never worse than name length times mask length.
     std::size_t n = 0;
@@ -240,9 +218,10 @@ std::optional<std::u16string> CollectMailFiles(std::u16string_view folder, std::
     std::u16string label(recurse ? kWithSubfolders : kWithoutSubfolders);
     label += text;
     // Every line would carry the chosen folder's line break and fall apart in the list.
-    if (HoldsLineBreak(text)) return label;
+    const std::string narrow = NarrowName(text);
+    if (HoldsLineBreak(narrow)) return label;
     Scanner scanner(mask, target, recurse);
-    scanner.ScanOnce(NarrowName(text), text);
+    scanner.ScanOnce(narrow, text);
     return label;
 }
 

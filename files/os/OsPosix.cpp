@@ -36,6 +36,11 @@ bool Unusable(const std::string& path) {
     return path.empty() || path.find('\0') != std::string::npos;
 }
 
+// Looks the path up (links followed) without opening it.
+bool StatPath(const std::string& path, struct stat& st) {
+    return !Unusable(path) && ::stat(path.c_str(), &st) == 0;
+}
+
 UtcTime LastWriteOf(const struct stat& st) {
     return UtcTime{static_cast<std::int64_t>(st.st_mtim.tv_sec),
                    static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
@@ -69,13 +74,12 @@ EntryKind KindOf(mode_t mode) {
 
 }  // namespace
 
-FileStart ReadFileStartAndLastWrite(const std::string& path, std::span<char> buffer,
-                                    int maxReads) {
+FileStart ReadFileStartAndLastWrite(const std::string& path, std::span<char> buffer, int maxReads) {
     FileStart result;
     struct stat st {};
     // The stat before the open keeps FIFOs and devices from being opened at all (opening some
     // devices has side effects); the fstat after it catches a name swapped in between.
-    if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return result;
+    if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return result;
     result.lastWrite = LastWriteOf(st);
     const Descriptor fd(OpenNonBlocking(path, O_RDONLY));
     if (!fd.valid() || !IsRegular(fd, st)) return result;
@@ -101,9 +105,7 @@ std::size_t ReadFileStart(const std::string& path, std::span<char> buffer, int m
 
 std::optional<UtcTime> LastWriteTime(const std::string& path) {
     struct stat st {};
-    if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return std::nullopt;
-    }
+    if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return std::nullopt;
     return LastWriteOf(st);
 }
 
@@ -112,7 +114,7 @@ bool SetLastWriteTime(const std::string& path, UtcTime time) {
     struct stat st {};
     // Checked before the open, so a read-only file is never opened for writing at all, and
     // again on the open descriptor, in case the name was swapped for something else between.
-    if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !IsWritableRegular(st)) return false;
+    if (!StatPath(path, st) || !IsWritableRegular(st)) return false;
     const Descriptor fd(OpenNonBlocking(path, O_RDWR));
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !IsWritableRegular(st)) return false;
     const struct timespec times[2] = {
@@ -159,9 +161,7 @@ bool ListFolder(const std::string& path, const std::function<void(const FolderEn
 
 std::optional<FolderId> IdentifyFolder(const std::string& path) {
     struct stat st {};
-    if (Unusable(path) || ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return std::nullopt;
-    }
+    if (!StatPath(path, st) || !S_ISDIR(st.st_mode)) return std::nullopt;
     return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
