@@ -8,39 +8,41 @@
 
 namespace solvane::ui {
 
-QStringList ReadLines(const QPlainTextEdit& memo) {
-    QStringList lines;
-    const QTextDocument* doc = memo.document();
-    lines.reserve(doc->blockCount());
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        lines.append(block.text());
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
-}
-
-std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo) {
-    std::vector<std::u16string> lines;
-    const QTextDocument* doc = memo.document();
-    lines.reserve(static_cast<std::size_t>(doc->blockCount()));
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QString text = block.text();  // one line's copy at a time
-        lines.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()),
-                           static_cast<std::size_t>(text.size()));
-    }
-    if (!lines.empty() && lines.back().empty()) {
-        lines.pop_back();
-    }
-    return lines;
-}
-
 std::size_t CountLines(const QPlainTextEdit& memo) {
     const QTextDocument* doc = memo.document();
     const auto blocks = static_cast<std::size_t>(doc->blockCount());
     // A document always holds one block; an empty last one is no line.
     return doc->lastBlock().length() <= 1 ? blocks - 1 : blocks;
+}
+
+namespace {
+
+// Calls `use` with the text of every line, one line's copy at a time.
+template <typename Use>
+void ForEachLine(const QPlainTextEdit& memo, Use&& use) {
+    std::size_t left = CountLines(memo);
+    for (QTextBlock block = memo.document()->begin(); left > 0; block = block.next(), --left) {
+        use(block.text());
+    }
+}
+
+}  // namespace
+
+QStringList ReadLines(const QPlainTextEdit& memo) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(CountLines(memo)));
+    ForEachLine(memo, [&](const QString& text) { lines.append(text); });
+    return lines;
+}
+
+std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo) {
+    std::vector<std::u16string> lines;
+    lines.reserve(CountLines(memo));
+    ForEachLine(memo, [&](const QString& text) {
+        lines.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()),
+                           static_cast<std::size_t>(text.size()));
+    });
+    return lines;
 }
 
 void MemoWriter::EndUpdate() {
