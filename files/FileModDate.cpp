@@ -127,11 +127,15 @@ DateTimeValue FileModDateOf(const std::optional<os::UtcTime>& stored) {
     return EncodeDateTime(*unpacked);
 }
 
-bool SetFileModDate(std::u16string_view path, DateTimeValue date) {
+std::optional<os::UtcTime> LastWriteForSetting(DateTimeValue date) {
     const std::optional<CivilDateTime> local = UnpackFileDate(PackForSetting(date));
-    if (!local) return false;  // the date has no packed form: the file stays as it is
-    const std::int64_t utc = LocalSecondsOf(*local) - os::CurrentUtcOffsetSeconds();
-    return os::SetLastWriteTime(NarrowName(path), os::UtcTime{utc, 0});
+    if (!local) return std::nullopt;  // the date has no packed form: the file stays as it is
+    return os::UtcTime{LocalSecondsOf(*local) - os::CurrentUtcOffsetSeconds(), 0};
+}
+
+bool SetFileModDate(std::u16string_view path, DateTimeValue date) {
+    const std::optional<os::UtcTime> time = LastWriteForSetting(date);
+    return time && os::SetLastWriteTime(NarrowName(path), *time);
 }
 
 }  // namespace solvane

@@ -43,4 +43,8 @@ using PackedFileDate = std::uint32_t;
 // writing, or when setting fails (on POSIX systems only the file's owner may set its times).
 [[nodiscard]] bool SetFileModDate(std::u16string_view path, DateTimeValue date);
 
+// The last-write time SetFileModDate stores for `date`; nullopt when the date packs to 0
+// and no time is set.
+[[nodiscard]] std::optional<os::UtcTime> LastWriteForSetting(DateTimeValue date);
+
 }  // namespace solvane

@@ -1,11 +1,13 @@
 #include "passes/Passes.h"
 
+#include <array>
 #include <string>
 
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
 #include "engine/Text.h"
 #include "files/FileModDate.h"
+#include "files/os/Os.h"
 
 namespace solvane {
 namespace {
@@ -27,9 +29,47 @@ std::u16string Decimal(std::int64_t n) {
     return FromAscii(std::to_string(n));
 }
 
+// One read per full chunk plus one that finds the end of the file: 20 for 5000 bytes.
+constexpr int kMaxExcerptReads = static_cast<int>(kExcerptLimit / kChunkSize) + 1;
+
+// The mail files of one pass, read and dated one after the other through one cursor: a
+// file stays open from its reading to its dating, and the Received fallback reads the same
+// file again rather than whatever the name names by then.
+class MailFiles {
+  public:
+    MailFileReport Describe(std::u16string_view path) {
+        MailFileReport report;
+        const os::FileStart start = cursor_.Open(NarrowName(path), first_, kMaxExcerptReads);
+        report.fileDate = FileModDateOf(start.lastWrite);
+        const std::u16string excerpt =
+            ExcerptFromBytes(std::string_view(first_.data(), start.filled));
+        report.sendDate = ExtractSendDate(path, excerpt, [this](std::u16string_view) {
+            const std::size_t filled = cursor_.ReadAgain(again_, kMaxExcerptReads);
+            return ExcerptFromBytes(std::string_view(again_.data(), filled));
+        });
+        if (!report.sendDate) return report;
+        report.mailDate = ParseMailDate(report.sendDate->text);
+        if (!report.mailDate) return report;
+        report.days = DayDifference(report.fileDate, *report.mailDate);
+        return report;
+    }
+
+    // Sets the last file described to `date`, as SetFileModDate does.
+    bool SetDate(DateTimeValue date) {
+        const std::optional<os::UtcTime> time = LastWriteForSetting(date);
+        return time && cursor_.SetLastWrite(*time);
+    }
+
+  private:
+    os::FileCursor cursor_;
+    std::array<char, kExcerptLimit> first_;  // only the bytes read are looked at
+    std::array<char, kExcerptLimit> again_;
+};
+
 // A differing file: what the pass does with it depends on where its date text came from.
 void HandleDifferingFile(std::u16string_view path, PassKind pass, const SendDateText& sendDate,
-                         DateTimeValue mailDate, PassHost& host, PassCounters& counters) {
+                         DateTimeValue mailDate, MailFiles& files, PassHost& host,
+                         PassCounters& counters) {
     ++counters.DifferingCount;
     if (pass == PassKind::Check) {
         host.AddResult(path);
@@ -37,12 +77,21 @@ void HandleDifferingFile(std::u16string_view path, PassKind pass, const SendDate
     }
     // Only files dated from a "Date: " header are listed, whether or not setting succeeds.
     if (sendDate.strategy == Strategy::Date) host.AddResult(path);
-    if (!SetFileModDate(path, mailDate)) return;
+    if (!files.SetDate(mailDate)) return;
     if (sendDate.strategy == Strategy::ReceivedFallback) {
         ++counters.SetCountFallback;
     } else {
         ++counters.SetCount;
     }
+}
+
+void Evaluate(std::u16string_view path, PassKind pass, MailFiles& files, PassHost& host,
+              PassCounters& counters) {
+    const MailFileReport report = files.Describe(path);
+    if (!report.days) return;  // no date text, or one that doesn't parse: skipped silently
+    // The threshold is read for every file, at the moment its difference is known.
+    if (!Differs(*report.days, host.Threshold())) return;
+    HandleDifferingFile(path, pass, *report.sendDate, *report.mailDate, files, host, counters);
 }
 
 }  // namespace
@@ -63,26 +112,14 @@ std::u16string ResultLabelText(PassKind pass, const PassCounters& counters) {
 }
 
 MailFileReport DescribeMailFile(std::u16string_view path) {
-    MailFileReport report;
-    // One look-up of the file gives both its date and its excerpt: the same values as
-    // GetFileModDate and Textdatei_AnfangsTeil_Einlesen, with one stat less per file.
-    const DatedExcerpt read = ReadDatedExcerpt(NarrowName(path));
-    report.fileDate = FileModDateOf(read.lastWrite);
-    report.sendDate = ExtractSendDate(path, read.excerpt);
-    if (!report.sendDate) return report;
-    report.mailDate = ParseMailDate(report.sendDate->text);
-    if (!report.mailDate) return report;
-    report.days = DayDifference(report.fileDate, *report.mailDate);
-    return report;
+    MailFiles files;
+    return files.Describe(path);
 }
 
 void EvaluateMailFile(std::u16string_view path, PassKind pass, PassHost& host,
                       PassCounters& counters) {
-    const MailFileReport report = DescribeMailFile(path);
-    if (!report.days) return;  // no date text, or one that doesn't parse: skipped silently
-    // The threshold is read for every file, at the moment its difference is known.
-    if (!Differs(*report.days, host.Threshold())) return;
-    HandleDifferingFile(path, pass, *report.sendDate, *report.mailDate, host, counters);
+    MailFiles files;
+    Evaluate(path, pass, files, host, counters);
 }
 
 void RunPass(PassKind pass, PassHost& host, PassCounters& counters) {
@@ -98,8 +135,9 @@ void RunPass(PassKind pass, PassHost& host, PassCounters& counters) {
     }
     {
         ResultsBracket bracket(host);
+        MailFiles files;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            EvaluateMailFile(lines[i], pass, host, counters);
+            Evaluate(lines[i], pass, files, host, counters);
             host.Progress(i + 1, lines.size());
         }
     }

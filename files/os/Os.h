@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,6 +41,42 @@ struct FileStart {
 // before it is opened also yields the file's last-write time.
 [[nodiscard]] FileStart ReadFileStartAndLastWrite(const std::string& path,
                                                   std::span<char> buffer, int maxReads);
+
+// The files of one pass, opened one after the other: each stays open until the next one is
+// opened (or the cursor goes), so that what was read can be read again and dated on the
+// same descriptor, however the names change in between. A pass goes through its list
+// folder by folder, so the cursor keeps the folder of the last file open and looks the next
+// file of the same folder up from there: the system then walks one name instead of the
+// whole path. Results are those of the path functions above; only a folder that is renamed
+// or replaced while its files are being read goes on being the one its files are looked up
+// in, until a file of another folder comes.
+class FileCursor {
+  public:
+    FileCursor();
+    ~FileCursor();
+    FileCursor(const FileCursor&) = delete;
+    FileCursor& operator=(const FileCursor&) = delete;
+
+    // Closes the file opened before, then reads the start of the file at `path` into
+    // `buffer` as ReadFileStartAndLastWrite does. Anything that is not a regular file is
+    // never opened; a regular file stays open, also when reading it fails.
+    FileStart Open(const std::string& path, std::span<char> buffer, int maxReads);
+
+    // Reads the start of the open file again, from its first byte; 0 when none is open.
+    [[nodiscard]] std::size_t ReadAgain(std::span<char> buffer, int maxReads);
+
+    // Sets the open file's last-write time alone, with the conditions of SetLastWriteTime:
+    // false, the file unchanged, when none is open, when it is read-only (no write
+    // permission bit), when the program may not write it, or when setting fails.
+    [[nodiscard]] bool SetLastWrite(UtcTime time);
+
+    // Closes the open file and the folder kept for the next look-up.
+    void Close();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // Last-write time of the regular file at `path` (links followed), read without opening the
 // file; nullopt when there is no such file or it is not a regular file.

@@ -36,9 +36,19 @@ bool Unusable(const std::string& path) {
     return path.empty() || path.find('\0') != std::string::npos;
 }
 
-// Looks the path up (links followed) without opening it.
+// Where a file is looked up: a name in an open folder, or a whole path (folder AT_FDCWD).
+struct Location {
+    int folder = AT_FDCWD;
+    const char* name = "";
+};
+
+// Looks the file up (links followed) without opening it.
+bool StatAt(Location at, struct stat& st) {
+    return ::fstatat(at.folder, at.name, &st, 0) == 0;
+}
+
 bool StatPath(const std::string& path, struct stat& st) {
-    return !Unusable(path) && ::stat(path.c_str(), &st) == 0;
+    return !Unusable(path) && StatAt(Location{AT_FDCWD, path.c_str()}, st);
 }
 
 UtcTime LastWriteOf(const struct stat& st) {
@@ -49,15 +59,15 @@ UtcTime LastWriteOf(const struct stat& st) {
 // Opens without blocking: a FIFO or device swapped in between the check and the open must
 // not hang us. O_NOATIME keeps a check pass from touching every file's access time; the
 // kernel only allows it to the file's owner (and root), so others open without it.
-int OpenNonBlocking(const std::string& path, int access) {
+int OpenNonBlocking(Location at, int access) {
     const int flags = access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = ::open(path.c_str(), flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), flags);
+    int fd = ::openat(at.folder, at.name, flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::openat(at.folder, at.name, flags);
     return fd;
 }
 
-bool IsRegular(const Descriptor& fd, struct stat& st) {
-    return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+bool IsRegular(int fd, struct stat& st) {
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A file without any write permission bit is read-only for everybody, root included, as
@@ -72,30 +82,67 @@ EntryKind KindOf(mode_t mode) {
     return EntryKind::Other;
 }
 
-}  // namespace
-
-FileStart ReadFileStartAndLastWrite(const std::string& path, std::span<char> buffer, int maxReads) {
-    FileStart result;
-    struct stat st {};
-    // The stat before the open keeps FIFOs and devices from being opened at all (opening some
-    // devices has side effects); the fstat after it catches a name swapped in between.
-    if (!StatPath(path, st) || !S_ISREG(st.st_mode)) return result;
-    result.lastWrite = LastWriteOf(st);
-    const Descriptor fd(OpenNonBlocking(path, O_RDONLY));
-    if (!fd.valid() || !IsRegular(fd, st)) return result;
+// Reads from the first byte of the open regular file `fd`, whose fstat gave `st`, into
+// `buffer`: until it is full, the file ends, a read fails, or after `maxReads` reads.
+std::size_t ReadStart(int fd, const struct stat& st, std::span<char> buffer, int maxReads) {
     // A regular file ends at the size fstat gave, so the read that would only find the end
     // is left out. A size of 0 is no proof of emptiness (some file systems report it for
     // files that have content), so such a file is read until a read finds the end.
     const auto size = static_cast<std::size_t>(st.st_size);
-    std::size_t& filled = result.filled;
+    std::size_t filled = 0;
     int reads = 0;
     while (reads < maxReads && filled < buffer.size() && (size == 0 || filled < size)) {
-        const ssize_t n = ::read(fd.get(), buffer.data() + filled, buffer.size() - filled);
+        const ssize_t n = ::pread(fd, buffer.data() + filled, buffer.size() - filled,
+                                  static_cast<off_t>(filled));
         if (n < 0 && errno == EINTR) continue;  // a signal is no read; try again
         if (n <= 0) break;
         filled += static_cast<std::size_t>(n);
         ++reads;
     }
+    return filled;
+}
+
+// Opens the regular file at `at` for reading and reads its start into `buffer`, filling in
+// `result`. Returns the open descriptor (the caller closes it), or -1 when `at` names no
+// regular file or it can't be opened; `st` then holds the file's fstat.
+int OpenForReading(Location at, std::span<char> buffer, int maxReads, FileStart& result,
+                   struct stat& st) {
+    // The stat before the open keeps FIFOs and devices from being opened at all (opening some
+    // devices has side effects); the fstat after it catches a name swapped in between.
+    if (!StatAt(at, st) || !S_ISREG(st.st_mode)) return -1;
+    result.lastWrite = LastWriteOf(st);
+    const int fd = OpenNonBlocking(at, O_RDONLY);
+    if (fd < 0) return -1;
+    if (!IsRegular(fd, st)) {
+        ::close(fd);
+        return -1;
+    }
+    result.filled = ReadStart(fd, st, buffer, maxReads);
+    return fd;
+}
+
+int OpenForReading(Location at, std::span<char> buffer, int maxReads, FileStart& result) {
+    struct stat st {};
+    return OpenForReading(at, buffer, maxReads, result, st);
+}
+
+// Sets the last-write time alone on `fd`, open for writing or not; `st` is its fstat.
+bool SetLastWriteOn(int fd, const struct stat& st, UtcTime time) {
+    if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return false;
+    if (!IsWritableRegular(st)) return false;
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)},
+    };
+    return ::futimens(fd, times) == 0;
+}
+
+}  // namespace
+
+FileStart ReadFileStartAndLastWrite(const std::string& path, std::span<char> buffer, int maxReads) {
+    FileStart result;
+    if (Unusable(path)) return result;
+    const Descriptor fd(OpenForReading(Location{AT_FDCWD, path.c_str()}, buffer, maxReads, result));
     return result;
 }
 
@@ -110,18 +157,86 @@ std::optional<UtcTime> LastWriteTime(const std::string& path) {
 }
 
 bool SetLastWriteTime(const std::string& path, UtcTime time) {
-    if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return false;
     struct stat st {};
     // Checked before the open, so a read-only file is never opened for writing at all, and
     // again on the open descriptor, in case the name was swapped for something else between.
     if (!StatPath(path, st) || !IsWritableRegular(st)) return false;
-    const Descriptor fd(OpenNonBlocking(path, O_RDWR));
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !IsWritableRegular(st)) return false;
-    const struct timespec times[2] = {
-        {0, UTIME_OMIT},
-        {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)},
-    };
-    return ::futimens(fd.get(), times) == 0;
+    const Descriptor fd(OpenNonBlocking(Location{AT_FDCWD, path.c_str()}, O_RDWR));
+    return fd.valid() && ::fstat(fd.get(), &st) == 0 && SetLastWriteOn(fd.get(), st, time);
+}
+
+struct FileCursor::State {
+    int file = -1;
+    struct stat fileStat {};
+    int folder = -1;          // open (O_PATH) folder of the last file, or -1
+    std::string folderPath;   // its path as given, with the trailing "/"
+
+    void CloseFile() {
+        if (file >= 0) ::close(file);
+        file = -1;
+    }
+    void CloseFolder() {
+        if (folder >= 0) ::close(folder);
+        folder = -1;
+        folderPath.clear();
+    }
+
+    // Where to look `path` up: its last name in the kept folder when the folder can be
+    // opened, the whole path otherwise (also for names such as "" that only make sense as
+    // part of the path, and for paths the system would refuse as too long).
+    Location Locate(const std::string& path) {
+        const std::size_t slash = path.rfind('/');
+        const Location whole{AT_FDCWD, path.c_str()};
+        if (slash == std::string::npos || path.size() >= PATH_MAX) return whole;
+        const char* name = path.c_str() + slash + 1;
+        const std::string_view nameView(name);
+        if (nameView.empty() || nameView == "." || nameView == "..") return whole;
+        const std::string_view folderView = std::string_view(path).substr(0, slash + 1);
+        if (folder < 0 || folderView != folderPath) {
+            CloseFolder();
+            const std::string folderText(folderView);
+            folder = ::open(folderText.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (folder < 0) return whole;
+            folderPath = folderText;
+        }
+        return Location{folder, name};
+    }
+};
+
+FileCursor::FileCursor() : state_(std::make_unique<State>()) {}
+
+FileCursor::~FileCursor() {
+    Close();
+}
+
+FileStart FileCursor::Open(const std::string& path, std::span<char> buffer, int maxReads) {
+    state_->CloseFile();
+    FileStart result;
+    if (Unusable(path)) return result;
+    state_->file =
+        OpenForReading(state_->Locate(path), buffer, maxReads, result, state_->fileStat);
+    return result;
+}
+
+std::size_t FileCursor::ReadAgain(std::span<char> buffer, int maxReads) {
+    if (state_->file < 0) return 0;
+    return ReadStart(state_->file, state_->fileStat, buffer, maxReads);
+}
+
+bool FileCursor::SetLastWrite(UtcTime time) {
+    const int fd = state_->file;
+    // The file is open for reading only. Setting a time is allowed to the file's owner
+    // whatever the descriptor, so the write access an open for writing would demand is
+    // asked for on its own, on this very file, at this moment. The read-only check uses
+    // the fstat of the open.
+    if (fd < 0) return false;
+    if (::faccessat(fd, "", W_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) return false;
+    return SetLastWriteOn(fd, state_->fileStat, time);
+}
+
+void FileCursor::Close() {
+    state_->CloseFile();
+    state_->CloseFolder();
 }
 
 std::int64_t CurrentUtcOffsetSeconds() {

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "files/os/Os.h"
 #include "tests/files/Fixtures.h"
@@ -135,6 +137,112 @@ TEST(SetLastWriteTime, SetsSecondsAndNanosecondsAndRejectsBadNanoseconds) {
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->seconds, 1'111'111'111);
     EXPECT_EQ(read->nanoseconds, 222);
+}
+
+// A cursor looks files up from the folder of the file before; every path must still give
+// what the path functions give, whichever folder came before it and however it is spelt.
+TEST(FileCursor, ReadsWhatThePathFunctionsRead) {
+    const TempDir dir;
+    const std::string a = dir.Write("a/mail.eml", "first");
+    dir.Write("a/other.eml", "second");
+    dir.Write("b/mail.eml", "third");
+    testing::MakeLink(a, dir / "b/link.eml");
+    testing::MakeLink(dir / "a", dir / "to-a");
+    testing::MakeFifo(dir / "a/fifo.eml");
+    dir.Write("file", "not a folder");
+    const std::string cwd = CurrentFolder();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    const std::string tooLong = dir / "a/" + std::string(PATH_MAX, 'x');
+    const std::vector<std::string> paths = {
+        a, dir / "a/other.eml", dir / "b/mail.eml", dir / "b/link.eml", dir / "a/fifo.eml",
+        dir / "a/missing.eml", dir / "to-a/mail.eml", dir / "a//other.eml",
+        dir / "a/../b/mail.eml", dir / "a/", dir / "a/.", dir / "a/..", dir / "file/x.eml",
+        dir / "missing/x.eml", "a/mail.eml", "file", "", a + std::string("\0x", 2), tooLong,
+        a,  // the same folder again after all the others
+    };
+    FileCursor cursor;
+    for (const std::string& path : paths) {
+        std::string expected(64, '\0');
+        const FileStart want = ReadFileStartAndLastWrite(path, expected, 4);
+        std::string buffer(64, '\0');
+        const FileStart got = cursor.Open(path, buffer, 4);
+        EXPECT_EQ(buffer.substr(0, got.filled), expected.substr(0, want.filled)) << path;
+        ASSERT_EQ(got.lastWrite.has_value(), want.lastWrite.has_value()) << path;
+        if (want.lastWrite) {
+            EXPECT_EQ(got.lastWrite->seconds, want.lastWrite->seconds) << path;
+            EXPECT_EQ(got.lastWrite->nanoseconds, want.lastWrite->nanoseconds) << path;
+        }
+        std::string again(64, '\0');
+        EXPECT_EQ(again.substr(0, cursor.ReadAgain(again, 4)), expected.substr(0, want.filled))
+            << path;
+    }
+    ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    std::string buffer(64, '\0');
+    EXPECT_EQ(cursor.Open(a, buffer, 4).filled, 5u);
+    EXPECT_EQ(cursor.Open(dir / "a/other.eml", buffer, 4).filled, 6u);
+}
+
+// The file opened is the file read again and dated, even when its name was given to another
+// file in between; the other file stays as it is.
+TEST(FileCursor, ReadsAgainAndDatesTheFileItOpened) {
+    const TempDir dir;
+    const std::string mail = dir.Write("mail.eml", "old mail");
+    const std::string kept = dir / "kept.eml";  // a second name of the opened file
+    ASSERT_EQ(::link(mail.c_str(), kept.c_str()), 0);
+    const std::string other = dir.Write("other.eml", "new");
+    ASSERT_TRUE(SetLastWriteTime(other, UtcTime{1'000'000'000, 0}));
+    FileCursor cursor;
+    std::string buffer(64, '\0');
+    ASSERT_EQ(cursor.Open(mail, buffer, 4).filled, 8u);
+    ASSERT_EQ(::rename(other.c_str(), mail.c_str()), 0);
+    EXPECT_EQ(buffer.substr(0, cursor.ReadAgain(buffer, 4)), "old mail");
+    const testing::FileTimes before = testing::StatTimes(kept);
+    ASSERT_TRUE(cursor.SetLastWrite(UtcTime{1'111'111'111, 222}));
+    const testing::FileTimes after = testing::StatTimes(kept);
+    EXPECT_EQ(after.modified.tv_sec, 1'111'111'111);
+    EXPECT_EQ(after.modified.tv_nsec, 222);
+    EXPECT_EQ(after.accessed.tv_sec, before.accessed.tv_sec);
+    EXPECT_EQ(after.accessed.tv_nsec, before.accessed.tv_nsec);
+    EXPECT_EQ(testing::StatTimes(mail).modified.tv_sec, 1'000'000'000);
+}
+
+TEST(FileCursor, DatesNothingItMayNotDate) {
+    const TempDir dir;
+    const std::string mail = dir.Write("mail.eml", "x");
+    const std::string readOnly = dir.Write("read-only.eml", "x");
+    testing::ChangeMode(readOnly, 0444);
+    testing::MakeFifo(dir / "fifo.eml");
+    const UtcTime time{1'111'111'111, 0};
+    FileCursor cursor;
+    std::string buffer(8, '\0');
+    EXPECT_FALSE(cursor.SetLastWrite(time));  // nothing opened yet
+    struct Case {
+        std::string path;
+        UtcTime time;
+    };
+    const std::vector<Case> refused = {
+        {readOnly, time},  // read-only also for root
+        {dir / "fifo.eml", time},
+        {dir / "missing.eml", time},
+        {mail, UtcTime{0, 1'000'000'000}},
+        {mail, UtcTime{0, -1}},
+    };
+    for (const Case& c : refused) {
+        const bool exists = ::access(c.path.c_str(), F_OK) == 0;
+        const std::time_t before = exists ? testing::StatTimes(c.path).modified.tv_sec : 0;
+        (void)cursor.Open(c.path, buffer, 1);
+        EXPECT_FALSE(cursor.SetLastWrite(c.time)) << c.path;
+        if (exists) {
+            EXPECT_EQ(testing::StatTimes(c.path).modified.tv_sec, before) << c.path;
+        }
+    }
+    // A closed cursor has no file; an opened writable one is dated.
+    (void)cursor.Open(mail, buffer, 1);
+    cursor.Close();
+    EXPECT_FALSE(cursor.SetLastWrite(time));
+    (void)cursor.Open(mail, buffer, 1);
+    EXPECT_TRUE(cursor.SetLastWrite(time));
+    EXPECT_EQ(testing::StatTimes(mail).modified.tv_sec, 1'111'111'111);
 }
 
 TEST(IdentifyFolder, SameFolderThroughALink) {
