@@ -1,18 +1,42 @@
 #include "bench/CoreWork.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
 #include "engine/Text.h"
 
 namespace solvane::bench {
 
-std::vector<std::u16string> ListTarget::Lines() const {
-    std::vector<std::u16string> lines;
-    lines.reserve(ends_.size());
-    std::size_t start = 0;
-    for (const std::size_t end : ends_) {
-        lines.emplace_back(text_, start, end - start);
-        start = end;
+namespace {
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+}  // namespace
+
+void ListTarget::Free::operator()(char16_t* p) const {
+    std::free(p);
+}
+
+void ListTarget::Add(std::u16string_view line) {
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < line.size()) {
+        const std::size_t bytes =
+            (line.size() * sizeof(char16_t) + kHugePage - 1) / kHugePage * kHugePage;
+        void* memory = std::aligned_alloc(kHugePage, bytes);
+        if (memory == nullptr) throw std::bad_alloc();
+        (void)::madvise(memory, bytes, MADV_HUGEPAGE);  // a hint; without it 4 KB pages
+        blocks_.push_back({std::unique_ptr<char16_t[], Free>(static_cast<char16_t*>(memory)), 0,
+                           bytes / sizeof(char16_t)});
     }
-    return lines;
+    Block& block = blocks_.back();
+    char16_t* start = block.chars.get() + block.used;
+    std::copy(line.begin(), line.end(), start);
+    block.used += line.size();
+    lines_.emplace_back(start, line.size());
+}
+
+std::vector<std::u16string> ListTarget::Lines() const {
+    return {lines_.begin(), lines_.end()};
 }
 
 void CollectWithCore(const std::string& root, ListTarget& target) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,29 +13,37 @@
 
 namespace solvane::bench {
 
-// A file list as lean as a front end can keep one: all lines in one buffer, so that what the
-// collection costs is the collection's own work rather than one allocation per line.
+// A file list as lean as a front end can keep one: the lines in large blocks that are
+// never moved, so that what the collection costs is the collection's own work rather than
+// one allocation per line or copying the list each time it outgrows its buffer. The blocks
+// ask for huge pages: a list of 100 000 paths is some 20 MB, and touching that much fresh
+// memory a 4 KB page at a time costs as much as the whole folder walk.
 class ListTarget final : public LineTarget {
 public:
     void BeginUpdate() override { ++updates_; }
     void EndUpdate() override { --updates_; }
     void Clear() override {
-        text_.clear();
-        ends_.clear();
+        blocks_.clear();
+        lines_.clear();
     }
-    void Add(std::u16string_view line) override {
-        text_.append(line);
-        ends_.push_back(text_.size());
-    }
+    void Add(std::u16string_view line) override;
 
-    [[nodiscard]] std::size_t size() const { return ends_.size(); }
+    [[nodiscard]] std::size_t size() const { return lines_.size(); }
     [[nodiscard]] int openUpdates() const { return updates_; }
     // The lines one by one, as a pass host hands them over.
     [[nodiscard]] std::vector<std::u16string> Lines() const;
 
 private:
-    std::u16string text_;
-    std::vector<std::size_t> ends_;
+    struct Free {
+        void operator()(char16_t* p) const;
+    };
+    struct Block {
+        std::unique_ptr<char16_t[], Free> chars;
+        std::size_t used = 0;
+        std::size_t capacity = 0;
+    };
+    std::vector<Block> blocks_;
+    std::vector<std::u16string_view> lines_;
     int updates_ = 0;
 };
 
