@@ -35,10 +35,6 @@ void ListTarget::Add(std::u16string_view line) {
     lines_.emplace_back(start, line.size());
 }
 
-std::vector<std::u16string> ListTarget::Lines() const {
-    return {lines_.begin(), lines_.end()};
-}
-
 void CollectWithCore(const std::string& root, ListTarget& target) {
     (void)CollectMailFiles(WidenName(root), u"*.eml", target, true, true);
 }

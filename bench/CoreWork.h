@@ -30,8 +30,7 @@ public:
 
     [[nodiscard]] std::size_t size() const { return lines_.size(); }
     [[nodiscard]] int openUpdates() const { return updates_; }
-    // The lines one by one, as a pass host hands them over.
-    [[nodiscard]] std::vector<std::u16string> Lines() const;
+    [[nodiscard]] const std::vector<std::u16string_view>& lines() const { return lines_; }
 
 private:
     struct Free {
@@ -47,17 +46,21 @@ private:
     int updates_ = 0;
 };
 
-// A pass host over a fixed file list at threshold 0, keeping the results in a vector.
+// A pass host over a fixed file list at threshold 0, keeping the results in a list of the
+// same kind.
 class ListHost final : public PassHost {
 public:
-    explicit ListHost(std::vector<std::u16string> lines) : lines_(std::move(lines)) {}
+    explicit ListHost(ListTarget lines) : lines_(std::move(lines)) {}
 
-    std::vector<std::u16string> FileLines() override { return lines_; }
+    std::size_t FileLineCount() override { return lines_.size(); }
+    void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
+        for (const std::u16string_view line : lines_.lines()) use(line);
+    }
     std::int32_t Threshold() override { return 0; }
-    void ClearResults() override { results_.clear(); }
-    void BeginResults() override {}
-    void AddResult(std::u16string_view path) override { results_.emplace_back(path); }
-    void EndResults() override {}
+    void ClearResults() override { results_.Clear(); }
+    void BeginResults() override { results_.BeginUpdate(); }
+    void AddResult(std::u16string_view path) override { results_.Add(path); }
+    void EndResults() override { results_.EndUpdate(); }
     void ResetResultCaret() override {}
     void SetTotalLabel(std::u16string_view text) override { totalLabel_ = text; }
     void SetResultLabel(std::u16string_view text) override { resultLabel_ = text; }
@@ -67,8 +70,8 @@ public:
     [[nodiscard]] std::size_t messages() const { return messages_; }
 
 private:
-    std::vector<std::u16string> lines_;
-    std::vector<std::u16string> results_;
+    ListTarget lines_;
+    ListTarget results_;
     std::u16string totalLabel_;
     std::u16string resultLabel_;
     std::size_t messages_ = 0;

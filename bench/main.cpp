@@ -51,7 +51,7 @@ int RunCorePass(PassKind kind, const std::string& root) {
     ListHost host([&root] {
         ListTarget target;
         CollectWithCore(root, target);
-        return target.Lines();
+        return target;
     }());
     PassCounters counters;
     const Timer timer;

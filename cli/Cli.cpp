@@ -76,7 +76,10 @@ class CliHost : public PassHost {
             std::ostream& err, ProgressMeter& meter)
         : lines_(std::move(lines)), days_(days), out_(out), err_(err), meter_(meter) {}
 
-    std::vector<std::u16string> FileLines() override { return lines_; }
+    std::size_t FileLineCount() override { return lines_.size(); }
+    void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
+        for (const std::u16string& line : lines_) use(line);
+    }
     std::int32_t Threshold() override { return days_; }
     void ClearResults() override { results_.clear(); }
     void BeginResults() override {}

@@ -128,18 +128,19 @@ void RunPass(PassKind pass, PassHost& host, PassCounters& counters) {
     counters.SetCount = 0;
     counters.SetCountFallback = 0;
 
-    const std::vector<std::u16string> lines = host.FileLines();
-    if (lines.empty()) {
+    const std::size_t total = host.FileLineCount();
+    if (total == 0) {
         host.ShowMessage(kNoFolderMessage);
         return;
     }
     {
         ResultsBracket bracket(host);
         MailFiles files;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            Evaluate(lines[i], pass, files, host, counters);
-            host.Progress(i + 1, lines.size());
-        }
+        std::size_t done = 0;
+        host.ForEachFileLine([&](std::u16string_view line) {
+            Evaluate(line, pass, files, host, counters);
+            host.Progress(++done, total);
+        });
     }
     host.ResetResultCaret();
     host.SetTotalLabel(TotalLabelText(counters.TotalCount));

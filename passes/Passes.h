@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,12 @@ enum class PassKind { Check, Restore };
 class PassHost {
   public:
     virtual ~PassHost() = default;
-    // The lines of the file list as they stand, hand edits included.
-    virtual std::vector<std::u16string> FileLines() = 0;
+    // The file list as it stands, hand edits included: how many lines it has, and each of
+    // them in order. A pass asks for the count once, then walks the lines once; the list
+    // doesn't change while it does. A line is only valid during its call of `use`, so a
+    // host need not copy its list to hand it over.
+    virtual std::size_t FileLineCount() = 0;
+    virtual void ForEachFileLine(const std::function<void(std::u16string_view line)>& use) = 0;
     // The day threshold; read anew for every file.
     virtual std::int32_t Threshold() = 0;
     // The result list. Adds happen between BeginResults and EndResults, which a pass calls

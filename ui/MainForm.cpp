@@ -143,8 +143,12 @@ void TMainForm::WebsitevonVelmora1Click() {
     dialogs_.OpenExternal(QUrl(QString::fromLatin1(kPublisherAddress)));
 }
 
-std::vector<std::u16string> TMainForm::FileLines() {
-    return ReadLinesU16(*TntMemo1);
+std::size_t TMainForm::FileLineCount() {
+    return CountLines(*TntMemo1);
+}
+
+void TMainForm::ForEachFileLine(const std::function<void(std::u16string_view)>& use) {
+    ForEachLineU16(*TntMemo1, use);
 }
 
 std::int32_t TMainForm::Threshold() {

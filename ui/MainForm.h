@@ -112,7 +112,8 @@ class TMainForm : public QMainWindow, private PassHost {
     void SetPassButtonsEnabled(bool enabled);
 
     // PassHost: how a pass reaches the two lists, the threshold and the labels.
-    std::vector<std::u16string> FileLines() override;
+    std::size_t FileLineCount() override;
+    void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override;
     std::int32_t Threshold() override;
     void ClearResults() override;
     void BeginResults() override;

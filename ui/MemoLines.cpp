@@ -35,13 +35,18 @@ QStringList ReadLines(const QPlainTextEdit& memo) {
     return lines;
 }
 
+void ForEachLineU16(const QPlainTextEdit& memo,
+                    const std::function<void(std::u16string_view line)>& use) {
+    ForEachLine(memo, [&](const QString& text) {
+        use(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                static_cast<std::size_t>(text.size())));
+    });
+}
+
 std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo) {
     std::vector<std::u16string> lines;
     lines.reserve(CountLines(memo));
-    ForEachLine(memo, [&](const QString& text) {
-        lines.emplace_back(reinterpret_cast<const char16_t*>(text.utf16()),
-                           static_cast<std::size_t>(text.size()));
-    });
+    ForEachLineU16(memo, [&](std::u16string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,11 @@ namespace solvane::ui {
 // The lines of `memo` as a list of lines counts them: an empty box has none, and a line
 // break at the very end starts no further line. Reads the document once.
 [[nodiscard]] QStringList ReadLines(const QPlainTextEdit& memo);
-// The same lines, converted block by block straight into the vector: no list of QStrings
-// holds all the paths a second time while they are converted.
+// The same lines as UTF-16 text, handed to `use` one after the other straight from the
+// document: no second copy of the whole list is made. A line is valid during its call.
+void ForEachLineU16(const QPlainTextEdit& memo,
+                    const std::function<void(std::u16string_view line)>& use);
+// The same lines, collected into a vector.
 [[nodiscard]] std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo);
 // How many lines ReadLines would return, without copying any of them.
 [[nodiscard]] std::size_t CountLines(const QPlainTextEdit& memo);

@@ -24,7 +24,10 @@ class FakeHost : public PassHost {
     std::string totalLabel = "--";
     std::string resultLabel = "--";
 
-    std::vector<std::u16string> FileLines() override { return lines; }
+    std::size_t FileLineCount() override { return lines.size(); }
+    void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
+        for (const std::u16string& line : lines) use(line);
+    }
     std::int32_t Threshold() override {
         const auto i = static_cast<std::size_t>(thresholdReads++);
         return thresholds[std::min(i, thresholds.size() - 1)];

@@ -280,7 +280,10 @@ class VectorTarget : public LineTarget {
 
 class RecordingHost : public PassHost {
   public:
-    std::vector<std::u16string> FileLines() override { return lines; }
+    std::size_t FileLineCount() override { return lines.size(); }
+    void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
+        for (const std::u16string& line : lines) use(line);
+    }
     std::int32_t Threshold() override { return 0; }
     void ClearResults() override { results.clear(); }
     void BeginResults() override { ++openResults; }
