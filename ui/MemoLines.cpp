@@ -56,6 +56,8 @@ void MemoWriter::EndUpdate() {
     }
     if (--depth_ == 0) {
         Flush();
+        continuing_ = false;
+        replaced_ = false;
     }
 }
 
@@ -74,7 +76,7 @@ void MemoWriter::Add(QStringView line) {
     }
     pending_ += line;
     hasPending_ = true;
-    if (depth_ == 0) {
+    if (depth_ == 0 || pending_.size() >= kPieceChars) {
         Flush();
     }
 }
@@ -89,18 +91,32 @@ void MemoWriter::Flush() {
         return;
     }
     QTextDocument* doc = memo_.document();
-    if (cleared || doc->isEmpty()) {
+    const bool inUpdate = depth_ > 0;
+    if (cleared || (!continuing_ && doc->isEmpty())) {
         memo_.setPlainText(text);
+        continuing_ = inUpdate && hasLines;
+        replaced_ = inUpdate;
         return;
     }
     // Appends behind the last line; a box whose text ends in a line break already has
-    // the break that the new lines need.
-    if (!doc->lastBlock().text().isEmpty()) {
+    // the break that the new lines need. A piece of the same update always starts a line.
+    if (continuing_ || !doc->lastBlock().text().isEmpty()) {
         text.prepend(u'\n');
+    }
+    // Behind a replaced text the box keeps what setPlainText leaves: no undo steps, and
+    // not modified.
+    const bool undo = doc->isUndoRedoEnabled();
+    if (replaced_) {
+        doc->setUndoRedoEnabled(false);
     }
     QTextCursor cursor(doc);
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
+    if (replaced_) {
+        doc->setUndoRedoEnabled(undo);
+        doc->setModified(false);
+    }
+    continuing_ = inUpdate;
 }
 
 void MemoLineTarget::Add(std::u16string_view line) {

@@ -30,9 +30,11 @@ void ForEachLineU16(const QPlainTextEdit& memo,
 // How many lines ReadLines would return, without copying any of them.
 [[nodiscard]] std::size_t CountLines(const QPlainTextEdit& memo);
 
-// Clears and adds lines. Updates nest; while one is open the changes are only collected,
-// and ending the last one puts them into the box in one go. Outside an update each change
-// goes to the box at once.
+// Clears and adds lines. Updates nest; while one is open the changes are collected and go
+// into the box in large pieces, the rest when the last update ends, so that a list of many
+// thousand lines is never held twice (collected and in the box) and the box is not touched
+// once per line. Nothing repaints the box while the program is busy filling it, so it shows
+// the whole list at once. Outside an update each change goes to the box at once.
 class MemoWriter {
   public:
     explicit MemoWriter(QPlainTextEdit& memo) : memo_(memo) {}
@@ -42,12 +44,20 @@ class MemoWriter {
     void Clear();
     void Add(QStringView line);
 
+    // Collected characters that go into the box while an update is still open.
+    static constexpr qsizetype kPieceChars = 64 * 1024;
+
   private:
     void Flush();
 
     QPlainTextEdit& memo_;
     int depth_ = 0;
     bool cleared_ = false;
+    // Within an update: a piece went into the box already, so the next piece continues it
+    // on a new line; and that first piece replaced the box's text, so the later ones must
+    // not become steps the user could undo one by one.
+    bool continuing_ = false;
+    bool replaced_ = false;
     // The collected lines already joined by line breaks: one buffer, handed to the box as
     // it stands and released right after. `hasPending_` tells one empty line from none.
     QString pending_;

@@ -99,6 +99,65 @@ TEST(MemoLines, ManyLinesReachTheDocumentInOneGo) {
     EXPECT_EQ(ReadLines(memo).size(), 5000);
 }
 
+// A long update goes into the box in pieces; what the box holds at the end must be what
+// one setPlainText of all lines gives, also when a piece ends right before an empty line,
+// and it leaves no undo steps and no modified flag behind a cleared box.
+TEST(MemoLines, LongUpdatesGoInPiecesAndReadBackAsOne) {
+    const QString piece(MemoWriter::kPieceChars, u'p');
+    const QString almost(MemoWriter::kPieceChars - 1, u'a');  // with its break a full piece
+    QStringList many;
+    for (int i = 0; i < 40000; ++i) {
+        many.append(i % 9 == 0 ? QString() : QStringLiteral("/mail/%1.eml").arg(i));
+    }
+    struct Case {
+        const char* name;
+        QString before;
+        bool clear;
+        QStringList added;
+    };
+    const std::vector<Case> cases = {
+        {"many lines into a cleared box", "old", true, many},
+        {"many lines behind old ones", "old", false, many},
+        {"an empty line after a full piece", "", true, {piece, "", "x"}},
+        {"a piece that ends in an empty line", "", true, {almost, "", "x"}},
+        {"two full pieces, then empty lines", "", true, {piece, piece, "", ""}},
+        {"a full piece behind a box ending in a break", "a\n", false, {piece, "", "y"}},
+    };
+    int changes = 0;
+    for (const Case& c : cases) {
+        QPlainTextEdit memo;
+        memo.setPlainText(c.before);
+        QObject::connect(memo.document(), &QTextDocument::contentsChange,
+                         [&changes](int, int, int) { ++changes; });
+        changes = 0;
+        MemoWriter writer(memo);
+        writer.BeginUpdate();
+        if (c.clear) {
+            writer.Clear();
+        }
+        for (const QString& line : c.added) {
+            writer.Add(line);
+        }
+        writer.EndUpdate();
+
+        // Without pieces: the lines joined, behind the old text as Add appends them.
+        QPlainTextEdit expected;
+        expected.setPlainText(c.before);
+        MemoWriter oneGo(expected);
+        if (c.clear) {
+            oneGo.Clear();
+        }
+        oneGo.Add(c.added.join(u'\n'));
+        EXPECT_EQ(ReadLines(memo), ReadLines(expected)) << c.name;
+        const qsizetype chars = c.added.join(u'\n').size();
+        EXPECT_LE(changes, chars / MemoWriter::kPieceChars + 3) << c.name;
+        if (c.clear) {
+            EXPECT_FALSE(memo.document()->isUndoAvailable()) << c.name;
+            EXPECT_FALSE(memo.document()->isModified()) << c.name;
+        }
+    }
+}
+
 // Lone surrogates stand for the bytes of names that are not UTF-8; they must come back.
 TEST(MemoLines, LinesComeBackUnchanged) {
     const std::vector<std::u16string> lines = {u"/mail/caf\xDCE9.eml", u"/mail/Ελληνικά.eml",
