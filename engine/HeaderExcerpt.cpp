@@ -1,6 +1,8 @@
 #include "engine/HeaderExcerpt.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "engine/Text.h"
 #include "files/os/Os.h"
@@ -14,17 +16,29 @@ constexpr int kMaxReads = static_cast<int>(kExcerptLimit / kChunkSize) + 1;
 }  // namespace
 
 std::u16string ExcerptFromBytes(std::string_view bytes) {
-    bytes = bytes.substr(0, kExcerptLimit);
-    std::u16string excerpt;
-    excerpt.reserve(bytes.size());
+    // The rules work in place, so they get a copy of the bytes they may keep.
+    std::array<char, kExcerptLimit> buffer;
+    const std::size_t size = std::min(bytes.size(), kExcerptLimit);
+    std::copy_n(bytes.data(), size, buffer.data());
+    const std::size_t kept = ApplyExcerptRules(std::span<char>(buffer.data(), size));
+    return DecodeWindows1252(std::string_view(buffer.data(), kept));
+}
+
+std::size_t ApplyExcerptRules(std::span<char> bytes) {
+    bytes = bytes.first(std::min(bytes.size(), kExcerptLimit));
+    std::size_t kept = 0;
     // A zero byte ends the text of its own chunk only: old mail stores pad or damage files
     // with zeros, and the header behind a damaged chunk is still worth reading.
     for (std::size_t start = 0; start < bytes.size(); start += kChunkSize) {
-        std::string_view chunk = bytes.substr(start, kChunkSize);
-        chunk = chunk.substr(0, chunk.find('\0'));
-        AppendWindows1252(excerpt, chunk);
+        const std::string_view chunk(bytes.data() + start,
+                                     std::min(kChunkSize, bytes.size() - start));
+        const std::size_t size = std::min(chunk.find('\0'), chunk.size());
+        // The kept bytes end at or before `start`, so the move only overwrites bytes of this
+        // chunk and of those before it, never a chunk still to be looked at.
+        if (kept != start) std::memmove(bytes.data() + kept, bytes.data() + start, size);
+        kept += size;
     }
-    return excerpt;
+    return kept;
 }
 
 std::u16string Textdatei_AnfangsTeil_Einlesen(std::u16string_view path) {
@@ -38,7 +52,8 @@ DatedExcerpt ReadDatedExcerpt(const std::string& narrowPath) {
     // refuses FIFOs, devices and folders and never blocks.
     std::array<char, kExcerptLimit> buffer;  // only the bytes read are looked at
     const os::FileStart start = os::ReadFileStartAndLastWrite(narrowPath, buffer, kMaxReads);
-    return {ExcerptFromBytes(std::string_view(buffer.data(), start.filled)), start.lastWrite};
+    const std::size_t kept = ApplyExcerptRules(std::span<char>(buffer.data(), start.filled));
+    return {DecodeWindows1252(std::string_view(buffer.data(), kept)), start.lastWrite};
 }
 
 }  // namespace solvane

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,13 @@ inline constexpr std::size_t kChunkSize = 256;      // a zero byte drops the res
 // chunk, counted from the start of the file, contributes its bytes up to its first zero byte,
 // decoded as Windows-1252. Line ends stay as they are.
 [[nodiscard]] std::u16string ExcerptFromBytes(std::string_view bytes);
+
+// The same rules on the bytes themselves, in place and without allocating: keeps at most
+// kExcerptLimit bytes, drops each chunk's bytes from its first zero byte on and moves the
+// rest together to the front. Returns how many bytes were kept; decoded as Windows-1252
+// (DecodeWindows1252), those are exactly ExcerptFromBytes of the bytes as they were. A pass
+// that reads many mails keeps its excerpt as bytes this way and decodes only the date line.
+[[nodiscard]] std::size_t ApplyExcerptRules(std::span<char> bytes);
 
 // Reads the header excerpt of the mail file at `path`: its first 5000 bytes as above. Empty
 // when the file is empty, missing, unreadable, or not a regular file (a FIFO or device named

@@ -35,6 +35,15 @@ using ExcerptReader = std::function<std::u16string(std::u16string_view path)>;
                                                           std::u16string_view excerpt,
                                                           const ExcerptReader& reread);
 
+// The same as ExtractSendDate(path, DecodeWindows1252(excerptBytes), reread) for every byte
+// string, without decoding the excerpt: the headers are looked for in the bytes, and only
+// the date line is decoded. `excerptBytes` are the bytes the excerpt rules keep of a mail's
+// start (ApplyExcerptRules); the fallback's fresh read is text as above.
+[[nodiscard]] std::optional<SendDateText> ExtractSendDateFromWindows1252(
+    std::u16string_view path, std::string_view excerptBytes);
+[[nodiscard]] std::optional<SendDateText> ExtractSendDateFromWindows1252(
+    std::u16string_view path, std::string_view excerptBytes, const ExcerptReader& reread);
+
 // 1-based position of the last occurrence of `pattern` in `text`; 0 when there is none or
 // either is empty.
 [[nodiscard]] int LastPos(std::u16string_view pattern, std::u16string_view text);

@@ -4,7 +4,11 @@
 // is the first read of the file and the part behind it the second read that the Received
 // fallback makes (the file changed in between); otherwise both reads see the same bytes.
 // Each part is decoded as the excerpt reader does; the first part is also handed over decoded
-// byte for byte without the reader's 5000-byte and zero-byte rules.
+// byte for byte without the reader's 5000-byte and zero-byte rules. Each first read is also
+// handed over as the bytes it was decoded from, and the extraction over those bytes must give
+// the same as over the text; the reader's rules applied in place to the bytes must keep
+// exactly the bytes that a plain chunk-by-chunk reading of those rules keeps, and those
+// decode to the excerpt.
 //
 // Besides not crashing, every result must keep the properties that hold for any excerpt.
 #include <cstddef>
@@ -58,7 +62,20 @@ void CheckDate(const std::u16string& text) {
     (void)solvane::DayDifference(*date, 0);
 }
 
-void Extract(std::u16string_view excerpt, std::u16string_view second) {
+// The bytes the reader keeps, read off its rules one chunk after the other: at most 5000
+// bytes, each 256-byte chunk up to its first zero byte.
+std::string KeptByTheRules(std::string_view bytes) {
+    bytes = bytes.substr(0, solvane::kExcerptLimit);
+    std::string kept;
+    for (std::size_t start = 0; start < bytes.size(); start += solvane::kChunkSize) {
+        const std::string_view chunk = bytes.substr(start, solvane::kChunkSize);
+        kept += chunk.substr(0, chunk.find('\0'));
+    }
+    return kept;
+}
+
+// `excerpt` is DecodeWindows1252(bytes).
+void Extract(std::string_view bytes, std::u16string_view excerpt, std::u16string_view second) {
     int rereads = 0;
     const solvane::ExcerptReader reread = [&](std::u16string_view path) {
         Require(path == kPath, "the fallback rereads the same file");
@@ -67,6 +84,11 @@ void Extract(std::u16string_view excerpt, std::u16string_view second) {
     };
     const auto found = solvane::ExtractSendDate(kPath, excerpt, reread);
     Require(rereads <= 1, "the fallback reads the file once");
+    const int textRereads = rereads;
+    rereads = 0;
+    Require(solvane::ExtractSendDateFromWindows1252(kPath, bytes, reread) == found,
+            "the bytes give what their text gives");
+    Require(rereads == textRereads, "the bytes make the fallback read as often as the text");
     const bool received = Contains(excerpt, u"Received:");
     if (!found) return;
     Require(received || Contains(excerpt, u"Date: "), "a date needs Received: or Date: ");
@@ -97,7 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         marker == std::string_view::npos ? bytes : bytes.substr(marker + 4);
     const std::u16string excerpt = solvane::ExcerptFromBytes(first);
     Require(excerpt.size() <= solvane::kExcerptLimit, "an excerpt holds at most 5000 bytes");
-    Extract(excerpt, solvane::ExcerptFromBytes(second));
-    Extract(solvane::DecodeWindows1252(first), solvane::DecodeWindows1252(second));
+    std::string kept(first);
+    kept.resize(solvane::ApplyExcerptRules(kept));
+    Require(kept == KeptByTheRules(first), "the rules in place keep the bytes the rules keep");
+    Require(solvane::DecodeWindows1252(kept) == excerpt, "the kept bytes decode to the excerpt");
+    Extract(kept, excerpt, solvane::ExcerptFromBytes(second));
+    Extract(first, solvane::DecodeWindows1252(first), solvane::DecodeWindows1252(second));
     return 0;
 }

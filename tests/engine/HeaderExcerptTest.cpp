@@ -59,6 +59,15 @@ std::vector<ExcerptCase> ExcerptCases() {
          Chars(f6000, 0, 4999)},
         {"zero in the chunk that starts at 4864", WithZeros(f6000, {4900}), Chars(f6000, 0, 4900)},
         {"zero behind the limit is never seen", WithZeros(f6000, {5000}), Chars(f6000, 0, 5000)},
+        {"zeros as the first bytes of the first and the third chunk", WithZeros(f600, {0, 512}),
+         Chars(f600, 256, 512)},
+        {"zeros at the end of every chunk", WithZeros(f600, {255, 511, 599}),
+         Chars(f600, 0, 255) + Chars(f600, 256, 511) + Chars(f600, 512, 599)},
+        {"zero as the first byte of the last chunk", WithZeros(f6000, {4864}),
+         Chars(f6000, 0, 4864)},
+        {"only zeros", std::string(600, '\0'), u""},
+        {"a chunk dropped whole between two kept ones", WithZeros(Filler(768), {256, 300, 511}),
+         Chars(Filler(768), 0, 256) + Chars(Filler(768), 512, 768)},
         {"CR LF and bare LF stay as they are", "Date: x\r\nTo: y\nZ\r", u"Date: x\r\nTo: y\nZ\r"},
         {"Western bytes", "\x80\x81\x8d\x9f\xa0\xc4\xe4\xdf\xff",
          u"\u20ac\u0081\u008d\u0178\u00a0\u00c4\u00e4\u00df\u00ff"},
@@ -72,6 +81,29 @@ TEST(HeaderExcerpt, ReadsTheFirstBytesChunkByChunk) {
         EXPECT_EQ(ExcerptFromBytes(c.bytes), c.expected);
         const std::string path = dir.Write("mail.eml", c.bytes);
         EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), c.expected);
+    }
+}
+
+// The rules applied in place keep exactly the bytes whose decoding is the excerpt, in order.
+// Non-ASCII bytes stay as they are: only their decoding differs from their value.
+TEST(HeaderExcerpt, AppliesTheRulesToTheBytesInPlace) {
+    std::vector<ExcerptCase> cases = ExcerptCases();
+    cases.push_back(
+        {"Western bytes across a chunk border with zeros",
+         WithZeros(
+             std::string(250, 'a') + "\xe4\x80\x81\xff\xa0\x9d\x8d\xc4x" + std::string(300, '\xfc'),
+             {258, 262}),
+         std::u16string(250, u'a') + u"\u00e4\u20ac\u0081\u00ff\u00a0\u009d\u008d\u00c4" +
+             std::u16string(250 + 9 + 300 - 512, u'\u00fc')});
+    for (const ExcerptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes;
+        const std::size_t kept = ApplyExcerptRules(bytes);
+        ASSERT_LE(kept, bytes.size());
+        const std::string_view result(bytes.data(), kept);
+        EXPECT_EQ(DecodeWindows1252(result), c.expected);
+        EXPECT_EQ(DecodeWindows1252(result), ExcerptFromBytes(c.bytes));
+        EXPECT_EQ(result, EncodeWindows1252(c.expected));
     }
 }
 

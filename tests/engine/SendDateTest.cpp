@@ -160,6 +160,178 @@ TEST(ExtractSendDate, FindsTheHeadersAtEveryOffset) {
                       Found(kReceived, u"15 Mär 2005 10:20:30"));
             EXPECT_EQ(ExtractSendDate(u"", head + date + tail, {}),
                       Found(kDate, u"16 Mär 2005 11:00:00"));
+            EXPECT_EQ(
+                ExtractSendDateFromWindows1252(u"", EncodeWindows1252(head + received + tail), {}),
+                Found(kReceived, u"15 Mär 2005 10:20:30"));
+            EXPECT_EQ(
+                ExtractSendDateFromWindows1252(u"", EncodeWindows1252(head + date + tail), {}),
+                Found(kDate, u"16 Mär 2005 11:00:00"));
+        }
+    }
+}
+
+// Every case of the table above, handed over as the bytes of the mail file, gives the same.
+TEST(ExtractSendDateFromWindows1252, GivesWhatTheTextGives) {
+    for (const ExtractCase& c : ExtractCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = EncodeWindows1252(c.excerpt);
+        ASSERT_EQ(DecodeWindows1252(bytes), c.excerpt);
+        int rereads = 0;
+        const ExcerptReader reread = [&](std::u16string_view path) {
+            EXPECT_EQ(path, u"/mails/a.eml");
+            ++rereads;
+            return c.reread.empty() ? c.excerpt : c.reread;
+        };
+        EXPECT_EQ(ExtractSendDateFromWindows1252(u"/mails/a.eml", bytes, reread), c.expected);
+        EXPECT_EQ(rereads, c.rereads);
+    }
+}
+
+// What a bytes case must give: pinned down, or only the same as the decoded text gives.
+struct Outcome {
+    bool pinned = false;
+    std::optional<SendDateText> result;
+};
+
+Outcome Gives(Strategy s, std::u16string text) {
+    return {true, SendDateText{s, std::move(text)}};
+}
+
+Outcome GivesNothing() {
+    return {true, std::nullopt};
+}
+
+Outcome SameAsText() {
+    return {};
+}
+
+struct BytesCase {
+    const char* name;
+    std::string bytes;
+    Outcome outcome;
+    std::string reread = "";  // the fresh read's bytes; empty: the same bytes again
+};
+
+// All bytes from 0x80 to 0xFF, each once: the Western letters and signs, the five undefined
+// bytes and the no-break space.
+std::string HighBytes() {
+    std::string bytes;
+    for (int b = 0x80; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+    return bytes;
+}
+
+std::vector<BytesCase> BytesCases() {
+    // The bytes of the undefined Windows-1252 codes and the no-break space decode to
+    // characters the trim removes; 0x80 (the euro sign) and 0x96 (a dash) do not.
+    const std::string trimmedHigh = "\x81\x8d\x8f\x90\x9d\xa0";
+    return {
+        {"Received chain with CR LF",
+         "Received: from a\r\n\tby b\r\n\tfor <a@b>; Mon, 14 Mar 2005 08:00:00 +0100\r\n"
+         "Received: from c\r\n\tfor <a@b>; Tue, 15 Mar 2005 10:20:30 +0100 (CET)\r\n"
+         "Subject: a, b\r\n",
+         Gives(kReceived, u"15 Mär 2005 10:20:30")},
+        {"Received chain with bare LF",
+         "Received: from a\n\tfor <a@b>; Mon, 14 Mar 2005 08:00:00\nReceived: from c\n"
+         "\tfor <a@b>; Tue, 15 Mar 2005 10:20:30 +0100\nSubject: a, b\n",
+         Gives(kReceived, u"15 Mär 2005 10:20:30")},
+        {"a written '#tab#for ' below the last TAB 'for '",
+         "Received: x\r\n\tfor <a@b>; Mon, 1 Mar 2005 08:00:00\r\n"
+         "X: #tab#for <c>, 2 Mar 2005 09:00\r\n",
+         Gives(kReceived, u"2 Mär 2005 09:00")},
+        {"a TAB 'for ' below a written '#tab#for '",
+         "Received: x\r\nX: #tab#for <c>, 2 Mar 2005 09:00\r\n"
+         "\tfor <a@b>; Mon, 1 Mar 2005 08:00:00\r\n",
+         Gives(kReceived, u"1 Mär 2005 08:00:00")},
+        // Marked, "\ttab#for " reads "#tab#tab#for ": the last occurrence starts at the
+        // TAB's last '#', and without a ", " the line loses only that '#'.
+        {"TAB before 'tab#for '", "Received: x\r\n\ttab#for 10:00\r\n",
+         Gives(kReceived, u"tab#for 10:00")},
+        {"written '#tab' before a TAB 'for '", "Received: x\r\n#tab\tfor 10:00\r\n",
+         Gives(kReceived, u"tab#for 10:00")},
+        {"TAB before a written '#tab#for '", "Received: x\r\n\t#tab#for 10:00\r\n",
+         Gives(kReceived, u"tab#for 10:00")},
+        {"'#tab#tab#for ' written", "Received: x\r\n#tab#tab#for 10:00\r\n",
+         Gives(kReceived, u"tab#for 10:00")},
+        {"two TABs before 'for '", "Received: x\r\n\t\tfor a, 1 Oct 2010 7:05\r\n",
+         Gives(kReceived, u"1 Okt 2010 7:05")},
+        {"'#tab#fo' and a TAB 'fo' are no match", "Received: x\r\n#tab#fo a, 1:00\r\n\tfo b\r\n",
+         Gives(kFallback, u"1:00"), "Received: x\r\nfor a, 1:00\r\n"},
+        {"TABs inside the date line", "Received: x\r\n\tfor <a@b>; Tue, 1 Mar\t\t2005 10:20:30\r\n",
+         Gives(kReceived, u"1 Mär#tab##tab#2005 10:20:30")},
+        {"TAB-marked date line without a weekday", "Received: x\r\n\tfor 1 Mar 2005\t10:20\r\n",
+         Gives(kReceived, u"tab#for 1 Mär 2005#tab#10:20")},
+        {"TAB 'for ' at the very end", "Received: x\r\n\tfor ", Gives(kFallback, u"or ")},
+        {"trimmed high bytes at both ends of a Date line",
+         "Date: Tue, " + trimmedHigh + "1 Mar 2005 10:20:30" + trimmedHigh + "\r\n",
+         Gives(kDate, u"1 Mär 2005 10:20:30")},
+        {"trimmed high bytes behind a Received time pass the colon test",
+         "Received: x\r\n\tfor <a>; Tue, 1 Mar 2005 10:20:30" + trimmedHigh + "\r\n",
+         Gives(kReceived, u"1 Mär 2005 10:20:30")},
+        {"high bytes that stay at the ends",
+         "Date: Tue, \x96\xe4"
+         "1 Mar 2005 10:20\x80\xa0\r\n",
+         Gives(kDate, u"\u2013\u00e41 Mär 2005 10:20\u20ac")},
+        {"high bytes behind a Received time fail the colon test",
+         "Received: x\r\n\tfor <a>; Tue, 1 Mar 2005 10:20:30\x80\x96\r\n",
+         Gives(kFallback, u"1 Mär 2005 10:20:30\u20ac\u2013"),
+         "Received: x for <a>; Tue, 1 Mar 2005 10:20:30\x80\x96"},
+        {"every high byte inside the date line",
+         "Received: x\r\n\tfor <a>; Tue, 1 " + HighBytes() + " Mar 2005 10:20\r\n", SameAsText()},
+        {"every high byte around the headers",
+         HighBytes() + "Date: Mon, " + HighBytes() + "\n" + HighBytes(), SameAsText()},
+        {"a high byte in 'Received' leaves the Date header",
+         "Rec\xe9ived: x\r\n\tfor <a>; 1 Mar 2005 10:20\r\nDate: Wed, 2 Mar 2005 11:00\r\n",
+         Gives(kDate, u"2 Mär 2005 11:00")},
+        {"month names next to high bytes",
+         "Date: Tue, \xe4mAr\xe4 OCT\xdf"
+         "dec 2005 10:20\n",
+         Gives(kDate, u"\u00e4Mär\u00e4 Okt\u00dfDez 2005 10:20")},
+        {"plus zone cut", "Date: Tue, 1 Mar 2005 10:20:30 +0100 (CET)\r\n",
+         Gives(kDate, u"1 Mär 2005 10:20:30")},
+        {"plus inside the date line", "Received: x\n\tfor <a>; Tue, 1 Mar+2005 10:20\n",
+         Gives(kFallback, u"1 Mär"), "Received: y for <a>; Tue, 1 Mar+2005 10:20\n"},
+        {"minus zone stays", "Date: Mon, 4 Oct 2010 17:45:00 -0500\r\n",
+         Gives(kDate, u"4 Okt 2010 17:45:00 -0500")},
+        {"no header at all", "From: a\r\nSubject: Date:x\r\n", GivesNothing()},
+        {"empty", "", GivesNothing()},
+        {"Received without a TAB 'for ' falls back",
+         "Received: from a by b for <a@b>; Thu, 3 Jun 2010 14:02:11 +0200\r\n",
+         Gives(kFallback, u"3 Jun 2010 14:02:11 ")},
+        {"fallback on a fresh read with high bytes", "Received: x\r\n\tfor <a@b>; no date\r\n",
+         Gives(kFallback, u"2 Mai 2011 8:00\u00a0"),
+         "Received: y for <c@d>; Mon, 2 May 2011 8:00\xa0+0200\r\n"},
+        {"lone CR ends no line", "Date: Tue, 1 Mar 2005 10:20\rX: a\r\n",
+         Gives(kDate, u"1 Mär 2005 10:20\rX: a")},
+        {"zero byte inside the date line", std::string("Date: Tue, 1 Mar\0 2005\n", 23),
+         Gives(kDate, std::u16string(u"1 Mär\0 2005", 11))},
+    };
+}
+
+// The byte form gives what the text form gives for the decoded bytes, reads the file again
+// as often, and, where a case pins it down, the right date text: two forms that went wrong
+// in the same way would pass the comparison alone.
+TEST(ExtractSendDateFromWindows1252, MatchesTheDecodedText) {
+    const std::u16string path = u"/mails/b.eml";
+    for (const BytesCase& c : BytesCases()) {
+        SCOPED_TRACE(c.name);
+        const std::u16string fresh = DecodeWindows1252(c.reread.empty() ? c.bytes : c.reread);
+        int byteRereads = 0;
+        int textRereads = 0;
+        const auto readerCounting = [&](int& count) {
+            return ExcerptReader([&path, &fresh, &count](std::u16string_view p) {
+                EXPECT_EQ(p, path);
+                ++count;
+                return fresh;
+            });
+        };
+        const auto fromBytes =
+            ExtractSendDateFromWindows1252(path, c.bytes, readerCounting(byteRereads));
+        const auto fromText =
+            ExtractSendDate(path, DecodeWindows1252(c.bytes), readerCounting(textRereads));
+        EXPECT_EQ(fromBytes, fromText);
+        EXPECT_EQ(byteRereads, textRereads);
+        if (c.outcome.pinned) {
+            EXPECT_EQ(fromBytes, c.outcome.result);
         }
     }
 }
