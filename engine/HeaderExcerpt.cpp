@@ -8,12 +8,6 @@
 #include "files/os/Os.h"
 
 namespace solvane {
-namespace {
-
-// One read per full chunk plus one that finds the end of the file: 20 for 5000 bytes.
-constexpr int kMaxReads = static_cast<int>(kExcerptLimit / kChunkSize) + 1;
-
-}  // namespace
 
 std::u16string ExcerptFromBytes(std::string_view bytes) {
     // The rules work in place, so they get a copy of the bytes they may keep.
@@ -51,7 +45,7 @@ DatedExcerpt ReadDatedExcerpt(const std::string& narrowPath) {
     // chunks at the same offsets (0, 256, 512, ...) and yields the same text. The read
     // refuses FIFOs, devices and folders and never blocks.
     std::array<char, kExcerptLimit> buffer;  // only the bytes read are looked at
-    const os::FileStart start = os::ReadFileStartAndLastWrite(narrowPath, buffer, kMaxReads);
+    const os::FileStart start = os::ReadFileStartAndLastWrite(narrowPath, buffer, kMaxExcerptReads);
     const std::size_t kept = ApplyExcerptRules(std::span<char>(buffer.data(), start.filled));
     return {DecodeWindows1252(std::string_view(buffer.data(), kept)), start.lastWrite};
 }

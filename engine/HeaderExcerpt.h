@@ -13,6 +13,9 @@ namespace solvane {
 
 inline constexpr std::size_t kExcerptLimit = 5000;  // bytes read at most
 inline constexpr std::size_t kChunkSize = 256;      // a zero byte drops the rest of its chunk
+// Reads at most: one per full chunk plus one that finds the end of the file, 20 for 5000
+// bytes.
+inline constexpr int kMaxExcerptReads = static_cast<int>(kExcerptLimit / kChunkSize) + 1;
 
 // Turns the first bytes of a file (at most kExcerptLimit) into the excerpt: each 256-byte
 // chunk, counted from the start of the file, contributes its bytes up to its first zero byte,

@@ -29,9 +29,6 @@ std::u16string Decimal(std::int64_t n) {
     return FromAscii(std::to_string(n));
 }
 
-// One read per full chunk plus one that finds the end of the file: 20 for 5000 bytes.
-constexpr int kMaxExcerptReads = static_cast<int>(kExcerptLimit / kChunkSize) + 1;
-
 // The mail files of one pass, read and dated one after the other through one cursor: a
 // file stays open from its reading to its dating, and the Received fallback reads the same
 // file again rather than whatever the name names by then.
@@ -41,12 +38,14 @@ class MailFiles {
         MailFileReport report;
         const os::FileStart start = cursor_.Open(NarrowName(path), first_, kMaxExcerptReads);
         report.fileDate = FileModDateOf(start.lastWrite);
-        const std::u16string excerpt =
-            ExcerptFromBytes(std::string_view(first_.data(), start.filled));
-        report.sendDate = ExtractSendDate(path, excerpt, [this](std::u16string_view) {
-            const std::size_t filled = cursor_.ReadAgain(again_, kMaxExcerptReads);
-            return ExcerptFromBytes(std::string_view(again_.data(), filled));
-        });
+        // The excerpt stays in its bytes; only the date line is decoded.
+        const std::size_t length = ApplyExcerptRules(std::span(first_.data(), start.filled));
+        const std::string_view excerpt(first_.data(), length);
+        report.sendDate =
+            ExtractSendDateFromWindows1252(path, excerpt, [this](std::u16string_view) {
+                const std::size_t filled = cursor_.ReadAgain(again_, kMaxExcerptReads);
+                return ExcerptFromBytes(std::string_view(again_.data(), filled));
+            });
         if (!report.sendDate) return report;
         report.mailDate = ParseMailDate(report.sendDate->text);
         if (!report.mailDate) return report;
