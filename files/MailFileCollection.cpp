@@ -121,16 +121,12 @@ class Scanner {
 
     // Scans the folder whose path ends in "/" in both its forms, once per folder identity.
     void ScanOnce(const std::string& narrow, const std::u16string& wide) {
-        const std::optional<os::FolderId> id = os::IdentifyFolder(narrow);
-        if (!id || !visited_.insert(*id).second) return;
-        ScanFolder(narrow, wide);
-    }
-
-  private:
-    void ScanFolder(const std::string& narrow, const std::u16string& wide) {
         NameList files;
         NameList folders;
-        const bool listed = os::ListFolder(narrow, [&](const os::FolderEntry& entry) {
+        const auto firstVisit = [this](const os::FolderId& id) {
+            return visited_.insert(id).second;
+        };
+        const bool listed = os::ListFolder(narrow, firstVisit, [&](const os::FolderEntry& entry) {
             if (entry.kind == os::EntryKind::Other || HoldsLineBreak(entry.name)) return;
             if (entry.kind == os::EntryKind::Folder) {
                 if (recurse_) folders.Add(entry.name);
@@ -145,6 +141,7 @@ class Scanner {
         folders.ForEach([&](std::string_view name) { ScanSubfolder(narrow, wide, name); });
     }
 
+  private:
     bool Matches(std::string_view name) {
         if (asciiSuffix_) return EndsWithIgnoringAsciiCase(name, *asciiSuffix_);
         scratch_.clear();

@@ -113,6 +113,13 @@ struct FolderId {
 [[nodiscard]] bool ListFolder(const std::string& path,
                               const std::function<void(const FolderEntry&)>& onEntry);
 
+// As ListFolder, but first hands the identity of the opened folder to `admit`, which may
+// refuse the listing (false is then returned and no entry is reported). One look-up of the
+// path serves both.
+[[nodiscard]] bool ListFolder(const std::string& path,
+                              const std::function<bool(const FolderId&)>& admit,
+                              const std::function<void(const FolderEntry&)>& onEntry);
+
 // Identity of the folder at `path` (links followed); nullopt when it names no folder.
 [[nodiscard]] std::optional<FolderId> IdentifyFolder(const std::string& path);
 

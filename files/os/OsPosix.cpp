@@ -76,6 +76,10 @@ bool IsWritableRegular(const struct stat& st) {
     return S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
 
+FolderId IdOf(const struct stat& st) {
+    return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 EntryKind KindOf(mode_t mode) {
     if (S_ISREG(mode)) return EntryKind::File;
     if (S_ISDIR(mode)) return EntryKind::Folder;
@@ -253,10 +257,24 @@ std::int64_t CurrentUtcOffsetSeconds() {
 }
 
 bool ListFolder(const std::string& path, const std::function<void(const FolderEntry&)>& onEntry) {
+    return ListFolder(path, [](const FolderId&) { return true; }, onEntry);
+}
+
+bool ListFolder(const std::string& path, const std::function<bool(const FolderId&)>& admit,
+                const std::function<void(const FolderEntry&)>& onEntry) {
     if (Unusable(path)) return false;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
-    if (!dir) return false;
-    const int dirFd = ::dirfd(dir.get());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !admit(IdOf(st))) {
+        ::close(fd);
+        return false;
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
     while (const dirent* entry = ::readdir(dir.get())) {
         const std::string_view name(entry->d_name);
         if (name == "." || name == "..") continue;
@@ -266,8 +284,7 @@ bool ListFolder(const std::string& path, const std::function<void(const FolderEn
         } else if (entry->d_type == DT_DIR) {
             kind = EntryKind::Folder;
         } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::fstatat(dirFd, entry->d_name, &st, 0) == 0) kind = KindOf(st.st_mode);
+            if (::fstatat(fd, entry->d_name, &st, 0) == 0) kind = KindOf(st.st_mode);
         }
         onEntry(FolderEntry{name, kind});
     }
@@ -277,7 +294,7 @@ bool ListFolder(const std::string& path, const std::function<void(const FolderEn
 std::optional<FolderId> IdentifyFolder(const std::string& path) {
     struct stat st {};
     if (!StatPath(path, st) || !S_ISDIR(st.st_mode)) return std::nullopt;
-    return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return IdOf(st);
 }
 
 bool IsFolder(const std::string& path) {

@@ -245,6 +245,30 @@ TEST(FileCursor, DatesNothingItMayNotDate) {
     EXPECT_EQ(testing::StatTimes(mail).modified.tv_sec, 1'111'111'111);
 }
 
+// The listing hands over the identity IdentifyFolder gives, through links too, and lists
+// nothing when it is refused.
+TEST(ListFolder, AsksBeforeListing) {
+    const TempDir dir;
+    dir.Write("a/file", "x");
+    testing::MakeLink(dir / "a", dir / "to-a");
+    for (const bool admitted : {true, false}) {
+        for (const std::string& path : {dir / "a", dir / "to-a"}) {
+            std::optional<FolderId> asked;
+            int entries = 0;
+            const bool listed = ListFolder(
+                path,
+                [&](const FolderId& id) {
+                    asked = id;
+                    return admitted;
+                },
+                [&](const FolderEntry&) { ++entries; });
+            EXPECT_EQ(listed, admitted) << path;
+            EXPECT_EQ(entries, admitted ? 1 : 0) << path;
+            EXPECT_EQ(asked, IdentifyFolder(dir / "a")) << path;
+        }
+    }
+}
+
 TEST(IdentifyFolder, SameFolderThroughALink) {
     const TempDir dir;
     dir.MakeFolder("a");
