@@ -35,7 +35,7 @@ void ListTarget::Add(std::u16string_view line) {
     lines_.emplace_back(start, line.size());
 }
 
-void CollectWithCore(const std::string& root, ListTarget& target) {
+void CollectWithCore(const std::string& root, LineTarget& target) {
     (void)CollectMailFiles(WidenName(root), u"*.eml", target, true, true);
 }
 

@@ -46,6 +46,25 @@ private:
     int updates_ = 0;
 };
 
+// A target that only counts the lines and their characters: the collection without the
+// cost of keeping its result.
+class CountingTarget final : public LineTarget {
+public:
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void Clear() override { lines_ = chars_ = 0; }
+    void Add(std::u16string_view line) override {
+        ++lines_;
+        chars_ += line.size();
+    }
+    [[nodiscard]] std::size_t lines() const { return lines_; }
+    [[nodiscard]] std::size_t chars() const { return chars_; }
+
+private:
+    std::size_t lines_ = 0;
+    std::size_t chars_ = 0;
+};
+
 // A pass host over a fixed file list at threshold 0, keeping the results in a list of the
 // same kind.
 class ListHost final : public PassHost {
@@ -79,6 +98,6 @@ private:
 
 // Collects the mail files below `root` (narrow path) as the program does it: recursively,
 // with the mask "*.eml", into the cleared `target`.
-void CollectWithCore(const std::string& root, ListTarget& target);
+void CollectWithCore(const std::string& root, LineTarget& target);
 
 }  // namespace solvane::bench

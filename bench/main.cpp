@@ -6,6 +6,7 @@
 //   solvane-bench [--files N] --generate FOLDER   # only write the archive, e.g. to profile
 //   solvane-bench [--files N] --reset FOLDER      # put its dates back after a restore pass
 //   solvane-bench --child PHASE FOLDER            # one measured run (walk-floor, walk-core,
+//                                                 # walk-core-counted,
 //                                                 # check-floor, check-core, restore-floor,
 //                                                 # restore-core)
 //
@@ -78,6 +79,13 @@ int RunPhase(const std::string& phase, const std::string& root) {
         ReportRun(timer, target.size());
         return 0;
     }
+    if (phase == "walk-core-counted") {
+        CountingTarget target;
+        const Timer timer;
+        CollectWithCore(root, target);
+        ReportRun(timer, target.lines());
+        return 0;
+    }
     if (phase == "check-floor" || phase == "restore-floor") {
         const std::vector<std::string> paths = ListMailPaths(root);
         const Timer timer;
@@ -136,12 +144,12 @@ bool ResetDates(const ArchiveOptions& archive) {
 // Floor and core of one piece of work, alternating, each run in its own process. The
 // restore pass changes dates, so its tree is reset (untimed) before every run.
 void Compare(const Context& c, const std::string& work, bool resetDates, Sample& floor,
-             Sample& core) {
+             Sample& core, const std::string& coreVariant = "core") {
     for (int rep = 0; rep < c.options.reps; ++rep) {
         if (resetDates && !ResetDates(c.archive)) floor.ok = core.ok = false;
         Run({c.self, "--child", work + "-floor", c.archive.root}, floor);
         if (resetDates && !ResetDates(c.archive)) floor.ok = core.ok = false;
-        Run({c.self, "--child", work + "-core", c.archive.root}, core);
+        Run({c.self, "--child", work + "-" + coreVariant, c.archive.root}, core);
     }
     if (resetDates && !ResetDates(c.archive)) core.ok = false;
 }
@@ -176,9 +184,12 @@ void CoreSection(const Context& c, std::size_t mailFiles) {
     std::printf("\nCore against the floor (N = %zu, median of %d runs, each in a fresh process)",
                 mailFiles, c.options.reps);
     PrintHeader("floor", "core");
-    Sample walkFloor, walkCore, checkFloor, checkCore, restoreFloor, restoreCore;
+    Sample walkFloor, walkCore, countedFloor, countedCore, checkFloor, checkCore, restoreFloor,
+        restoreCore;
     Compare(c, "walk", false, walkFloor, walkCore);
     PrintRow("collection (recursive)", walkFloor, walkCore, mailFiles);
+    Compare(c, "walk", false, countedFloor, countedCore, "core-counted");
+    PrintRow("  paths counted, not kept", countedFloor, countedCore, mailFiles);
     Compare(c, "check", false, checkFloor, checkCore);
     PrintRow("check pass", checkFloor, checkCore, mailFiles);
     Compare(c, "restore", true, restoreFloor, restoreCore);
@@ -189,6 +200,10 @@ void CoreSection(const Context& c, std::size_t mailFiles) {
     std::printf("floors: collection = opendir/readdir walk matching names; check = stat, open, "
                 "read <= 5000 bytes, close;\n        restore = the check floor + one futimens "
                 "per file\n");
+    std::printf("the collection keeps its paths in a list of large blocks; \"counted, not kept\" "
+                "is the same\ncollection handing each path to a target that only counts "
+                "them, to tell its own work from\nwriting some 20 MB of paths into fresh "
+                "memory\n");
 }
 
 // One piece of the window's work against the core's own time for it, on the tree `root`.
