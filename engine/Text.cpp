@@ -175,22 +175,35 @@ std::string NarrowName(std::u16string_view text) {
     // Nearly every path is plain ASCII, which stays as it is byte for byte.
     const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
     if (ascii) return std::string(text.begin(), text.end());
-    std::string bytes;
-    bytes.reserve(text.size());
+    // Otherwise the bytes are written into room for the longest outcome (3 bytes for one
+    // code unit) and cut to size: names with an umlaut in every folder are common enough.
+    std::string bytes(text.size() * 3, '\0');
+    char* out = bytes.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        const bool high = c >= 0xD800 && c <= 0xDBFF;
-        if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            AppendUtf8(bytes, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
-            ++i;
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[++i] - 0xDC00u);
+            *out++ = static_cast<char>(0xF0 | (cp >> 18));
+            *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            bytes += static_cast<char>(c - 0xDC00);  // an escaped byte of a non-UTF-8 name
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            bytes += '?';  // a lone surrogate that stands for no byte: no file can carry it
+            *out++ = static_cast<char>(c - 0xDC00);  // an escaped byte of a non-UTF-8 name
         } else {
-            AppendUtf8(bytes, c);
+            *out++ = '?';  // a lone surrogate that stands for no byte: no file can carry it
         }
     }
+    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
     return bytes;
 }
 
