@@ -265,41 +265,42 @@ bool PassesColonTest(View t) {
     return c + 3 >= t.size();
 }
 
-std::optional<SendDateText> ReceivedFallback(View path, const ExcerptReader& reread) {
-    const Text fresh = reread ? reread(path) : Text();
-    const View excerpt = fresh;
+// The Received fallback on the fresh read of the file.
+template <class Char>
+std::optional<SendDateText> ReceivedFallback(ViewOf<Char> excerpt) {
     if (FindFirst(excerpt, kReceived) == kNone) return std::nullopt;
     const std::size_t p = FindFirst(excerpt, kFor);
     if (p == kNone) return std::nullopt;
-    Text t(LineFrom(excerpt, p));
+    Text t;
+    AppendDecoded(t, LineFrom(excerpt, p));
     DropWeekdayAndZone(t);
     // No trim here: a blank before the line end stays in the text.
     LocaliseInPlace(t);
     return SendDateText{Strategy::ReceivedFallback, std::move(t)};
 }
 
-template <class Char>
-std::optional<SendDateText> FromReceived(View path, ViewOf<Char> excerpt,
-                                         const ExcerptReader& reread) {
+// `fallback` reads the file again and runs the Received fallback on that read.
+template <class Char, class Fallback>
+std::optional<SendDateText> FromReceived(ViewOf<Char> excerpt, const Fallback& fallback) {
     // Each server puts its Received header on top, so the lowest TAB-indented "for " clause,
     // '<recipient>; <date>', is the earliest hop: the one closest to the sending.
     const std::size_t p = FindLastTabFor(excerpt);
-    if (p == kNone) return ReceivedFallback(path, reread);
+    if (p == kNone) return fallback();
     // The date line as the TAB-marked excerpt holds it: whichever of the three forms the
     // occurrence took there, it reads "#tab#for " and then the rest of the line, marked.
     Text t = Marked(u"#tab#for ", LineFrom(excerpt, p + kFor.size()));
     DropWeekdayAndZone(t);
     Trim(t);
-    if (!PassesColonTest(t)) return ReceivedFallback(path, reread);
+    if (!PassesColonTest(t)) return fallback();
     LocaliseInPlace(t);
     return SendDateText{Strategy::Received, std::move(t)};
 }
 
-template <class Char>
-std::optional<SendDateText> Extract(View path, ViewOf<Char> excerpt, const ExcerptReader& reread) {
+template <class Char, class Fallback>
+std::optional<SendDateText> Extract(ViewOf<Char> excerpt, const Fallback& fallback) {
     // Once "Received:" appears, the Date header is never consulted, even when every
     // Received-based step fails.
-    if (FindFirst(excerpt, kReceived) != kNone) return FromReceived(path, excerpt, reread);
+    if (FindFirst(excerpt, kReceived) != kNone) return FromReceived<Char>(excerpt, fallback);
     const std::size_t p = FindFirst(excerpt, kDate);
     if (p == kNone) return std::nullopt;
     Text t;
@@ -308,6 +309,14 @@ std::optional<SendDateText> Extract(View path, ViewOf<Char> excerpt, const Excer
     Trim(t);
     LocaliseInPlace(t);
     return SendDateText{Strategy::Date, std::move(t)};
+}
+
+// The fallback on a fresh read as text; an empty reader reads nothing.
+auto TextFallback(View path, const ExcerptReader& reread) {
+    return [path, &reread] {
+        const Text fresh = reread ? reread(path) : Text();
+        return ReceivedFallback<char16_t>(fresh);
+    };
 }
 
 ExcerptReader ReadFromFile() {
@@ -337,7 +346,7 @@ std::optional<SendDateText> ExtractSendDate(std::u16string_view path, std::u16st
 
 std::optional<SendDateText> ExtractSendDate(std::u16string_view path, std::u16string_view excerpt,
                                             const ExcerptReader& reread) {
-    return Extract<char16_t>(path, excerpt, reread);
+    return Extract<char16_t>(excerpt, TextFallback(path, reread));
 }
 
 std::optional<SendDateText> ExtractSendDateFromWindows1252(std::u16string_view path,
@@ -348,7 +357,15 @@ std::optional<SendDateText> ExtractSendDateFromWindows1252(std::u16string_view p
 std::optional<SendDateText> ExtractSendDateFromWindows1252(std::u16string_view path,
                                                            std::string_view excerptBytes,
                                                            const ExcerptReader& reread) {
-    return Extract<char>(path, excerptBytes, reread);
+    return Extract<char>(excerptBytes, TextFallback(path, reread));
+}
+
+std::optional<SendDateText> ExtractSendDateFromWindows1252(std::u16string_view path,
+                                                           std::string_view excerptBytes,
+                                                           const ExcerptBytesReader& reread) {
+    return Extract<char>(excerptBytes, [path, &reread] {
+        return reread ? ReceivedFallback<char>(reread(path)) : std::nullopt;
+    });
 }
 
 }  // namespace solvane

@@ -44,6 +44,12 @@ using ExcerptReader = std::function<std::u16string(std::u16string_view path)>;
 [[nodiscard]] std::optional<SendDateText> ExtractSendDateFromWindows1252(
     std::u16string_view path, std::string_view excerptBytes, const ExcerptReader& reread);
 
+// Reads a file's excerpt again as bytes the excerpt rules have kept, valid until the next
+// read; the fallback then stays in bytes too.
+using ExcerptBytesReader = std::function<std::string_view(std::u16string_view path)>;
+[[nodiscard]] std::optional<SendDateText> ExtractSendDateFromWindows1252(
+    std::u16string_view path, std::string_view excerptBytes, const ExcerptBytesReader& reread);
+
 // 1-based position of the last occurrence of `pattern` in `text`; 0 when there is none or
 // either is empty.
 [[nodiscard]] int LastPos(std::u16string_view pattern, std::u16string_view text);

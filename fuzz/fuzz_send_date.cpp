@@ -74,8 +74,9 @@ std::string KeptByTheRules(std::string_view bytes) {
     return kept;
 }
 
-// `excerpt` is DecodeWindows1252(bytes).
-void Extract(std::string_view bytes, std::u16string_view excerpt, std::u16string_view second) {
+// `excerpt` is DecodeWindows1252(bytes), `second` DecodeWindows1252(secondBytes).
+void Extract(std::string_view bytes, std::u16string_view excerpt, std::string_view secondBytes,
+             std::u16string_view second) {
     int rereads = 0;
     const solvane::ExcerptReader reread = [&](std::u16string_view path) {
         Require(path == kPath, "the fallback rereads the same file");
@@ -89,6 +90,15 @@ void Extract(std::string_view bytes, std::u16string_view excerpt, std::u16string
     Require(solvane::ExtractSendDateFromWindows1252(kPath, bytes, reread) == found,
             "the bytes give what their text gives");
     Require(rereads == textRereads, "the bytes make the fallback read as often as the text");
+    rereads = 0;
+    const solvane::ExcerptBytesReader rereadBytes = [&](std::u16string_view path) {
+        Require(path == kPath, "the fallback rereads the same file");
+        ++rereads;
+        return secondBytes;
+    };
+    Require(solvane::ExtractSendDateFromWindows1252(kPath, bytes, rereadBytes) == found,
+            "a fresh read as bytes gives what a fresh read as text gives");
+    Require(rereads == textRereads, "a fresh read as bytes is made as often");
     const bool received = Contains(excerpt, u"Received:");
     if (!found) return;
     Require(received || Contains(excerpt, u"Date: "), "a date needs Received: or Date: ");
@@ -123,7 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kept.resize(solvane::ApplyExcerptRules(kept));
     Require(kept == KeptByTheRules(first), "the rules in place keep the bytes the rules keep");
     Require(solvane::DecodeWindows1252(kept) == excerpt, "the kept bytes decode to the excerpt");
-    Extract(kept, excerpt, solvane::ExcerptFromBytes(second));
-    Extract(first, solvane::DecodeWindows1252(first), solvane::DecodeWindows1252(second));
+    std::string secondKept(second);
+    secondKept.resize(solvane::ApplyExcerptRules(secondKept));
+    Extract(kept, excerpt, secondKept, solvane::ExcerptFromBytes(second));
+    Extract(first, solvane::DecodeWindows1252(first), second, solvane::DecodeWindows1252(second));
     return 0;
 }

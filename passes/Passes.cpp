@@ -41,11 +41,12 @@ class MailFiles {
         // The excerpt stays in its bytes; only the date line is decoded.
         const std::size_t length = ApplyExcerptRules(std::span(first_.data(), start.filled));
         const std::string_view excerpt(first_.data(), length);
-        report.sendDate =
-            ExtractSendDateFromWindows1252(path, excerpt, [this](std::u16string_view) {
-                const std::size_t filled = cursor_.ReadAgain(again_, kMaxExcerptReads);
-                return ExcerptFromBytes(std::string_view(again_.data(), filled));
-            });
+        const ExcerptBytesReader readAgain = [this](std::u16string_view) {
+            const std::size_t filled = cursor_.ReadAgain(again_, kMaxExcerptReads);
+            return std::string_view(again_.data(),
+                                    ApplyExcerptRules(std::span(again_.data(), filled)));
+        };
+        report.sendDate = ExtractSendDateFromWindows1252(path, excerpt, readAgain);
         if (!report.sendDate) return report;
         report.mailDate = ParseMailDate(report.sendDate->text);
         if (!report.mailDate) return report;

@@ -160,12 +160,12 @@ TEST(ExtractSendDate, FindsTheHeadersAtEveryOffset) {
                       Found(kReceived, u"15 Mär 2005 10:20:30"));
             EXPECT_EQ(ExtractSendDate(u"", head + date + tail, {}),
                       Found(kDate, u"16 Mär 2005 11:00:00"));
-            EXPECT_EQ(
-                ExtractSendDateFromWindows1252(u"", EncodeWindows1252(head + received + tail), {}),
-                Found(kReceived, u"15 Mär 2005 10:20:30"));
-            EXPECT_EQ(
-                ExtractSendDateFromWindows1252(u"", EncodeWindows1252(head + date + tail), {}),
-                Found(kDate, u"16 Mär 2005 11:00:00"));
+            EXPECT_EQ(ExtractSendDateFromWindows1252(u"", EncodeWindows1252(head + received + tail),
+                                                     ExcerptReader{}),
+                      Found(kReceived, u"15 Mär 2005 10:20:30"));
+            EXPECT_EQ(ExtractSendDateFromWindows1252(u"", EncodeWindows1252(head + date + tail),
+                                                     ExcerptReader{}),
+                      Found(kDate, u"16 Mär 2005 11:00:00"));
         }
     }
 }
@@ -330,6 +330,16 @@ TEST(ExtractSendDateFromWindows1252, MatchesTheDecodedText) {
             ExtractSendDate(path, DecodeWindows1252(c.bytes), readerCounting(textRereads));
         EXPECT_EQ(fromBytes, fromText);
         EXPECT_EQ(byteRereads, textRereads);
+        // The fresh read handed over as bytes, as a pass reads it, gives the same again.
+        const std::string freshBytes = c.reread.empty() ? c.bytes : c.reread;
+        int rawRereads = 0;
+        const ExcerptBytesReader rawReader = [&](std::u16string_view p) {
+            EXPECT_EQ(p, path);
+            ++rawRereads;
+            return std::string_view(freshBytes);
+        };
+        EXPECT_EQ(ExtractSendDateFromWindows1252(path, c.bytes, rawReader), fromText);
+        EXPECT_EQ(rawRereads, textRereads);
         if (c.outcome.pinned) {
             EXPECT_EQ(fromBytes, c.outcome.result);
         }
