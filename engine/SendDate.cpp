@@ -265,18 +265,27 @@ bool PassesColonTest(View t) {
     return c + 3 >= t.size();
 }
 
+// The date text of `strategy` on the line that starts at `start`: weekday and "+" zone
+// dropped, trimmed when asked, month names in German.
+template <class Char>
+SendDateText DateTextFrom(Strategy strategy, ViewOf<Char> excerpt, std::size_t start,
+                          bool trim) {
+    Text t;
+    AppendDecoded(t, LineFrom(excerpt, start));
+    DropWeekdayAndZone(t);
+    if (trim) Trim(t);
+    LocaliseInPlace(t);
+    return SendDateText{strategy, std::move(t)};
+}
+
 // The Received fallback on the fresh read of the file.
 template <class Char>
 std::optional<SendDateText> ReceivedFallback(ViewOf<Char> excerpt) {
     if (FindFirst(excerpt, kReceived) == kNone) return std::nullopt;
     const std::size_t p = FindFirst(excerpt, kFor);
     if (p == kNone) return std::nullopt;
-    Text t;
-    AppendDecoded(t, LineFrom(excerpt, p));
-    DropWeekdayAndZone(t);
     // No trim here: a blank before the line end stays in the text.
-    LocaliseInPlace(t);
-    return SendDateText{Strategy::ReceivedFallback, std::move(t)};
+    return DateTextFrom(Strategy::ReceivedFallback, excerpt, p, /*trim=*/false);
 }
 
 // `fallback` reads the file again and runs the Received fallback on that read.
@@ -303,12 +312,7 @@ std::optional<SendDateText> Extract(ViewOf<Char> excerpt, const Fallback& fallba
     if (FindFirst(excerpt, kReceived) != kNone) return FromReceived<Char>(excerpt, fallback);
     const std::size_t p = FindFirst(excerpt, kDate);
     if (p == kNone) return std::nullopt;
-    Text t;
-    AppendDecoded(t, LineFrom(excerpt, p));
-    DropWeekdayAndZone(t);
-    Trim(t);
-    LocaliseInPlace(t);
-    return SendDateText{Strategy::Date, std::move(t)};
+    return DateTextFrom(Strategy::Date, excerpt, p, /*trim=*/true);
 }
 
 // The fallback on a fresh read as text; an empty reader reads nothing.
