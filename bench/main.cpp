@@ -224,6 +224,8 @@ void WindowSection(const Context& c) {
     const std::string roots[2] = {c.archive.root + "/" + kFirstAccount, c.archive.root};
     const char* names[2] = {"N/4", "N"};
     double ownCost[2][2] = {};
+    double windowMs[2][2] = {};
+    std::size_t fileCount[2] = {};
     for (std::size_t s = 0; s < 2; ++s) {
         Sample chooseCore, chooseWindow, checkCore, checkWindow;
         CompareWindow(c, "walk-core", "choose", roots[s], chooseCore, chooseWindow);
@@ -234,10 +236,19 @@ void WindowSection(const Context& c) {
         PrintRow("check pass, " + size, checkCore, checkWindow, files);
         ownCost[s][0] = PerFile(chooseWindow.median() - chooseCore.median(), files);
         ownCost[s][1] = PerFile(checkWindow.median() - checkCore.median(), files);
+        windowMs[s][0] = chooseWindow.median();
+        windowMs[s][1] = checkWindow.median();
+        fileCount[s] = files;
     }
     std::printf("the window's own cost per file (window - core), N/4 -> N: folder choice %.2f -> "
                 "%.2f us, check pass %.2f -> %.2f us\n",
                 ownCost[0][0], ownCost[1][0], ownCost[0][1], ownCost[1][1]);
+    // The difference of two separately measured times is noisy at N/4; the window's own
+    // times alone tell more plainly how it grows.
+    std::printf("the window's time N/4 -> N for %.2f times the files: folder choice %.2f times, "
+                "check pass %.2f times\n",
+                Ratio(static_cast<double>(fileCount[1]), static_cast<double>(fileCount[0])),
+                Ratio(windowMs[1][0], windowMs[0][0]), Ratio(windowMs[1][1], windowMs[0][1]));
 }
 
 bool Generate(const ArchiveOptions& archive, ArchiveSummary& summary) {
