@@ -130,10 +130,13 @@ int OpenForReading(Location at, std::span<char> buffer, int maxReads, FileStart&
     return OpenForReading(at, buffer, maxReads, result, st);
 }
 
+bool Settable(UtcTime time) {
+    return time.nanoseconds >= 0 && time.nanoseconds < 1'000'000'000;
+}
+
 // Sets the last-write time alone on `fd`, open for writing or not; `st` is its fstat.
 bool SetLastWriteOn(int fd, const struct stat& st, UtcTime time) {
-    if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return false;
-    if (!IsWritableRegular(st)) return false;
+    if (!Settable(time) || !IsWritableRegular(st)) return false;
     const struct timespec times[2] = {
         {0, UTIME_OMIT},
         {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)},
@@ -164,7 +167,7 @@ bool SetLastWriteTime(const std::string& path, UtcTime time) {
     struct stat st {};
     // Checked before the open, so a read-only file is never opened for writing at all, and
     // again on the open descriptor, in case the name was swapped for something else between.
-    if (!StatPath(path, st) || !IsWritableRegular(st)) return false;
+    if (!Settable(time) || !StatPath(path, st) || !IsWritableRegular(st)) return false;
     const Descriptor fd(OpenNonBlocking(Location{AT_FDCWD, path.c_str()}, O_RDWR));
     return fd.valid() && ::fstat(fd.get(), &st) == 0 && SetLastWriteOn(fd.get(), st, time);
 }
