@@ -14,8 +14,7 @@ std::u16string ExcerptFromBytes(std::string_view bytes) {
     std::array<char, kExcerptLimit> buffer;
     const std::size_t size = std::min(bytes.size(), kExcerptLimit);
     std::copy_n(bytes.data(), size, buffer.data());
-    const std::size_t kept = ApplyExcerptRules(std::span<char>(buffer.data(), size));
-    return DecodeWindows1252(std::string_view(buffer.data(), kept));
+    return DecodeWindows1252(KeepExcerptBytes(std::span<char>(buffer.data(), size)));
 }
 
 std::size_t ApplyExcerptRules(std::span<char> bytes) {
@@ -35,19 +34,18 @@ std::size_t ApplyExcerptRules(std::span<char> bytes) {
     return kept;
 }
 
-std::u16string Textdatei_AnfangsTeil_Einlesen(std::u16string_view path) {
-    return ReadDatedExcerpt(NarrowName(path)).excerpt;
+std::string_view KeepExcerptBytes(std::span<char> bytes) {
+    return std::string_view(bytes.data(), ApplyExcerptRules(bytes));
 }
 
-DatedExcerpt ReadDatedExcerpt(const std::string& narrowPath) {
+std::u16string Textdatei_AnfangsTeil_Einlesen(std::u16string_view path) {
     // The whole excerpt is read at once and then cut into chunks. A regular file returns every
     // byte asked for up to its end, so a read of 256 bytes at a time would have started its
     // chunks at the same offsets (0, 256, 512, ...) and yields the same text. The read
     // refuses FIFOs, devices and folders and never blocks.
     std::array<char, kExcerptLimit> buffer;  // only the bytes read are looked at
-    const os::FileStart start = os::ReadFileStartAndLastWrite(narrowPath, buffer, kMaxExcerptReads);
-    const std::size_t kept = ApplyExcerptRules(std::span<char>(buffer.data(), start.filled));
-    return {DecodeWindows1252(std::string_view(buffer.data(), kept)), start.lastWrite};
+    const std::size_t filled = os::ReadFileStart(NarrowName(path), buffer, kMaxExcerptReads);
+    return DecodeWindows1252(KeepExcerptBytes(std::span<char>(buffer.data(), filled)));
 }
 
 }  // namespace solvane

@@ -2,12 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "files/os/Os.h"
 
 namespace solvane {
 
@@ -29,18 +26,12 @@ inline constexpr int kMaxExcerptReads = static_cast<int>(kExcerptLimit / kChunkS
 // that reads many mails keeps its excerpt as bytes this way and decodes only the date line.
 [[nodiscard]] std::size_t ApplyExcerptRules(std::span<char> bytes);
 
+// ApplyExcerptRules on `bytes`, giving the kept bytes themselves.
+[[nodiscard]] std::string_view KeepExcerptBytes(std::span<char> bytes);
+
 // Reads the header excerpt of the mail file at `path`: its first 5000 bytes as above. Empty
 // when the file is empty, missing, unreadable, or not a regular file (a FIFO or device named
 // like a mail file is never read and can't hang the caller). Never reports an error.
 [[nodiscard]] std::u16string Textdatei_AnfangsTeil_Einlesen(std::u16string_view path);
-
-// The excerpt as above together with the file's last-write time (nullopt when `path` names
-// no regular file), both from one look-up of the file. `narrowPath` is the path as the file
-// system knows it (NarrowName).
-struct DatedExcerpt {
-    std::u16string excerpt;
-    std::optional<os::UtcTime> lastWrite;
-};
-[[nodiscard]] DatedExcerpt ReadDatedExcerpt(const std::string& narrowPath);
 
 }  // namespace solvane

@@ -39,12 +39,10 @@ class MailFiles {
         const os::FileStart start = cursor_.Open(NarrowName(path), first_, kMaxExcerptReads);
         report.fileDate = FileModDateOf(start.lastWrite);
         // The excerpt stays in its bytes; only the date line is decoded.
-        const std::size_t length = ApplyExcerptRules(std::span(first_.data(), start.filled));
-        const std::string_view excerpt(first_.data(), length);
+        const std::string_view excerpt = KeepExcerptBytes(std::span(first_.data(), start.filled));
         const ExcerptBytesReader readAgain = [this](std::u16string_view) {
             const std::size_t filled = cursor_.ReadAgain(again_, kMaxExcerptReads);
-            return std::string_view(again_.data(),
-                                    ApplyExcerptRules(std::span(again_.data(), filled)));
+            return KeepExcerptBytes(std::span(again_.data(), filled));
         };
         report.sendDate = ExtractSendDateFromWindows1252(path, excerpt, readAgain);
         if (!report.sendDate) return report;
@@ -114,12 +112,6 @@ std::u16string ResultLabelText(PassKind pass, const PassCounters& counters) {
 MailFileReport DescribeMailFile(std::u16string_view path) {
     MailFiles files;
     return files.Describe(path);
-}
-
-void EvaluateMailFile(std::u16string_view path, PassKind pass, PassHost& host,
-                      PassCounters& counters) {
-    MailFiles files;
-    Evaluate(path, pass, files, host, counters);
 }
 
 void RunPass(PassKind pass, PassHost& host, PassCounters& counters) {

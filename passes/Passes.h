@@ -65,10 +65,6 @@ struct MailFileReport {
 // Runs one pass over the host's file list and writes its results back to the host.
 void RunPass(PassKind pass, PassHost& host, PassCounters& counters);
 
-// The evaluation of one path within a pass (see RunPass).
-void EvaluateMailFile(std::u16string_view path, PassKind pass, PassHost& host,
-                      PassCounters& counters);
-
 // The message a pass shows when the file list is empty.
 inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordner ausgewählt!";
 
