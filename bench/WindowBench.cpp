@@ -16,38 +16,20 @@
 #include <cstring>
 
 #include "bench/Measure.h"
-#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
+#include "ui/ScriptedDialogs.h"
 
 namespace solvane::bench {
 namespace {
 
-// Chooses `folder`, answers yes to the sub-folder question, and notes anything else.
-class ScriptedDialogs final : public ui::Dialogs {
-public:
-    explicit ScriptedDialogs(QString folder) : folder_(std::move(folder)) {}
-
-    bool ChooseFolder(const QString&, const QString&, QString& folder) override {
-        folder = folder_;
-        return true;
+// True, after telling so, when the window showed a message or an error: the figures of such
+// a run say nothing.
+bool Complained(const ui::ScriptedDialogs& dialogs) {
+    for (const QString& text : dialogs.messages + dialogs.errors) {
+        std::fprintf(stderr, "window message: %s\n", text.toUtf8().constData());
     }
-    bool Confirm(const QString&) override { return true; }
-    void Message(const QString& text) override { Complain("message", text); }
-    void Error(const QString& text) override { Complain("error", text); }
-    int ExecModal(QDialog&) override { return 0; }
-    void OpenExternal(const QUrl&) override {}
-
-    [[nodiscard]] bool complained() const { return complained_; }
-
-private:
-    void Complain(const char* kind, const QString& text) {
-        std::fprintf(stderr, "window %s: %s\n", kind, text.toUtf8().constData());
-        complained_ = true;
-    }
-
-    QString folder_;
-    bool complained_ = false;
-};
+    return !dialogs.messages.isEmpty() || !dialogs.errors.isEmpty();
+}
 
 // The lines of a list: its blocks, less the empty one a final line break leaves.
 std::size_t LineCount(const QPlainTextEdit& memo) {
@@ -70,7 +52,9 @@ void Click(QPushButton& button) {
 }
 
 int Run(const QString& phase, const QString& folder) {
-    ScriptedDialogs dialogs(folder);
+    ui::ScriptedDialogs dialogs;  // chooses `folder`, with its sub-folders
+    dialogs.nextFolder = folder;
+    dialogs.answerYes = true;
     ui::TMainForm form(dialogs);
     form.show();
     QApplication::processEvents();
@@ -94,7 +78,7 @@ int Run(const QString& phase, const QString& folder) {
         std::fprintf(stderr, "unknown phase\n");
         return 2;
     }
-    return dialogs.complained() ? 1 : 0;
+    return Complained(dialogs) ? 1 : 0;
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "cli/Json.h"
 #include "cli/ProgressMeter.h"
 #include "engine/Text.h"
+#include "files/Folders.h"
 #include "files/MailFileCollection.h"
-#include "files/os/Os.h"
 #include "passes/Passes.h"
 
 #ifndef SOLVANE_VERSION
@@ -55,9 +55,6 @@ check und restore schreiben die Ergebnisliste (ein Pfad je Zeile), danach die
 Gesamtzahl und das Ergebnis. Exit-Status: 0 nach einem Durchlauf, 2 bei falschem
 Aufruf oder einem Ordner, den es nicht gibt.
 )";
-
-constexpr std::string_view kNoMailFiles =
-    "Es befinden sich keine eml-Dateien im angegebenen Ordner!";
 
 class PathList : public LineTarget {
   public:
@@ -113,20 +110,20 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
                    bool showProgress) {
     std::string current;
     if (!request.folder.starts_with('/')) {
-        current = os::CurrentFolder();
+        current = NarrowName(CurrentFolder());
         if (current.empty()) {
             return ReportUsageError(err, "Der aktuelle Ordner lässt sich nicht bestimmen.");
         }
     }
     const std::string folder = AbsoluteFolder(request.folder, current);
-    if (!os::IsFolder(folder)) {
+    if (!IsFolder(WidenName(folder))) {
         return ReportUsageError(err, "Den Ordner gibt es nicht: " + request.folder);
     }
 
     PathList list;
-    (void)CollectMailFiles(WidenName(folder), u"*.eml", list, request.recurse, true);
+    (void)CollectMailFiles(WidenName(folder), kMailFileMask, list, request.recurse, true);
     if (list.lines.empty()) {
-        out << kNoMailFiles << '\n';
+        out << NarrowName(kNoMailFilesText) << '\n';
         return kExitOk;
     }
     PassCounters counters;

@@ -10,7 +10,7 @@ namespace solvane {
 // Runs `solvane-cli` with `args` (without the program name) and returns the exit status:
 // 0 after a pass or an explanation, 2 for bad usage or a folder that does not exist, 1 when
 // the output could not be written. `showProgress`: a pass that takes more than a second
-// shows its progress on `err` (for a terminal only; see StandardErrorIsTerminal).
+// shows its progress on `err` (for a terminal only; see os::StandardErrorIsTerminal).
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            bool showProgress = false);
 

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "cli/Terminal.h"
+#include "os/Os.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return solvane::RunCli(args, std::cout, std::cerr, solvane::StandardErrorIsTerminal());
+    return solvane::RunCli(args, std::cout, std::cerr, solvane::os::StandardErrorIsTerminal());
 }

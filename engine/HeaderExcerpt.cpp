@@ -1,23 +1,18 @@
 #include "engine/HeaderExcerpt.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
-#include "engine/Text.h"
-#include "files/os/Os.h"
-
 namespace solvane {
+namespace {
 
-std::u16string ExcerptFromBytes(std::string_view bytes) {
-    // The rules work in place, so they get a copy of the bytes they may keep.
-    std::array<char, kExcerptLimit> buffer;
-    const std::size_t size = std::min(bytes.size(), kExcerptLimit);
-    std::copy_n(bytes.data(), size, buffer.data());
-    return DecodeWindows1252(KeepExcerptBytes(std::span<char>(buffer.data(), size)));
-}
+// Reads at most: one per full chunk plus one that finds the end of the file, 20 for 5000
+// bytes, as reading chunk by chunk would take.
+constexpr int kMaxExcerptReads = static_cast<int>(kExcerptLimit / kChunkSize) + 1;
 
-std::size_t ApplyExcerptRules(std::span<char> bytes) {
+}  // namespace
+
+std::string_view KeepExcerptBytes(std::span<char> bytes) {
     bytes = bytes.first(std::min(bytes.size(), kExcerptLimit));
     std::size_t kept = 0;
     // A zero byte ends the text of its own chunk only: old mail stores pad or damage files
@@ -31,21 +26,15 @@ std::size_t ApplyExcerptRules(std::span<char> bytes) {
         if (kept != start) std::memmove(bytes.data() + kept, bytes.data() + start, size);
         kept += size;
     }
-    return kept;
+    return std::string_view(bytes.data(), kept);
 }
 
-std::string_view KeepExcerptBytes(std::span<char> bytes) {
-    return std::string_view(bytes.data(), ApplyExcerptRules(bytes));
-}
-
-std::u16string Textdatei_AnfangsTeil_Einlesen(std::u16string_view path) {
-    // The whole excerpt is read at once and then cut into chunks. A regular file returns every
-    // byte asked for up to its end, so a read of 256 bytes at a time would have started its
-    // chunks at the same offsets (0, 256, 512, ...) and yields the same text. The read
-    // refuses FIFOs, devices and folders and never blocks.
-    std::array<char, kExcerptLimit> buffer;  // only the bytes read are looked at
-    const std::size_t filled = os::ReadFileStart(NarrowName(path), buffer, kMaxExcerptReads);
-    return DecodeWindows1252(KeepExcerptBytes(std::span<char>(buffer.data(), filled)));
+std::string_view Textdatei_AnfangsTeil_Einlesen(const os::File& file, ExcerptBuffer& buffer) {
+    // The whole excerpt is read at once and then cut into chunks. A regular file returns
+    // every byte asked for up to its end, so reading 256 bytes at a time would have started
+    // the chunks at the same offsets (0, 256, 512, ...) and kept the same bytes.
+    const std::size_t filled = file.Read(buffer, kMaxExcerptReads);
+    return KeepExcerptBytes(std::span<char>(buffer.data(), filled));
 }
 
 }  // namespace solvane

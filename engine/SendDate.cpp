@@ -1,14 +1,8 @@
 #include "engine/SendDate.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
-#include <cstddef>
-#include <cstdint>
-#include <cstring>
-#include <type_traits>
 
-#include "engine/HeaderExcerpt.h"
 #include "engine/Text.h"
 
 namespace solvane {
@@ -17,231 +11,63 @@ namespace {
 using Text = std::u16string;
 using View = std::u16string_view;
 
-// The extraction runs on the excerpt as UTF-16 text or as the Windows-1252 bytes it was
-// decoded from (one byte per character). Every pattern it looks for is ASCII, and in the
-// bytes an ASCII byte stands for the character of its own value and every other byte for a
-// character outside ASCII: a pattern matches the bytes exactly where it matches the text, at
-// the same positions. So the searches run on either, and only the date line is decoded.
-template <class Char>
-using ViewOf = std::basic_string_view<Char>;
-
 constexpr std::size_t kNone = std::string_view::npos;
 
 constexpr std::string_view kReceived = "Received:";
 constexpr std::string_view kDate = "Date: ";
 constexpr std::string_view kFor = "for ";
+// How the Received strategy reads a TAB when it looks for the TAB in front of "for ".
+constexpr std::string_view kTabMark = "#tab#";
 
-template <class Char>
-constexpr Char Ascii(char c) {
-    return static_cast<Char>(c);
+// Every pattern is ASCII. In the Windows-1252 bytes an ASCII byte stands for the character
+// of its own value and every other byte for a character outside ASCII, so a pattern is
+// found in the bytes exactly where it stands in the decoded text.
+
+// True when the "for " at `p` has a TAB in front when every TAB is read as "#tab#": a TAB
+// right in front, or "#tab#" or a TAB and "tab#" written in front, which read the same.
+bool BehindTab(std::string_view excerpt, std::size_t p) {
+    if (p >= 1 && excerpt[p - 1] == '\t') return true;
+    const std::size_t mark = kTabMark.size();
+    return p >= mark && excerpt.substr(p - mark + 1, mark - 1) == kTabMark.substr(1) &&
+           (excerpt[p - mark] == '\t' || excerpt[p - mark] == '#');
 }
 
-// True when `pattern` (ASCII) stands in `t` at `at` (at most t.size()).
-template <class Char>
-bool HoldsAt(ViewOf<Char> t, std::size_t at, std::string_view pattern) {
-    if (t.size() - at < pattern.size()) return false;
-    for (std::size_t k = 0; k < pattern.size(); ++k) {
-        if (t[at + k] != Ascii<Char>(pattern[k])) return false;
+// The Received strategy reads every TAB as "#tab#" and takes the last "#tab#for ": the
+// position of its "for ", or kNone. The forward search finds the candidates with memchr.
+std::size_t FindLastTabFor(std::string_view excerpt) {
+    std::size_t last = kNone;
+    for (std::size_t p = excerpt.find(kFor); p != kNone; p = excerpt.find(kFor, p + 1)) {
+        if (BehindTab(excerpt, p)) last = p;
     }
-    return true;
-}
-
-// Searches over the excerpt. The string view's own find and rfind test one position after
-// the other, and over up to 5000 characters per mail that was most of a pass. These test a
-// block of characters for the pattern's first character without a branch per character,
-// which the compiler turns into vector compares, and look closer only in a block that holds
-// it. They find exactly what find and rfind find. The block's tests are kept as bytes and
-// read back as two words: GCC vectorises that at -O2 already, which it does not for a loop
-// that gathers the tests into a bool, and an unsigned would widen every lane first.
-constexpr std::size_t kBlock = 16;
-
-bool AnyHit(const std::array<unsigned char, kBlock>& hits) {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::memcpy(&low, hits.data(), sizeof low);
-    std::memcpy(&high, hits.data() + sizeof low, sizeof high);
-    return (low | high) != 0;
-}
-
-template <class Char>
-bool BlockHolds(const Char* block, Char c) {
-    std::array<unsigned char, kBlock> hits;
-    for (std::size_t k = 0; k < kBlock; ++k) hits[k] = static_cast<unsigned char>(block[k] == c);
-    return AnyHit(hits);
-}
-
-template <class Char>
-bool BlockHoldsEither(const Char* block, Char a, Char b) {
-    std::array<unsigned char, kBlock> hits;
-    for (std::size_t k = 0; k < kBlock; ++k) {
-        hits[k] = static_cast<unsigned char>((block[k] == a) | (block[k] == b));
-    }
-    return AnyHit(hits);
-}
-
-// First position at or after `pos` holding `c`.
-template <class Char>
-std::size_t FindChar(ViewOf<Char> t, Char c, std::size_t pos) {
-    std::size_t i = pos;
-    while (i + kBlock <= t.size() && !BlockHolds(t.data() + i, c)) i += kBlock;
-    for (; i < t.size(); ++i) {
-        if (t[i] == c) return i;
-    }
-    return kNone;
-}
-
-// Last position before `end` holding `a` or `b`.
-template <class Char>
-std::size_t FindEitherBefore(ViewOf<Char> t, Char a, Char b, std::size_t end) {
-    std::size_t i = std::min(end, t.size());
-    while (i >= kBlock && !BlockHoldsEither(t.data() + i - kBlock, a, b)) i -= kBlock;
-    while (i > 0) {
-        --i;
-        if (t[i] == a || t[i] == b) return i;
-    }
-    return kNone;
-}
-
-// As t.find(pattern) for a pattern that is not empty.
-template <class Char>
-std::size_t FindFirst(ViewOf<Char> t, std::string_view pattern) {
-    const Char first = Ascii<Char>(pattern[0]);
-    for (std::size_t i = FindChar(t, first, 0); i != kNone; i = FindChar(t, first, i + 1)) {
-        if (t.size() - i < pattern.size()) return kNone;
-        if (HoldsAt(t, i, pattern)) return i;
-    }
-    return kNone;
-}
-
-// The Received strategy looks for the last "#tab#for " in the excerpt with every TAB written
-// as "#tab#". Marking the whole excerpt for that was a large share of a pass, so this finds
-// the same occurrence on the unmarked excerpt. In the marked text an occurrence can only
-// start
-//   - at the first '#' of a TAB's "#tab#", when "for " follows the TAB;
-//   - at the last '#' of a TAB's "#tab#", when "tab#for " follows the TAB ("\ttab#for "
-//     reads "#tab#tab#for ");
-//   - at a written '#', when "tab#for " follows it;
-// since the letters of "#tab#" never start an occurrence, and a TAB's "#tab#" can't give the
-// '#' in front of "for " (its letters, not "for ", would follow). In each case the "for " is
-// written in the excerpt, right behind the TAB or five characters behind the TAB or '#'.
-// Different TABs and '#'s give different "for "s, in the order the marked text has them, so
-// the last occurrence belongs to the last "for " with a TAB, "\ttab#" or "#tab#" in front.
-// Returns the position of that "for ", or kNone.
-template <class Char>
-std::size_t FindLastTabFor(ViewOf<Char> excerpt) {
-    const Char tab = Ascii<Char>('\t');
-    const Char hash = Ascii<Char>('#');
-    for (std::size_t i = FindEitherBefore(excerpt, tab, hash, excerpt.size()); i != kNone;
-         i = FindEitherBefore(excerpt, tab, hash, i)) {
-        if (HoldsAt(excerpt, i + 1, "tab#for ")) return i + 5;
-        if (excerpt[i] == tab && HoldsAt(excerpt, i + 1, kFor)) return i + 1;
-    }
-    return kNone;
-}
-
-// Appends `text` as characters: bytes decoded as Windows-1252, characters as they are.
-template <class Char>
-void AppendDecoded(Text& out, ViewOf<Char> text) {
-    if constexpr (std::is_same_v<Char, char>) {
-        AppendWindows1252(out, text);
-    } else {
-        out.append(text);
-    }
-}
-
-// `prefix` and then `text` decoded with every TAB written as "#tab#", as the Received
-// strategy shows the date line; in one allocation.
-template <class Char>
-Text Marked(View prefix, ViewOf<Char> text) {
-    constexpr View kMark = u"#tab#";
-    const Char tab = Ascii<Char>('\t');
-    const auto tabs = static_cast<std::size_t>(std::count(text.begin(), text.end(), tab));
-    Text out;
-    out.reserve(prefix.size() + text.size() + (kMark.size() - 1) * tabs);
-    out.append(prefix);
-    std::size_t copied = 0;  // text before this position is in `out`
-    for (std::size_t q = FindChar(text, tab, 0); q != kNone; q = FindChar(text, tab, copied)) {
-        AppendDecoded(out, text.substr(copied, q - copied));
-        out.append(kMark);
-        copied = q + 1;
-    }
-    AppendDecoded(out, text.substr(copied));
-    return out;
-}
-
-// For the month patterns, ASCII case folding is what an upper-casing in the Western code
-// page does, and it never changes a letter outside ASCII.
-bool EqualIgnoringAsciiCase(View a, View b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    }
-    return true;
-}
-
-// Every occurrence of `from`, case ignored, found left to right without overlap, becomes
-// `to`, which has the same length. The scan goes on behind the occurrence, so a replaced
-// name is never looked at again, and every position it tests still holds the original text:
-// the result is that of copying the text with the replacements, without the copy.
-void ReplaceIgnoringCaseInPlace(Text& text, View from, View to) {
-    const char16_t first = FoldAscii(from[0]);
-    for (std::size_t i = 0; i + from.size() <= text.size();) {
-        if (FoldAscii(text[i]) == first &&
-            EqualIgnoringAsciiCase(View(text).substr(i, from.size()), from)) {
-            std::copy(to.begin(), to.end(), text.begin() + static_cast<std::ptrdiff_t>(i));
-            i += from.size();
-        } else {
-            ++i;
-        }
-    }
-}
-
-// "Mar" by "Mär", "May" by "Mai", "Oct" by "Okt" and "Dec" by "Dez", in that order. Each
-// German name has as many characters as the English one, so this works in place.
-void LocaliseInPlace(Text& t) {
-    ReplaceIgnoringCaseInPlace(t, u"Mar", u"M\u00e4r");
-    ReplaceIgnoringCaseInPlace(t, u"May", u"Mai");
-    ReplaceIgnoringCaseInPlace(t, u"Oct", u"Okt");
-    ReplaceIgnoringCaseInPlace(t, u"Dec", u"Dez");
-}
-
-// The characters the trim removes from both ends: the space separators, the control and
-// format characters, and the bidirectional segment separators. It runs on the decoded text:
-// among the bytes, 0x81, 0x8D, 0x8F, 0x90, 0x9D and 0xA0 decode to characters it removes.
-constexpr bool IsTrimmed(char16_t c) {
-    return c <= 0x0020 || (c >= 0x007F && c <= 0x00A0) || c == 0x070F || c == 0x1680 ||
-           (c >= 0x180B && c <= 0x180E) || (c >= 0x2000 && c <= 0x200F) || c == 0x2028 ||
-           (c >= 0x202A && c <= 0x202F) || (c >= 0x206A && c <= 0x206F) || c == 0x3000 ||
-           c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
-}
-
-void Trim(Text& t) {
-    std::size_t first = 0;
-    std::size_t last = t.size();
-    while (first < last && IsTrimmed(t[first])) ++first;
-    while (last > first && IsTrimmed(t[last - 1])) --last;
-    t.resize(last);
-    t.erase(0, first);
+    return last;
 }
 
 // A line ends at its first LF; a CR directly in front of that LF belongs to the line end.
 // Mails stored on Windows end their lines with CR LF, mails stored on Linux and macOS mostly
 // with a bare LF. Cutting only at CR LF would leave the rest of a bare-LF excerpt behind the
 // date, and the date text of such a mail would fail or be misread.
-template <class Char>
-ViewOf<Char> LineFrom(ViewOf<Char> text, std::size_t start) {
-    const ViewOf<Char> rest = text.substr(start);
-    const std::size_t lf = FindChar(rest, Ascii<Char>('\n'), 0);
+std::string_view LineFrom(std::string_view excerpt, std::size_t start) {
+    const std::string_view rest = excerpt.substr(start);
+    const std::size_t lf = rest.find('\n');
     if (lf == kNone) return rest;
-    const bool crBefore = lf > 0 && rest[lf - 1] == Ascii<Char>('\r');
+    const bool crBefore = lf > 0 && rest[lf - 1] == '\r';
     return rest.substr(0, crBefore ? lf - 1 : lf);
+}
+
+// Appends the decoded `line` with every TAB written as "#tab#".
+void AppendMarked(Text& out, std::string_view line) {
+    for (std::size_t tab = line.find('\t'); tab != kNone; tab = line.find('\t')) {
+        AppendWindows1252(out, line.substr(0, tab));
+        out.append(u"#tab#");
+        line.remove_prefix(tab + 1);
+    }
+    AppendWindows1252(out, line);
 }
 
 // Drops the weekday: everything up to and including the last ", ". Without one, exactly the
 // first character goes (a known limit: 'Date: 15 Mar ...' keeps 'ate: ').
 void DropThroughLastCommaBlank(Text& t) {
-    const std::size_t q = t.rfind(u", ");
-    const std::size_t count = q == Text::npos ? 1 : q + 2;
+    const auto count = static_cast<std::size_t>(LastPos(u", ", t)) + 1;
     t.erase(0, std::min(count, t.size()));
 }
 
@@ -251,83 +77,99 @@ void CutAtPlus(Text& t) {
     if (plus != Text::npos) t.resize(plus);
 }
 
-// The steps shared by all strategies on the date line: weekday and "+" zone removed.
-void DropWeekdayAndZone(Text& t) {
-    DropThroughLastCommaBlank(t);
-    CutAtPlus(t);
+// The characters the trim removes from both ends: the space separators, the control and
+// format characters, and the bidirectional segment separators. Among the bytes, 0x81, 0x8D,
+// 0x8F, 0x90, 0x9D and 0xA0 decode to characters it removes.
+constexpr bool IsTrimmed(char16_t c) {
+    return c <= 0x0020 || (c >= 0x007F && c <= 0x00A0) || c == 0x070F || c == 0x1680 ||
+           (c >= 0x180B && c <= 0x180E) || (c >= 0x2000 && c <= 0x200F) || c == 0x2028 ||
+           (c >= 0x202A && c <= 0x202F) || (c >= 0x206A && c <= 0x206F) || c == 0x3000 ||
+           c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+void Trim(Text& t) {
+    const auto last = std::find_if_not(t.rbegin(), t.rend(), IsTrimmed).base();
+    t.erase(last, t.end());
+    t.erase(t.begin(), std::find_if_not(t.begin(), t.end(), IsTrimmed));
 }
 
 // True when the last colon stands among the last four characters (or there is none and the
 // text has at most three): the text then ends with a time such as '10:20:30' or '10:20'.
 bool PassesColonTest(View t) {
-    const std::size_t colon = t.rfind(u':');
-    const std::size_t c = colon == View::npos ? 0 : colon + 1;
-    return c + 3 >= t.size();
+    return std::size_t(LastPos(u":", t)) + 3 >= t.size();
 }
 
 // The date text of `strategy` on the line that starts at `start`: weekday and "+" zone
 // dropped, trimmed when asked, month names in German.
-template <class Char>
-SendDateText DateTextFrom(Strategy strategy, ViewOf<Char> excerpt, std::size_t start,
+SendDateText DateTextFrom(Strategy strategy, std::string_view excerpt, std::size_t start,
                           bool trim) {
     Text t;
-    AppendDecoded(t, LineFrom(excerpt, start));
-    DropWeekdayAndZone(t);
+    AppendWindows1252(t, LineFrom(excerpt, start));
+    DropThroughLastCommaBlank(t);
+    CutAtPlus(t);
     if (trim) Trim(t);
-    LocaliseInPlace(t);
-    return SendDateText{strategy, std::move(t)};
+    return SendDateText{strategy, LocaliseMonthNames(std::move(t))};
 }
 
-// The Received fallback on the fresh read of the file.
-template <class Char>
-std::optional<SendDateText> ReceivedFallback(ViewOf<Char> excerpt) {
-    if (FindFirst(excerpt, kReceived) == kNone) return std::nullopt;
-    const std::size_t p = FindFirst(excerpt, kFor);
+// The Received fallback, on a fresh read of the file.
+std::optional<SendDateText> ReceivedFallback(const ExcerptRereader& reread) {
+    if (!reread) return std::nullopt;
+    const std::string_view excerpt = reread();
+    if (excerpt.find(kReceived) == kNone) return std::nullopt;
+    const std::size_t p = excerpt.find(kFor);
     if (p == kNone) return std::nullopt;
     // No trim here: a blank before the line end stays in the text.
     return DateTextFrom(Strategy::ReceivedFallback, excerpt, p, /*trim=*/false);
 }
 
-// `fallback` reads the file again and runs the Received fallback on that read.
-template <class Char, class Fallback>
-std::optional<SendDateText> FromReceived(ViewOf<Char> excerpt, const Fallback& fallback) {
+std::optional<SendDateText> FromReceived(std::string_view excerpt, const ExcerptRereader& reread) {
     // Each server puts its Received header on top, so the lowest TAB-indented "for " clause,
     // '<recipient>; <date>', is the earliest hop: the one closest to the sending.
     const std::size_t p = FindLastTabFor(excerpt);
-    if (p == kNone) return fallback();
-    // The date line as the TAB-marked excerpt holds it: whichever of the three forms the
-    // occurrence took there, it reads "#tab#for " and then the rest of the line, marked.
-    Text t = Marked(u"#tab#for ", LineFrom(excerpt, p + kFor.size()));
-    DropWeekdayAndZone(t);
+    if (p == kNone) return ReceivedFallback(reread);
+    // The line as the search reads it: "#tab#for " and the rest, every TAB marked.
+    Text t = u"#tab#for ";
+    AppendMarked(t, LineFrom(excerpt, p + kFor.size()));
+    DropThroughLastCommaBlank(t);
+    CutAtPlus(t);
     Trim(t);
-    if (!PassesColonTest(t)) return fallback();
-    LocaliseInPlace(t);
-    return SendDateText{Strategy::Received, std::move(t)};
+    if (!PassesColonTest(t)) return ReceivedFallback(reread);
+    return SendDateText{Strategy::Received, LocaliseMonthNames(std::move(t))};
 }
 
-template <class Char, class Fallback>
-std::optional<SendDateText> Extract(ViewOf<Char> excerpt, const Fallback& fallback) {
-    // Once "Received:" appears, the Date header is never consulted, even when every
-    // Received-based step fails.
-    if (FindFirst(excerpt, kReceived) != kNone) return FromReceived<Char>(excerpt, fallback);
-    const std::size_t p = FindFirst(excerpt, kDate);
-    if (p == kNone) return std::nullopt;
-    return DateTextFrom(Strategy::Date, excerpt, p, /*trim=*/true);
+// For the month patterns, ASCII case folding is what an upper-casing in the Western code
+// page does, and it never changes a letter outside ASCII.
+bool StartsWithIgnoringAsciiCase(View text, View pattern) {
+    return text.size() >= pattern.size() &&
+           std::equal(pattern.begin(), pattern.end(), text.begin(),
+                      [](char16_t a, char16_t b) { return FoldAscii(a) == FoldAscii(b); });
 }
 
-// The fallback on a fresh read as text; an empty reader reads nothing.
-auto TextFallback(View path, const ExcerptReader& reread) {
-    return [path, &reread] {
-        const Text fresh = reread ? reread(path) : Text();
-        return ReceivedFallback<char16_t>(fresh);
-    };
-}
-
-ExcerptReader ReadFromFile() {
-    return [](std::u16string_view p) { return Textdatei_AnfangsTeil_Einlesen(p); };
+// Every occurrence of `from`, case ignored, found left to right without overlap, becomes
+// `to`, which has the same length. The scan goes on behind the occurrence, so a replaced
+// name is never looked at again.
+void ReplaceIgnoringCase(Text& text, View from, View to) {
+    for (std::size_t i = 0; i + from.size() <= text.size();) {
+        if (StartsWithIgnoringAsciiCase(View(text).substr(i), from)) {
+            std::copy(to.begin(), to.end(), text.begin() + static_cast<std::ptrdiff_t>(i));
+            i += from.size();
+        } else {
+            ++i;
+        }
+    }
 }
 
 }  // namespace
+
+std::optional<SendDateText> ExtractSendDate(std::string_view excerpt,
+                                            const ExcerptRereader& reread) {
+    // Once "Received:" appears, the Date header is never consulted, even when every
+    // Received-based step fails.
+    if (excerpt.find(kReceived) != kNone) return FromReceived(excerpt, reread);
+    const std::size_t p = excerpt.find(kDate);
+    if (p == kNone) return std::nullopt;
+    return DateTextFrom(Strategy::Date, excerpt, p, /*trim=*/true);
+}
 
 int LastPos(std::u16string_view pattern, std::u16string_view text) {
     if (pattern.empty() || text.empty()) return 0;
@@ -338,38 +180,13 @@ int LastPos(std::u16string_view pattern, std::u16string_view text) {
     return static_cast<int>(found) + 1;
 }
 
-std::u16string LocaliseMonthNames(std::u16string_view text) {
-    Text t(text);
-    LocaliseInPlace(t);
-    return t;
-}
-
-std::optional<SendDateText> ExtractSendDate(std::u16string_view path, std::u16string_view excerpt) {
-    return ExtractSendDate(path, excerpt, ReadFromFile());
-}
-
-std::optional<SendDateText> ExtractSendDate(std::u16string_view path, std::u16string_view excerpt,
-                                            const ExcerptReader& reread) {
-    return Extract<char16_t>(excerpt, TextFallback(path, reread));
-}
-
-std::optional<SendDateText> ExtractSendDateFromWindows1252(std::u16string_view path,
-                                                           std::string_view excerptBytes) {
-    return ExtractSendDateFromWindows1252(path, excerptBytes, ReadFromFile());
-}
-
-std::optional<SendDateText> ExtractSendDateFromWindows1252(std::u16string_view path,
-                                                           std::string_view excerptBytes,
-                                                           const ExcerptReader& reread) {
-    return Extract<char>(excerptBytes, TextFallback(path, reread));
-}
-
-std::optional<SendDateText> ExtractSendDateFromWindows1252(std::u16string_view path,
-                                                           std::string_view excerptBytes,
-                                                           const ExcerptBytesReader& reread) {
-    return Extract<char>(excerptBytes, [path, &reread] {
-        return reread ? ReceivedFallback<char>(reread(path)) : std::nullopt;
-    });
+std::u16string LocaliseMonthNames(std::u16string text) {
+    // Each German name has as many characters as the English one, so this works in place.
+    ReplaceIgnoringCase(text, u"Mar", u"M\u00e4r");
+    ReplaceIgnoringCase(text, u"May", u"Mai");
+    ReplaceIgnoringCase(text, u"Oct", u"Okt");
+    ReplaceIgnoringCase(text, u"Dec", u"Dez");
+    return text;
 }
 
 }  // namespace solvane

@@ -22,33 +22,18 @@ struct SendDateText {
     friend bool operator==(const SendDateText&, const SendDateText&) = default;
 };
 
-// Reads a file's excerpt again; the Received fallback works on a fresh read.
-using ExcerptReader = std::function<std::u16string(std::u16string_view path)>;
+// Reads the same mail's excerpt again, as Textdatei_AnfangsTeil_Einlesen gives it; the
+// bytes stay valid until the extraction returns.
+using ExcerptRereader = std::function<std::string_view()>;
 
-// The strategy and date text of the mail at `path` whose excerpt is `excerpt`, or nullopt
-// when none of the strategies finds a date (the file is then skipped). The fallback reads
-// the excerpt again through `reread` (by default from the file at `path`); an empty `reread`
-// reads nothing, and the fallback then finds no date.
-[[nodiscard]] std::optional<SendDateText> ExtractSendDate(std::u16string_view path,
-                                                          std::u16string_view excerpt);
-[[nodiscard]] std::optional<SendDateText> ExtractSendDate(std::u16string_view path,
-                                                          std::u16string_view excerpt,
-                                                          const ExcerptReader& reread);
-
-// The same as ExtractSendDate(path, DecodeWindows1252(excerptBytes), reread) for every byte
-// string, without decoding the excerpt: the headers are looked for in the bytes, and only
-// the date line is decoded. `excerptBytes` are the bytes the excerpt rules keep of a mail's
-// start (ApplyExcerptRules); the fallback's fresh read is text as above.
-[[nodiscard]] std::optional<SendDateText> ExtractSendDateFromWindows1252(
-    std::u16string_view path, std::string_view excerptBytes);
-[[nodiscard]] std::optional<SendDateText> ExtractSendDateFromWindows1252(
-    std::u16string_view path, std::string_view excerptBytes, const ExcerptReader& reread);
-
-// Reads a file's excerpt again as bytes the excerpt rules have kept, valid until the next
-// read; the fallback then stays in bytes too.
-using ExcerptBytesReader = std::function<std::string_view(std::u16string_view path)>;
-[[nodiscard]] std::optional<SendDateText> ExtractSendDateFromWindows1252(
-    std::u16string_view path, std::string_view excerptBytes, const ExcerptBytesReader& reread);
+// The strategy and date text of the mail whose excerpt bytes (Windows-1252, as
+// Textdatei_AnfangsTeil_Einlesen gives them) are `excerpt`, or nullopt when none of the
+// strategies finds a date: the file is then skipped. The headers are looked for in the bytes
+// and only the date line is decoded. The Received fallback works on a fresh read of the
+// file through `reread`; an empty `reread` reads nothing, and the fallback then finds no
+// date.
+[[nodiscard]] std::optional<SendDateText> ExtractSendDate(std::string_view excerpt,
+                                                          const ExcerptRereader& reread);
 
 // 1-based position of the last occurrence of `pattern` in `text`; 0 when there is none or
 // either is empty.
@@ -56,6 +41,6 @@ using ExcerptBytesReader = std::function<std::string_view(std::u16string_view pa
 
 // Replaces, ignoring case, "Mar" by "Mär", "May" by "Mai", "Oct" by "Okt" and "Dec" by "Dez"
 // everywhere in `text` (also inside longer words), in that order.
-[[nodiscard]] std::u16string LocaliseMonthNames(std::u16string_view text);
+[[nodiscard]] std::u16string LocaliseMonthNames(std::u16string text);
 
 }  // namespace solvane

@@ -28,43 +28,6 @@ constexpr std::array<char16_t, 256> kDecodeTable = [] {
     return table;
 }();
 
-constexpr std::size_t kDecodeBlock = 16;
-
-// Widens a block of bytes to characters of the same value; false when a byte above 0x7F
-// is among them, whose character may differ.
-bool WidenBlock(const char* bytes, char16_t* out) {
-    // A copy of its own, so the compiler need not fear that writing `out` changes the bytes.
-    std::array<unsigned char, kDecodeBlock> block;
-    std::memcpy(block.data(), bytes, block.size());
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    std::memcpy(&low, block.data(), sizeof low);
-    std::memcpy(&high, block.data() + sizeof low, sizeof high);
-    if (((low | high) & 0x8080'8080'8080'8080ULL) != 0) return false;
-    std::array<char16_t, kDecodeBlock> wide;
-    for (std::size_t k = 0; k < kDecodeBlock; ++k) wide[k] = block[k];
-    std::memcpy(out, wide.data(), sizeof(wide));
-    return true;
-}
-
-void DecodeThroughTable(std::string_view bytes, char16_t* out) {
-    for (const char byte : bytes) *out++ = kDecodeTable[static_cast<unsigned char>(byte)];
-}
-
-bool EncodeChar(char16_t c, char& out) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        out = static_cast<char>(c);
-        return true;
-    }
-    for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-        if (kHighControls[i] == c) {
-            out = static_cast<char>(0x80 + i);
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsContinuation(unsigned char b) {
     return (b & 0xC0) == 0x80;
 }
@@ -124,35 +87,11 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out.append(bytes, PutUtf8(bytes, cp));
 }
 
-std::u16string DecodeWindows1252(std::string_view bytes) {
-    std::u16string text;
-    AppendWindows1252(text, bytes);
-    return text;
-}
-
 void AppendWindows1252(std::u16string& text, std::string_view bytes) {
     const std::size_t start = text.size();
     text.resize(start + bytes.size());
-    char16_t* out = text.data() + start;
-    // An ASCII byte stands for the character of its own value. A block of ASCII bytes is
-    // widened without a branch per byte, which the compiler turns into vector code; only a
-    // block that holds another byte goes through the table. Mail headers are mostly ASCII.
-    std::size_t i = 0;
-    for (; i + kDecodeBlock <= bytes.size(); i += kDecodeBlock) {
-        if (!WidenBlock(bytes.data() + i, out + i)) {
-            DecodeThroughTable(bytes.substr(i, kDecodeBlock), out + i);
-        }
-    }
-    DecodeThroughTable(bytes.substr(i), out + i);
-}
-
-std::string EncodeWindows1252(std::u16string_view text) {
-    std::string bytes(text.size(), '?');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char b;
-        if (EncodeChar(text[i], b)) bytes[i] = b;
-    }
-    return bytes;
+    std::transform(bytes.begin(), bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(start),
+                   [](char byte) { return kDecodeTable[static_cast<unsigned char>(byte)]; });
 }
 
 std::u16string WidenName(std::string_view bytes) {

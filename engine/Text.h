@@ -7,17 +7,11 @@
 
 namespace solvane {
 
-// Decodes each byte as one character of Windows-1252, the code page in which old Western
-// mail archives were written. The five bytes that code page leaves undefined (0x81, 0x8D,
-// 0x8F, 0x90, 0x9D) become the C1 controls of the same value, so every byte maps to exactly
-// one character and back.
-[[nodiscard]] std::u16string DecodeWindows1252(std::string_view bytes);
-// Appends the decoded `bytes` to `text`, as `text += DecodeWindows1252(bytes)` without the
-// temporary string.
+// Appends `bytes` decoded as Windows-1252, one character per byte: the code page in which
+// old Western mail archives were written. The five bytes that code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) become the C1 controls of the same value, so every byte
+// maps to exactly one character and back.
 void AppendWindows1252(std::u16string& text, std::string_view bytes);
-
-// The inverse of DecodeWindows1252. A character the code page can't hold becomes '?'.
-[[nodiscard]] std::string EncodeWindows1252(std::u16string_view text);
 
 // File names are UTF-8 on the systems we run on, but old archives copied from elsewhere
 // hold names in Latin-1 and other legacy encodings. WidenName decodes valid UTF-8 and turns

@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/Text.h"
-#include "files/os/Os.h"
-
 namespace solvane {
 namespace {
 
@@ -59,8 +56,8 @@ DateTimeValue ValueOfLocalSeconds(std::int64_t seconds) {
     return days >= 0 ? days + fraction : days - fraction;
 }
 
-// The packed form a file's local time gets when it is read: the time is cut to the even
-// second below, as the platform we copy does; 0 when the year lies outside 1980-2107.
+// The packed form a file's local time gets when it is read, the time cut to the even second
+// below; 0 when the year lies outside 1980-2107.
 PackedFileDate PackForReading(std::int64_t evenLocalSeconds) {
     const std::int64_t day = FloorDiv(evenLocalSeconds, kSecondsPerDay);
     const std::int64_t secondOfDay = evenLocalSeconds - day * kSecondsPerDay;
@@ -109,8 +106,8 @@ std::optional<CivilDateTime> UnpackFileDate(PackedFileDate packed) {
     return t;
 }
 
-DateTimeValue GetFileModDate(std::u16string_view path) {
-    return FileModDateOf(os::LastWriteTime(NarrowName(path)));
+DateTimeValue GetFileModDate(const os::File& file) {
+    return FileModDateOf(file.LastWrite());
 }
 
 DateTimeValue FileModDateOf(const std::optional<os::UtcTime>& stored) {
@@ -133,9 +130,9 @@ std::optional<os::UtcTime> LastWriteForSetting(DateTimeValue date) {
     return os::UtcTime{LocalSecondsOf(*local) - os::CurrentUtcOffsetSeconds(), 0};
 }
 
-bool SetFileModDate(std::u16string_view path, DateTimeValue date) {
+bool SetFileModDate(const os::File& file, DateTimeValue date) {
     const std::optional<os::UtcTime> time = LastWriteForSetting(date);
-    return time && os::SetLastWriteTime(NarrowName(path), *time);
+    return time && file.SetLastWrite(*time);
 }
 
 }  // namespace solvane

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 #include "engine/DateTimeValue.h"
-#include "files/os/Os.h"
+#include "os/Os.h"
 
 namespace solvane {
 
@@ -23,25 +22,24 @@ using PackedFileDate = std::uint32_t;
 // The local date and time a packed value stands for; nullopt for an invalid value.
 [[nodiscard]] std::optional<CivilDateTime> UnpackFileDate(PackedFileDate packed);
 
-// The file's last-write time in local time at 2-second resolution; 0 when no regular file
-// is found under `path` (missing, a folder, empty path). Never opens the file. Local time
-// uses the offset from UTC in force now, not the one at the stored date. A time between two
-// even seconds reads as the even second below; a time outside 1980-2107, which has no
-// packed form, reads as that time cut to the even second below. The path is looked up
-// exactly as it stands: '*' and '?' are plain characters, and a path holding a NUL names no
-// file.
-[[nodiscard]] DateTimeValue GetFileModDate(std::u16string_view path);
+// The file's last-write time in local time at 2-second resolution; 0 when the look-up found
+// no regular file (missing, a folder, empty path). Read from the look-up, so a file that
+// could not be opened still gives its date. Local time uses the offset from UTC in force
+// now, not the one at the stored date. A time between two even seconds reads as the even
+// second below; a time outside 1980-2107, which has no packed form, reads as that time cut
+// to the even second below.
+[[nodiscard]] DateTimeValue GetFileModDate(const os::File& file);
 
 // The file date GetFileModDate gives for a file whose last-write time is `lastWrite`; 0 for
 // nullopt (no regular file).
 [[nodiscard]] DateTimeValue FileModDateOf(const std::optional<os::UtcTime>& lastWrite);
 
 // Sets the file's last-write time alone to `date` (local time, converted with the offset
-// from UTC in force now). False, and the file unchanged, when the date packs to 0, when
-// `path` names no regular file (links are followed), when the file is read-only (no write
-// permission bit at all, whoever runs the program) or can't be opened for reading and
-// writing, or when setting fails (on POSIX systems only the file's owner may set its times).
-[[nodiscard]] bool SetFileModDate(std::u16string_view path, DateTimeValue date);
+// from UTC in force now). False, and the file unchanged, when the date packs to 0, when the
+// file is not open, when it is read-only (no write permission bit at all, whoever runs the
+// program) or the program may not write it, or when setting fails (on POSIX systems only the
+// file's owner may set its times).
+[[nodiscard]] bool SetFileModDate(const os::File& file, DateTimeValue date);
 
 // The last-write time SetFileModDate stores for `date`; nullopt when the date packs to 0
 // and no time is set.

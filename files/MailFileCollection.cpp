@@ -8,25 +8,14 @@
 #include <vector>
 
 #include "engine/Text.h"
-#include "files/os/Os.h"
+#include "files/UpdateBracket.h"
+#include "os/Os.h"
 
 namespace solvane {
 namespace {
 
 constexpr std::u16string_view kWithSubfolders = u"Auch Unterordner von: ";
 constexpr std::u16string_view kWithoutSubfolders = u"Ohne Unterordner: ";
-
-// Keeps Begin/EndUpdate balanced on every way out, also when Add throws.
-class UpdateBracket {
-  public:
-    explicit UpdateBracket(LineTarget& target) : target_(target) { target_.BeginUpdate(); }
-    ~UpdateBracket() { target_.EndUpdate(); }
-    UpdateBracket(const UpdateBracket&) = delete;
-    UpdateBracket& operator=(const UpdateBracket&) = delete;
-
-  private:
-    LineTarget& target_;
-};
 
 // The list splits its text on LF, CR, U+2028 and U+2029, so a name holding one of them
 // would come back as two lines that name no file. Checked on the UTF-8 bytes.
@@ -207,7 +196,7 @@ bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
 
 std::optional<std::u16string> CollectMailFiles(std::u16string_view folder, std::u16string_view mask,
                                                LineTarget& target, bool recurse, bool clearFirst) {
-    const UpdateBracket bracket(target);
+    const UpdateBracket bracket(target, &LineTarget::BeginUpdate, &LineTarget::EndUpdate);
     if (clearFirst) target.Clear();
     if (folder.empty()) return std::nullopt;
     std::u16string text(folder);

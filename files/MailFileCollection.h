@@ -7,6 +7,13 @@
 
 namespace solvane {
 
+// The mask of the mail files the programs collect.
+inline constexpr std::u16string_view kMailFileMask = u"*.eml";
+
+// What the programs show when a folder holds no mail file.
+inline constexpr std::u16string_view kNoMailFilesText =
+    u"Es befinden sich keine eml-Dateien im angegebenen Ordner!";
+
 // The list that receives the paths, one per line. Updates nest: while one is open the
 // owner need not show the list, and ending the last one shows it once.
 class LineTarget {

@@ -60,7 +60,9 @@ void Check(const std::u16string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes = solvane::fuzz::AsBytes(data, size);
-    Check(solvane::DecodeWindows1252(bytes));
+    std::u16string decoded;
+    solvane::AppendWindows1252(decoded, bytes);
+    Check(decoded);
     Check(solvane::fuzz::AsUtf16(bytes));
     return 0;
 }

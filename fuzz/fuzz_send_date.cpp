@@ -3,12 +3,10 @@
 // The input is the start of a mail file. When it holds the marker "@@@@", the part before it
 // is the first read of the file and the part behind it the second read that the Received
 // fallback makes (the file changed in between); otherwise both reads see the same bytes.
-// Each part is decoded as the excerpt reader does; the first part is also handed over decoded
-// byte for byte without the reader's 5000-byte and zero-byte rules. Each first read is also
-// handed over as the bytes it was decoded from, and the extraction over those bytes must give
-// the same as over the text; the reader's rules applied in place to the bytes must keep
-// exactly the bytes that a plain chunk-by-chunk reading of those rules keeps, and those
-// decode to the excerpt.
+// The excerpt rules applied in place must keep exactly the bytes that a plain
+// chunk-by-chunk reading of those rules keeps. The extraction over the kept bytes, and over
+// the raw bytes as they came, must give what the send-date rules written plainly on the
+// decoded text give, reading the file again as often.
 //
 // Besides not crashing, every result must keep the properties that hold for any excerpt.
 #include <cstddef>
@@ -22,12 +20,11 @@
 #include "engine/SendDate.h"
 #include "engine/Text.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/reference/ReferenceSendDate.h"
 
 namespace {
 
 using solvane::fuzz::Require;
-
-constexpr std::u16string_view kPath = u"/mail/fuzzed.eml";
 
 // The characters the extraction trims from both ends of a Received or Date text.
 bool IsTrimmed(char16_t c) {
@@ -74,31 +71,28 @@ std::string KeptByTheRules(std::string_view bytes) {
     return kept;
 }
 
-// `excerpt` is DecodeWindows1252(bytes), `second` DecodeWindows1252(secondBytes).
-void Extract(std::string_view bytes, std::u16string_view excerpt, std::string_view secondBytes,
-             std::u16string_view second) {
+std::u16string Decoded(std::string_view bytes) {
+    std::u16string text;
+    solvane::AppendWindows1252(text, bytes);
+    return text;
+}
+
+void Extract(std::string_view bytes, std::string_view secondBytes) {
     int rereads = 0;
-    const solvane::ExcerptReader reread = [&](std::u16string_view path) {
-        Require(path == kPath, "the fallback rereads the same file");
-        ++rereads;
-        return std::u16string(second);
-    };
-    const auto found = solvane::ExtractSendDate(kPath, excerpt, reread);
-    Require(rereads <= 1, "the fallback reads the file once");
-    const int textRereads = rereads;
-    rereads = 0;
-    Require(solvane::ExtractSendDateFromWindows1252(kPath, bytes, reread) == found,
-            "the bytes give what their text gives");
-    Require(rereads == textRereads, "the bytes make the fallback read as often as the text");
-    rereads = 0;
-    const solvane::ExcerptBytesReader rereadBytes = [&](std::u16string_view path) {
-        Require(path == kPath, "the fallback rereads the same file");
+    const auto found = solvane::ExtractSendDate(bytes, [&] {
         ++rereads;
         return secondBytes;
-    };
-    Require(solvane::ExtractSendDateFromWindows1252(kPath, bytes, rereadBytes) == found,
-            "a fresh read as bytes gives what a fresh read as text gives");
-    Require(rereads == textRereads, "a fresh read as bytes is made as often");
+    });
+    Require(rereads <= 1, "the fallback reads the file once");
+    const std::u16string excerpt = Decoded(bytes);
+    const std::u16string second = Decoded(secondBytes);
+    int textRereads = 0;
+    const auto byTheRules = solvane::testing::ReferenceSendDate(excerpt, [&] {
+        ++textRereads;
+        return second;
+    });
+    Require(found == byTheRules, "the bytes give what the rules give on their text");
+    Require(rereads == textRereads, "the fallback reads as often as the rules say");
     const bool received = Contains(excerpt, u"Received:");
     if (!found) return;
     Require(received || Contains(excerpt, u"Date: "), "a date needs Received: or Date: ");
@@ -127,15 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view first = bytes.substr(0, marker);
     const std::string_view second =
         marker == std::string_view::npos ? bytes : bytes.substr(marker + 4);
-    const std::u16string excerpt = solvane::ExcerptFromBytes(first);
-    Require(excerpt.size() <= solvane::kExcerptLimit, "an excerpt holds at most 5000 bytes");
     std::string kept(first);
-    kept.resize(solvane::ApplyExcerptRules(kept));
-    Require(kept == KeptByTheRules(first), "the rules in place keep the bytes the rules keep");
-    Require(solvane::DecodeWindows1252(kept) == excerpt, "the kept bytes decode to the excerpt");
+    const std::string_view keptFirst = solvane::KeepExcerptBytes(kept);
+    Require(keptFirst.size() <= solvane::kExcerptLimit, "an excerpt holds at most 5000 bytes");
+    Require(keptFirst == KeptByTheRules(first), "the rules in place keep the bytes the rules keep");
     std::string secondKept(second);
-    secondKept.resize(solvane::ApplyExcerptRules(secondKept));
-    Extract(kept, excerpt, secondKept, solvane::ExcerptFromBytes(second));
-    Extract(first, solvane::DecodeWindows1252(first), second, solvane::DecodeWindows1252(second));
+    Extract(keptFirst, solvane::KeepExcerptBytes(secondKept));
+    Extract(first, second);
     return 0;
 }

@@ -1,67 +1,56 @@
 #include "passes/Passes.h"
 
-#include <array>
 #include <string>
 
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
 #include "engine/Text.h"
 #include "files/FileModDate.h"
-#include "files/os/Os.h"
+#include "files/UpdateBracket.h"
+#include "os/Os.h"
 
 namespace solvane {
 namespace {
-
-// Closes the result list's update on every way out of a pass, also when a host's own
-// exception or a failed allocation passes through.
-class ResultsBracket {
-  public:
-    explicit ResultsBracket(PassHost& host) : host_(host) { host_.BeginResults(); }
-    ~ResultsBracket() { host_.EndResults(); }
-    ResultsBracket(const ResultsBracket&) = delete;
-    ResultsBracket& operator=(const ResultsBracket&) = delete;
-
-  private:
-    PassHost& host_;
-};
 
 std::u16string Decimal(std::int64_t n) {
     return FromAscii(std::to_string(n));
 }
 
-// The mail files of one pass, read and dated one after the other through one cursor: a
-// file stays open from its reading to its dating, and the Received fallback reads the same
-// file again rather than whatever the name names by then.
+// What the engine finds out about a mail file that `file` holds open (or that the look-up
+// found not to be one), whose excerpt is `excerpt`. The Received fallback reads the same
+// open file again into `again`, whatever its name names by then.
+MailFileReport DescribeOpenMail(const os::File& file, std::string_view excerpt,
+                                ExcerptBuffer& again) {
+    MailFileReport report;
+    report.fileDate = GetFileModDate(file);
+    const ExcerptRereader reread = [&file, &again] {
+        return Textdatei_AnfangsTeil_Einlesen(file, again);
+    };
+    report.sendDate = ExtractSendDate(excerpt, reread);
+    if (!report.sendDate) return report;
+    report.mailDate = ParseMailDate(report.sendDate->text);
+    if (!report.mailDate) return report;
+    report.days = DayDifference(report.fileDate, *report.mailDate);
+    return report;
+}
+
+// The mail files of one pass, read and dated one after the other: a file stays open from
+// its reading to its dating.
 class MailFiles {
   public:
     MailFileReport Describe(std::u16string_view path) {
-        MailFileReport report;
-        const os::FileStart start = cursor_.Open(NarrowName(path), first_, kMaxExcerptReads);
-        report.fileDate = FileModDateOf(start.lastWrite);
-        // The excerpt stays in its bytes; only the date line is decoded.
-        const std::string_view excerpt = KeepExcerptBytes(std::span(first_.data(), start.filled));
-        const ExcerptBytesReader readAgain = [this](std::u16string_view) {
-            const std::size_t filled = cursor_.ReadAgain(again_, kMaxExcerptReads);
-            return KeepExcerptBytes(std::span(again_.data(), filled));
-        };
-        report.sendDate = ExtractSendDateFromWindows1252(path, excerpt, readAgain);
-        if (!report.sendDate) return report;
-        report.mailDate = ParseMailDate(report.sendDate->text);
-        if (!report.mailDate) return report;
-        report.days = DayDifference(report.fileDate, *report.mailDate);
-        return report;
+        file_ = opener_.Open(NarrowName(path));
+        return DescribeOpenMail(file_, Textdatei_AnfangsTeil_Einlesen(file_, first_), again_);
     }
 
-    // Sets the last file described to `date`, as SetFileModDate does.
-    bool SetDate(DateTimeValue date) {
-        const std::optional<os::UtcTime> time = LastWriteForSetting(date);
-        return time && cursor_.SetLastWrite(*time);
-    }
+    // Sets the last file described to `date`.
+    bool SetDate(DateTimeValue date) { return SetFileModDate(file_, date); }
 
   private:
-    os::FileCursor cursor_;
-    std::array<char, kExcerptLimit> first_;  // only the bytes read are looked at
-    std::array<char, kExcerptLimit> again_;
+    os::FileOpener opener_;
+    os::File file_;
+    ExcerptBuffer first_;  // only the bytes read are looked at
+    ExcerptBuffer again_;
 };
 
 // A differing file: what the pass does with it depends on where its date text came from.
@@ -126,7 +115,7 @@ void RunPass(PassKind pass, PassHost& host, PassCounters& counters) {
         return;
     }
     {
-        ResultsBracket bracket(host);
+        const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
         MailFiles files;
         std::size_t done = 0;
         host.ForEachFileLine([&](std::u16string_view line) {

@@ -9,14 +9,14 @@
 #include <QUrl>
 
 #include "engine/Text.h"
-#include "files/os/Os.h"
+#include "files/Folders.h"
 
 namespace solvane::ui {
 
 namespace {
 
 bool NamesFolder(const QString& path) {
-    return !path.isEmpty() && os::IsFolder(NarrowName(path.toStdU16String()));
+    return !path.isEmpty() && IsFolder(path.toStdU16String());
 }
 
 // Hides a part of Qt's own dialog by the object name its form gives it.

@@ -9,8 +9,8 @@
 #include <exception>
 
 #include "engine/Text.h"
+#include "files/Folders.h"
 #include "files/MailFileCollection.h"
-#include "files/os/Os.h"
 #include "ui/AppIcon.h"
 #include "ui/SpinEdit.h"
 #include "ui/info/AboutBox.h"
@@ -22,9 +22,6 @@ namespace {
 QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-const QString kNoMailFiles =
-    QStringLiteral("Es befinden sich keine eml-Dateien im angegebenen Ordner!");
 
 }  // namespace
 
@@ -75,7 +72,7 @@ void TMainForm::Guarded(void (TMainForm::*handler)()) {
 // The start folder is where the help file is looked for: the working folder the program
 // was started in, not the program's own folder.
 void TMainForm::FormCreate() {
-    startFolder_ = ToQString(WidenName(os::CurrentFolder()));
+    startFolder_ = ToQString(CurrentFolder());
     if (!startFolder_.isEmpty() && !startFolder_.endsWith(u'/')) {
         startFolder_ += u'/';
     }
@@ -98,13 +95,13 @@ void TMainForm::OrdnerWaehlenButtonClick() {
         dialogs_.Confirm(QStringLiteral("Sollen auch Unterordner einbezogen werden?"));
     MemoLineTarget target(*fileLines_);
     const std::optional<std::u16string> label = CollectMailFiles(
-        selectedFolder_.toStdU16String(), u"*.eml", target, recurse, /*clearFirst=*/true);
+        selectedFolder_.toStdU16String(), kMailFileMask, target, recurse, /*clearFirst=*/true);
     if (label) {
         SetLabelText(*AusgewaehlterOrdnerLabel, ToQString(*label));
     }
     counters_.TotalCount = static_cast<std::int32_t>(CountLines(*TntMemo1));
     if (counters_.TotalCount == 0) {
-        fileLines_->Add(kNoMailFiles);
+        fileLines_->Add(ToQString(kNoMailFilesText));
         SetPassButtonsEnabled(false);
         return;
     }

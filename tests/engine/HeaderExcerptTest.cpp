@@ -6,11 +6,15 @@
 
 #include "engine/HeaderExcerpt.h"
 #include "engine/Text.h"
+#include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane {
 namespace {
 
+using testing::DecodeWindows1252;
+using testing::EncodeWindows1252;
+using testing::ExcerptAt;
 using testing::TempDir;
 
 // `size` printable bytes that differ from their neighbours, so a shifted or repeated chunk
@@ -78,9 +82,8 @@ TEST(HeaderExcerpt, ReadsTheFirstBytesChunkByChunk) {
     const TempDir dir;
     for (const ExcerptCase& c : ExcerptCases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ExcerptFromBytes(c.bytes), c.expected);
         const std::string path = dir.Write("mail.eml", c.bytes);
-        EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), c.expected);
+        EXPECT_EQ(ExcerptAt(WidenName(path)), c.expected);
     }
 }
 
@@ -98,11 +101,10 @@ TEST(HeaderExcerpt, AppliesTheRulesToTheBytesInPlace) {
     for (const ExcerptCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes = c.bytes;
-        const std::size_t kept = ApplyExcerptRules(bytes);
-        ASSERT_LE(kept, bytes.size());
-        const std::string_view result(bytes.data(), kept);
+        const std::string_view result = KeepExcerptBytes(bytes);
+        ASSERT_EQ(result.data(), bytes.data());
+        ASSERT_LE(result.size(), bytes.size());
         EXPECT_EQ(DecodeWindows1252(result), c.expected);
-        EXPECT_EQ(DecodeWindows1252(result), ExcerptFromBytes(c.bytes));
         EXPECT_EQ(result, EncodeWindows1252(c.expected));
     }
 }
@@ -111,7 +113,7 @@ TEST(HeaderExcerpt, FindsFilesWhoseNamesAreNoUtf8) {
     const TempDir dir;
     // A Latin-1 name copied from an old archive: the byte 0xE4 alone is no UTF-8.
     const std::string path = dir.Write("K\xe4se.eml", "Date: 1 Jan 2005\r\n");
-    EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), u"Date: 1 Jan 2005\r\n");
+    EXPECT_EQ(ExcerptAt(WidenName(path)), u"Date: 1 Jan 2005\r\n");
 }
 
 // Things named like mail files that are no regular files must give an empty excerpt at once:
@@ -127,9 +129,9 @@ TEST(HeaderExcerpt, GivesNothingForWhatIsNoRegularFile) {
 
     for (const std::string& path : {fifo, folder, link, dir / "missing.eml", std::string()}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), u"");
+        EXPECT_EQ(ExcerptAt(WidenName(path)), u"");
     }
-    EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(target)), u"Date: x");
+    EXPECT_EQ(ExcerptAt(WidenName(target)), u"Date: x");
 }
 
 }  // namespace

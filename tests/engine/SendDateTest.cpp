@@ -7,7 +7,10 @@
 #include "engine/HeaderExcerpt.h"
 #include "engine/SendDate.h"
 #include "engine/Text.h"
+#include "os/Os.h"
+#include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/reference/ReferenceSendDate.h"
 
 namespace solvane {
 
@@ -18,7 +21,12 @@ void PrintTo(const SendDateText& d, std::ostream* out) {
 
 namespace {
 
+using testing::DecodeWindows1252;
+using testing::EncodeWindows1252;
+using testing::ReferenceSendDate;
+using testing::SendDateAt;
 using testing::TempDir;
+using testing::TextRereader;
 
 constexpr auto kReceived = Strategy::Received;
 constexpr auto kFallback = Strategy::ReceivedFallback;
@@ -130,17 +138,29 @@ std::vector<ExtractCase> ExtractCases() {
     };
 }
 
+// Each case as the bytes of the mail file, and, as text, through the plainly written rules:
+// both must give the pinned result and read the file again as often.
 TEST(ExtractSendDate, PicksStrategyAndDateText) {
     for (const ExtractCase& c : ExtractCases()) {
         SCOPED_TRACE(c.name);
+        const std::string bytes = EncodeWindows1252(c.excerpt);
+        ASSERT_EQ(DecodeWindows1252(bytes), c.excerpt);
+        const std::string fresh = c.reread.empty() ? bytes : EncodeWindows1252(c.reread);
         int rereads = 0;
-        const ExcerptReader reread = [&](std::u16string_view path) {
-            EXPECT_EQ(path, u"/mails/a.eml");
+        const ExcerptRereader reread = [&] {
             ++rereads;
-            return c.reread.empty() ? c.excerpt : c.reread;
+            return std::string_view(fresh);
         };
-        EXPECT_EQ(ExtractSendDate(u"/mails/a.eml", c.excerpt, reread), c.expected);
+        EXPECT_EQ(ExtractSendDate(bytes, reread), c.expected);
         EXPECT_EQ(rereads, c.rereads);
+
+        int textRereads = 0;
+        const TextRereader textReread = [&] {
+            ++textRereads;
+            return DecodeWindows1252(fresh);
+        };
+        EXPECT_EQ(ReferenceSendDate(c.excerpt, textReread), c.expected);
+        EXPECT_EQ(textRereads, c.rereads);
     }
 }
 
@@ -156,34 +176,11 @@ TEST(ExtractSendDate, FindsTheHeadersAtEveryOffset) {
             SCOPED_TRACE(::testing::Message() << before << " before, " << after << " behind");
             const std::u16string head = std::u16string(before, u'R') + u"Received Date:\t\r\n";
             const std::u16string tail = u"X: Received Date:\tfo\r\n" + std::u16string(after, u'D');
-            EXPECT_EQ(ExtractSendDate(u"", head + received + tail, {}),
+            EXPECT_EQ(ExtractSendDate(EncodeWindows1252(head + received + tail), {}),
                       Found(kReceived, u"15 Mär 2005 10:20:30"));
-            EXPECT_EQ(ExtractSendDate(u"", head + date + tail, {}),
-                      Found(kDate, u"16 Mär 2005 11:00:00"));
-            EXPECT_EQ(ExtractSendDateFromWindows1252(u"", EncodeWindows1252(head + received + tail),
-                                                     ExcerptReader{}),
-                      Found(kReceived, u"15 Mär 2005 10:20:30"));
-            EXPECT_EQ(ExtractSendDateFromWindows1252(u"", EncodeWindows1252(head + date + tail),
-                                                     ExcerptReader{}),
+            EXPECT_EQ(ExtractSendDate(EncodeWindows1252(head + date + tail), {}),
                       Found(kDate, u"16 Mär 2005 11:00:00"));
         }
-    }
-}
-
-// Every case of the table above, handed over as the bytes of the mail file, gives the same.
-TEST(ExtractSendDateFromWindows1252, GivesWhatTheTextGives) {
-    for (const ExtractCase& c : ExtractCases()) {
-        SCOPED_TRACE(c.name);
-        const std::string bytes = EncodeWindows1252(c.excerpt);
-        ASSERT_EQ(DecodeWindows1252(bytes), c.excerpt);
-        int rereads = 0;
-        const ExcerptReader reread = [&](std::u16string_view path) {
-            EXPECT_EQ(path, u"/mails/a.eml");
-            ++rereads;
-            return c.reread.empty() ? c.excerpt : c.reread;
-        };
-        EXPECT_EQ(ExtractSendDateFromWindows1252(u"/mails/a.eml", bytes, reread), c.expected);
-        EXPECT_EQ(rereads, c.rereads);
     }
 }
 
@@ -307,39 +304,25 @@ std::vector<BytesCase> BytesCases() {
     };
 }
 
-// The byte form gives what the text form gives for the decoded bytes, reads the file again
-// as often, and, where a case pins it down, the right date text: two forms that went wrong
-// in the same way would pass the comparison alone.
-TEST(ExtractSendDateFromWindows1252, MatchesTheDecodedText) {
-    const std::u16string path = u"/mails/b.eml";
+// The program's extraction on the bytes gives what the plainly written rules give on the
+// decoded text, reads the file again as often, and, where a case pins it down, the right
+// date text: two forms that went wrong in the same way would pass the comparison alone.
+TEST(ExtractSendDate, MatchesTheRulesOnTheDecodedText) {
     for (const BytesCase& c : BytesCases()) {
         SCOPED_TRACE(c.name);
-        const std::u16string fresh = DecodeWindows1252(c.reread.empty() ? c.bytes : c.reread);
+        const std::string fresh = c.reread.empty() ? c.bytes : c.reread;
         int byteRereads = 0;
+        const auto fromBytes = ExtractSendDate(c.bytes, [&] {
+            ++byteRereads;
+            return std::string_view(fresh);
+        });
         int textRereads = 0;
-        const auto readerCounting = [&](int& count) {
-            return ExcerptReader([&path, &fresh, &count](std::u16string_view p) {
-                EXPECT_EQ(p, path);
-                ++count;
-                return fresh;
-            });
-        };
-        const auto fromBytes =
-            ExtractSendDateFromWindows1252(path, c.bytes, readerCounting(byteRereads));
-        const auto fromText =
-            ExtractSendDate(path, DecodeWindows1252(c.bytes), readerCounting(textRereads));
+        const auto fromText = ReferenceSendDate(DecodeWindows1252(c.bytes), [&] {
+            ++textRereads;
+            return DecodeWindows1252(fresh);
+        });
         EXPECT_EQ(fromBytes, fromText);
         EXPECT_EQ(byteRereads, textRereads);
-        // The fresh read handed over as bytes, as a pass reads it, gives the same again.
-        const std::string freshBytes = c.reread.empty() ? c.bytes : c.reread;
-        int rawRereads = 0;
-        const ExcerptBytesReader rawReader = [&](std::u16string_view p) {
-            EXPECT_EQ(p, path);
-            ++rawRereads;
-            return std::string_view(freshBytes);
-        };
-        EXPECT_EQ(ExtractSendDateFromWindows1252(path, c.bytes, rawReader), fromText);
-        EXPECT_EQ(rawRereads, textRereads);
         if (c.outcome.pinned) {
             EXPECT_EQ(fromBytes, c.outcome.result);
         }
@@ -347,6 +330,8 @@ TEST(ExtractSendDateFromWindows1252, MatchesTheDecodedText) {
 }
 
 // The trim removes space separators, control and format characters from both ends only.
+// Decoded mail bytes hold only the characters of Windows-1252; the lines made of those go
+// through the program too, the others through the rules as written.
 TEST(ExtractSendDate, TrimsBlanksControlsAndFormatCharacters) {
     struct Case {
         std::u16string line;
@@ -363,26 +348,37 @@ TEST(ExtractSendDate, TrimsBlanksControlsAndFormatCharacters) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(NarrowName(c.line));
-        const auto found = ExtractSendDate(u"", u"Date: Tue, " + c.line + u"\r\n", {});
-        EXPECT_EQ(found, Found(kDate, c.expected));
+        const std::u16string excerpt = u"Date: Tue, " + c.line + u"\r\n";
+        EXPECT_EQ(ReferenceSendDate(excerpt, {}), Found(kDate, c.expected));
+        const std::string bytes = EncodeWindows1252(excerpt);
+        if (DecodeWindows1252(bytes) == excerpt) {
+            EXPECT_EQ(ExtractSendDate(bytes, {}), Found(kDate, c.expected));
+        }
     }
 }
 
-// The second read really goes to the file: its content, not the first excerpt, decides.
+// The second read really goes to the open file: its content, not the first excerpt, decides.
 TEST(ExtractSendDate, FallbackReadsTheFileAgain) {
     const TempDir dir;
     const std::string path =
         dir.Write("a.eml", "Received: from a by b for <a@b>; Thu, 3 Jun 2010 14:02:11 +0200\r\n");
-    const std::u16string first = u"Received: x\r\n\tfor <a@b>; no date\r\n";
-    EXPECT_EQ(ExtractSendDate(WidenName(path), first), Found(kFallback, u"3 Jun 2010 14:02:11 "));
-    EXPECT_EQ(ExtractSendDate(WidenName(dir / "gone.eml"), first), std::nullopt);
-    EXPECT_EQ(ExtractSendDate(WidenName(path), first, ExcerptReader{}), std::nullopt);
+    const std::string first = "Received: x\r\n\tfor <a@b>; no date\r\n";
+    os::FileOpener opener;
+    ExcerptBuffer again;
+    for (const auto& [name, expected] :
+         {std::pair{path, Found(kFallback, u"3 Jun 2010 14:02:11 ")},
+          std::pair{dir / "gone.eml", std::optional<SendDateText>()}}) {
+        SCOPED_TRACE(name);
+        const os::File file = opener.Open(name);
+        EXPECT_EQ(
+            ExtractSendDate(first, [&] { return Textdatei_AnfangsTeil_Einlesen(file, again); }),
+            expected);
+    }
+    EXPECT_EQ(ExtractSendDate(first, ExcerptRereader{}), std::nullopt);
 
     const std::string stored = dir.Write(
         "b.eml", "Received: from a\n\tby b\n\tfor <a@b>; Thu, 3 Jun 2010 14:02:11 -0700\nX: y\n");
-    const std::u16string excerpt = Textdatei_AnfangsTeil_Einlesen(WidenName(stored));
-    EXPECT_EQ(ExtractSendDate(WidenName(stored), excerpt),
-              Found(kFallback, u"3 Jun 2010 14:02:11 -0700"));
+    EXPECT_EQ(SendDateAt(WidenName(stored)), Found(kFallback, u"3 Jun 2010 14:02:11 -0700"));
 }
 
 // Mails saved on Windows end their lines with CR LF, mails saved on Linux mostly with a bare
@@ -411,7 +407,7 @@ TEST(ExtractSendDate, ReadsStoredMailsWithEitherLineEnd) {
             for (const char ch : c.body)
                 bytes += ch == '\n' ? std::string(lineEnd) : std::string(1, ch);
             const std::u16string path = WidenName(dir.Write("mail.eml", bytes));
-            EXPECT_EQ(ExtractSendDate(path, Textdatei_AnfangsTeil_Einlesen(path)), c.expected);
+            EXPECT_EQ(SendDateAt(path), c.expected);
         }
     }
 }
@@ -453,7 +449,7 @@ TEST(LocaliseMonthNames, ReplacesEnglishAbbreviationsIgnoringCase) {
         {u"", u""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LocaliseMonthNames(c.text), c.expected) << NarrowName(c.text);
+        EXPECT_EQ(LocaliseMonthNames(std::u16string(c.text)), c.expected) << NarrowName(c.text);
     }
 }
 

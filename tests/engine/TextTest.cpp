@@ -4,16 +4,20 @@
 #include <vector>
 
 #include "engine/Text.h"
+#include "tests/support/MailFiles.h"
 
 namespace solvane {
 namespace {
 
+// The program's decoding against the test's own table, and back.
 TEST(Windows1252, EveryByteMapsToOneCharacterAndBack) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    const std::u16string text = DecodeWindows1252(all);
+    std::u16string text;
+    AppendWindows1252(text, all);
     ASSERT_EQ(text.size(), all.size());
-    EXPECT_EQ(EncodeWindows1252(text), all);
+    EXPECT_EQ(text, testing::DecodeWindows1252(all));
+    EXPECT_EQ(testing::EncodeWindows1252(text), all);
 
     struct Case {
         unsigned char byte;
@@ -30,10 +34,6 @@ TEST(Windows1252, EveryByteMapsToOneCharacterAndBack) {
     AppendWindows1252(appended, all);
     AppendWindows1252(appended, "");
     EXPECT_EQ(appended, u"x\u4e2d" + text);
-}
-
-TEST(Windows1252, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-    EXPECT_EQ(EncodeWindows1252(u"a\u4e2d\u0100\u20ac"), "a??\x80");
 }
 
 // Names that are no valid UTF-8 must lead back to the same bytes, or a listed mail could

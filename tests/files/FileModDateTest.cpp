@@ -12,14 +12,17 @@
 
 #include "engine/Text.h"
 #include "files/FileModDate.h"
-#include "files/os/Os.h"
-#include "tests/files/Fixtures.h"
+#include "os/Os.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane {
 namespace {
 
 using testing::At;
+using testing::FileModDateAt;
+using testing::SetFileModDateAt;
 using testing::TempDir;
 
 constexpr double kMsPerDay = 86'400'000.0;
@@ -131,11 +134,11 @@ TEST(GetFileModDate, ReadsLocalTimeAtTwoSecondResolution) {
     const std::string file = dir.Write("mail.eml", "Date: x\r\n");
     for (const Case& c : cases) {
         testing::SetLocalMTime(file, c.stored);
-        EXPECT_DOUBLE_EQ(GetFileModDate(Wide(file)), V(c.read)) << Describe(c.stored);
+        EXPECT_DOUBLE_EQ(FileModDateAt(Wide(file)), V(c.read)) << Describe(c.stored);
     }
     // The worked example: 2008-03-05 14:07:32 local.
     testing::SetLocalMTime(file, At(2008, 3, 5, 14, 7, 32));
-    EXPECT_DOUBLE_EQ(GetFileModDate(Wide(file)), 39'512 + (14 * 3600 + 7 * 60 + 32) / 86'400.0);
+    EXPECT_DOUBLE_EQ(FileModDateAt(Wide(file)), 39'512 + (14 * 3600 + 7 * 60 + 32) / 86'400.0);
 }
 
 // "real.eml" + NUL + "junk" must not be taken for real.eml.
@@ -151,7 +154,7 @@ TEST(GetFileModDate, YieldsZeroWhenNoRegularFileIsFound) {
     dir.MakeFolder("folder.eml");
     for (const std::string& path : {dir / "missing.eml", std::string(), dir / "folder.eml",
                                     dir / "pipe.eml", dir / "dangling.eml", WithNul(real)}) {
-        EXPECT_EQ(GetFileModDate(Wide(path)), 0.0) << path;
+        EXPECT_EQ(FileModDateAt(Wide(path)), 0.0) << path;
     }
 }
 
@@ -162,10 +165,10 @@ TEST(GetFileModDate, ReadsThroughALinkAndTakesWildcardsLiterally) {
     testing::SetLocalMTime(file, At(2010, 1, 2, 3, 4, 6));
     testing::SetLocalMTime(dir / "b.eml", At(2011, 1, 1, 0, 0, 0));
     testing::MakeLink(file, dir / "link.eml");
-    EXPECT_DOUBLE_EQ(GetFileModDate(Wide(dir / "link.eml")), V(At(2010, 1, 2, 3, 4, 6)));
+    EXPECT_DOUBLE_EQ(FileModDateAt(Wide(dir / "link.eml")), V(At(2010, 1, 2, 3, 4, 6)));
     // A path is looked up exactly as it stands: '?' and '*' match nothing but themselves.
-    EXPECT_EQ(GetFileModDate(Wide(dir / "?.eml")), 0.0);
-    EXPECT_EQ(GetFileModDate(Wide(dir / "*")), 0.0);
+    EXPECT_EQ(FileModDateAt(Wide(dir / "?.eml")), 0.0);
+    EXPECT_EQ(FileModDateAt(Wide(dir / "*")), 0.0);
 }
 
 TEST(SetFileModDate, StoresThePackedDateAndReadsItBack) {
@@ -183,15 +186,15 @@ TEST(SetFileModDate, StoresThePackedDateAndReadsItBack) {
     const std::string file = dir.Write("mail.eml", "x");
     for (const Case& c : cases) {
         testing::SetLocalMTime(file, At(2020, 1, 1, 0, 0, 1, 250));
-        ASSERT_TRUE(SetFileModDate(Wide(file), c.date)) << Describe(c.stored);
+        ASSERT_TRUE(SetFileModDateAt(Wide(file), c.date)) << Describe(c.stored);
         const timespec modified = testing::StatTimes(file).modified;
         EXPECT_EQ(modified.tv_sec, SecondsAsUtc(c.stored) - 3600) << Describe(c.stored);
         EXPECT_EQ(modified.tv_nsec, 0);
-        EXPECT_DOUBLE_EQ(GetFileModDate(Wide(file)), V(c.stored)) << Describe(c.stored);
+        EXPECT_DOUBLE_EQ(FileModDateAt(Wide(file)), V(c.stored)) << Describe(c.stored);
     }
     // Setting 10:20:31 reads back as 10:20:30, so a second restore finds no difference.
-    ASSERT_TRUE(SetFileModDate(Wide(file), V(At(2005, 3, 15, 10, 20, 31))));
-    EXPECT_NEAR(GetFileModDate(Wide(file)), 38'426.430902, 1e-6);
+    ASSERT_TRUE(SetFileModDateAt(Wide(file), V(At(2005, 3, 15, 10, 20, 31))));
+    EXPECT_NEAR(FileModDateAt(Wide(file)), 38'426.430902, 1e-6);
 }
 
 TEST(SetFileModDate, RefusesDatesWithoutPackedFormAndLeavesTheFile) {
@@ -202,7 +205,7 @@ TEST(SetFileModDate, RefusesDatesWithoutPackedFormAndLeavesTheFile) {
     for (const DateTimeValue date :
          {V(At(1979, 12, 31, 23, 59, 59)), V(At(2100, 1, 1, 0, 0, 0)), V(At(2107, 1, 1, 0, 0, 0)),
           0.0, std::numeric_limits<double>::quiet_NaN()}) {
-        EXPECT_FALSE(SetFileModDate(Wide(file), date)) << date;
+        EXPECT_FALSE(SetFileModDateAt(Wide(file), date)) << date;
         EXPECT_TRUE(SameTime(testing::StatTimes(file).modified, before)) << date;
     }
 }
@@ -219,7 +222,7 @@ TEST(SetFileModDate, FailsOnEverythingButAWritableRegularFile) {
     for (const std::string& path :
          {dir / "missing.eml", std::string(), dir / "folder.eml", dir / "pipe.eml",
           dir / "dangling.eml", dir / "no/such.eml", WithNul(real)}) {
-        EXPECT_FALSE(SetFileModDate(Wide(path), date)) << path;
+        EXPECT_FALSE(SetFileModDateAt(Wide(path), date)) << path;
     }
     EXPECT_EQ(testing::StatTimes(real).modified.tv_sec,
               SecondsAsUtc(At(2020, 1, 1, 0, 0, 0)) - 3600);
@@ -242,7 +245,7 @@ TEST(SetFileModDate, ReadOnlyMeansNoWriteBitForAnybody) {
         testing::ChangeMode(file, 0644);
         testing::SetLocalMTime(file, At(2020, 1, 1, 0, 0, 0));
         testing::ChangeMode(file, c.mode);
-        EXPECT_EQ(SetFileModDate(Wide(file), V(At(2005, 3, 15, 10, 20, 30))), c.sets)
+        EXPECT_EQ(SetFileModDateAt(Wide(file), V(At(2005, 3, 15, 10, 20, 30))), c.sets)
             << std::oct << c.mode;
         const std::int64_t expected = c.sets ? SecondsAsUtc(At(2005, 3, 15, 10, 20, 30)) - 3600
                                              : SecondsAsUtc(At(2020, 1, 1, 0, 0, 0)) - 3600;
@@ -260,7 +263,7 @@ TEST(SetFileModDate, ChangesNothingButTheLastWriteTime) {
     const timespec times[2] = {{1'000'000'000, 123}, {1'100'000'000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
 
-    ASSERT_TRUE(SetFileModDate(Wide(file), V(At(2005, 3, 15, 10, 20, 30))));
+    ASSERT_TRUE(SetFileModDateAt(Wide(file), V(At(2005, 3, 15, 10, 20, 30))));
 
     const testing::FileTimes after = testing::StatTimes(file);
     EXPECT_TRUE(SameTime(after.accessed, times[0]));
@@ -273,7 +276,7 @@ TEST(SetFileModDate, SetsTheFileALinkLeadsTo) {
     const TempDir dir;
     const std::string file = dir.Write("real.eml", "x");
     testing::MakeLink(file, dir / "link.eml");
-    ASSERT_TRUE(SetFileModDate(Wide(dir / "link.eml"), V(At(2006, 7, 8, 9, 10, 12))));
+    ASSERT_TRUE(SetFileModDateAt(Wide(dir / "link.eml"), V(At(2006, 7, 8, 9, 10, 12))));
     EXPECT_EQ(testing::StatTimes(file).modified.tv_sec,
               SecondsAsUtc(At(2006, 7, 8, 9, 10, 12)) - 3600);
 }
@@ -283,8 +286,8 @@ TEST(SetFileModDate, WorksOnANameThatIsNotUtf8) {
     const std::string file = dir.Write("caf\xE9.eml", "x");
     const std::u16string wide = Wide(file);
     ASSERT_NE(wide.find(u'\xDCE9'), std::u16string::npos);
-    ASSERT_TRUE(SetFileModDate(wide, V(At(2006, 7, 8, 9, 10, 12))));
-    EXPECT_DOUBLE_EQ(GetFileModDate(wide), V(At(2006, 7, 8, 9, 10, 12)));
+    ASSERT_TRUE(SetFileModDateAt(wide, V(At(2006, 7, 8, 9, 10, 12))));
+    EXPECT_DOUBLE_EQ(FileModDateAt(wide), V(At(2006, 7, 8, 9, 10, 12)));
 }
 
 std::int64_t OffsetAt(std::time_t t) {
@@ -310,9 +313,9 @@ TEST(FileModDateZone, ConvertsWithTheOffsetInForceNow) {
 
     const TempDir dir;
     const std::string file = dir.Write("mail.eml", "x");
-    ASSERT_TRUE(SetFileModDate(Wide(file), V(stored)));
+    ASSERT_TRUE(SetFileModDateAt(Wide(file), V(stored)));
     EXPECT_EQ(testing::StatTimes(file).modified.tv_sec, SecondsAsUtc(stored) - 7200);
-    EXPECT_DOUBLE_EQ(GetFileModDate(Wide(file)), V(stored));
+    EXPECT_DOUBLE_EQ(FileModDateAt(Wide(file)), V(stored));
 }
 
 TEST(FileModDateZone, AChangeOfOffsetShiftsTheDateRead) {
@@ -321,10 +324,10 @@ TEST(FileModDateZone, AChangeOfOffsetShiftsTheDateRead) {
     const DateTimeValue date = V(At(2005, 3, 15, 10, 20, 30));
     {
         const testing::ScopedTimeZone winter("CET-1");
-        ASSERT_TRUE(SetFileModDate(Wide(file), date));
+        ASSERT_TRUE(SetFileModDateAt(Wide(file), date));
     }
     const testing::ScopedTimeZone summer("CEST-2");
-    EXPECT_DOUBLE_EQ(GetFileModDate(Wide(file)), V(At(2005, 3, 15, 11, 20, 30)));
+    EXPECT_DOUBLE_EQ(FileModDateAt(Wide(file)), V(At(2005, 3, 15, 11, 20, 30)));
 }
 
 }  // namespace

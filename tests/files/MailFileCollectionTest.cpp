@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "engine/Text.h"
-#include "files/FileModDate.h"
 #include "files/MailFileCollection.h"
-#include "files/os/Os.h"
-#include "tests/files/Fixtures.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane {
@@ -187,9 +186,8 @@ TEST(CollectMailFiles, NamesThatAreNotUtf8LeadBackToTheirFiles) {
     ASSERT_EQ(Relative(target.lines, dir), (Lines{"caf\xE9.eml", "alt\xE4/M\xFCller.eml"}));
     EXPECT_NE(target.lines[0].find(u'\xDCE9'), std::u16string::npos);
     for (const std::u16string& line : target.lines) {
-        std::array<char, 64> buffer{};
-        EXPECT_EQ(os::ReadFileStart(NarrowName(line), buffer, 4), content.size());
-        EXPECT_NE(GetFileModDate(line), 0.0);
+        EXPECT_EQ(testing::ExcerptBytesAt(line), content);
+        EXPECT_NE(testing::FileModDateAt(line), 0.0);
     }
 }
 

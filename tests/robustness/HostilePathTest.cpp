@@ -18,6 +18,7 @@
 #include "files/FileModDate.h"
 #include "passes/Passes.h"
 #include "tests/robustness/FileFingerprint.h"
+#include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane {
@@ -87,9 +88,9 @@ TEST(HostilePathTest, NoCallReadsBlocksOrChangesWhatIsNoMailFile) {
         struct stat before {};
         const bool exists = ::lstat(path.c_str(), &before) == 0;
 
-        EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(wide), u"");
-        EXPECT_EQ(GetFileModDate(wide), 0.0);
-        EXPECT_FALSE(SetFileModDate(wide, kSomeDate));
+        EXPECT_EQ(testing::ExcerptAt(wide), u"");
+        EXPECT_EQ(testing::FileModDateAt(wide), 0.0);
+        EXPECT_FALSE(testing::SetFileModDateAt(wide, kSomeDate));
         const MailFileReport report = DescribeMailFile(wide);
         EXPECT_EQ(report.fileDate, 0.0);
         EXPECT_FALSE(report.sendDate.has_value());
@@ -113,7 +114,7 @@ TEST(HostilePathTest, FifoHoldingAMailIsNeitherReadNorDrained) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, kMail.data(), kMail.size()), static_cast<ssize_t>(kMail.size()));
 
-    EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), u"");
+    EXPECT_EQ(testing::ExcerptAt(WidenName(path)), u"");
     EXPECT_FALSE(DescribeMailFile(WidenName(path)).sendDate.has_value());
 
     std::string drained(kMail.size() + 1, '\0');
@@ -132,8 +133,8 @@ TEST(HostilePathTest, SparseGiantFileYieldsItsMailStartOnly) {
     ASSERT_EQ(::truncate(path.c_str(), off_t{2} * 1024 * 1024 * 1024), 0);
     const testing::ContentFingerprint before = testing::FingerprintOf(path);
 
-    EXPECT_EQ(Textdatei_AnfangsTeil_Einlesen(WidenName(path)), DecodeWindows1252(kMail));
-    EXPECT_TRUE(SetFileModDate(WidenName(path), kSomeDate));
+    EXPECT_EQ(testing::ExcerptAt(WidenName(path)), testing::DecodeWindows1252(kMail));
+    EXPECT_TRUE(testing::SetFileModDateAt(WidenName(path), kSomeDate));
     EXPECT_EQ(testing::FingerprintOf(path), before);
 }
 

@@ -12,28 +12,6 @@ QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-bool ScriptedDialogs::ChooseFolder(const QString& title, const QString& root, QString& folder) {
-    choices.push_back({title, root, folder});
-    if (!failOnChoose.isEmpty()) {
-        throw std::runtime_error(failOnChoose.toStdString());
-    }
-    if (!nextFolder) {
-        return false;
-    }
-    folder = *nextFolder;
-    return true;
-}
-
-bool ScriptedDialogs::Confirm(const QString& text) {
-    questions.append(text);
-    return answerYes;
-}
-
-int ScriptedDialogs::ExecModal(QDialog& dialog) {
-    modals.push_back(&dialog);
-    return onModal ? onModal(dialog) : QDialog::Rejected;
-}
-
 WindowTest::WindowTest()
     : form(std::make_unique<TMainForm>(dialogs)), about(std::make_unique<TAboutBox>()) {
     form->SetAboutBox(about.get());

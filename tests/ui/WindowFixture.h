@@ -13,36 +13,13 @@
 #include <optional>
 #include <vector>
 
-#include "ui/Dialogs.h"
 #include "ui/MainForm.h"
+#include "ui/ScriptedDialogs.h"
 #include "ui/info/AboutBox.h"
 
 namespace solvane::ui::testing {
 
-class ScriptedDialogs final : public Dialogs {
-  public:
-    // Answers.
-    std::optional<QString> nextFolder;  // nullopt: the person cancels the chooser
-    bool answerYes = false;
-    QString failOnChoose;  // not empty: the chooser throws with this message
-    std::function<int(QDialog&)> onModal;
-
-    // What the window asked.
-    struct Choice {
-        QString title, root, folderOnEntry;
-    };
-    std::vector<Choice> choices;
-    QStringList questions, messages, errors;
-    std::vector<QUrl> opened;
-    std::vector<QDialog*> modals;
-
-    bool ChooseFolder(const QString& title, const QString& root, QString& folder) override;
-    bool Confirm(const QString& text) override;
-    void Message(const QString& text) override { messages.append(text); }
-    void Error(const QString& text) override { errors.append(text); }
-    int ExecModal(QDialog& dialog) override;
-    void OpenExternal(const QUrl& url) override { opened.push_back(url); }
-};
+using ui::ScriptedDialogs;
 
 class WindowTest : public ::testing::Test {
   protected:

@@ -11,33 +11,13 @@
 #include <QTest>
 #include <cstdio>
 
-#include "ui/Dialogs.h"
 #include "ui/FolderChooser.h"
 #include "ui/MainForm.h"
+#include "ui/ScriptedDialogs.h"
 #include "ui/Startup.h"
 #include "ui/info/AboutBox.h"
 
 namespace {
-
-using solvane::ui::Dialogs;
-
-// Answers the window's questions as a person would for the pictures.
-class SampleDialogs final : public Dialogs {
-  public:
-    explicit SampleDialogs(QString folder) : folder_(std::move(folder)) {}
-    bool ChooseFolder(const QString&, const QString&, QString& folder) override {
-        folder = folder_;
-        return true;
-    }
-    bool Confirm(const QString&) override { return true; }
-    void Message(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    void Error(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    int ExecModal(QDialog& dialog) override { return dialog.exec(); }
-    void OpenExternal(const QUrl&) override {}
-
-  private:
-    QString folder_;
-};
 
 // Takes the picture from the screen, so it shows what the display really shows.
 bool Save(QWidget& window, const QString& path) {
@@ -62,7 +42,11 @@ int main(int argc, char** argv) {
     solvane::ui::PrepareApplication(app);
     const QString sample = QString::fromLocal8Bit(argv[1]);
     const QDir out(QString::fromLocal8Bit(argv[2]));
-    SampleDialogs dialogs(sample);
+    // Answers the window's questions as a person would for the pictures.
+    solvane::ui::ScriptedDialogs dialogs;
+    dialogs.nextFolder = sample;
+    dialogs.answerYes = true;
+    dialogs.onModal = [](QDialog& dialog) { return dialog.exec(); };
     solvane::ui::TMainForm form(dialogs);
     solvane::ui::TAboutBox about;
     form.SetAboutBox(&about);
@@ -88,5 +72,8 @@ int main(int argc, char** argv) {
     chooser->show();
     ok = Save(*chooser, out.filePath(QStringLiteral("folder-dialog.png"))) && ok;
     chooser->hide();
+    for (const QString& text : dialogs.messages + dialogs.errors) {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+    }
     return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "tests/files/Fixtures.h"
+#include "tests/support/Fixtures.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,7 +45,6 @@ mode_t ModeOf(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("stat " + path);
     return st.st_mode & 07777;
 }
-
 
 ScopedTimeZone::ScopedTimeZone(const std::string& tz) {
     if (const char* old = std::getenv("TZ")) old_ = old;

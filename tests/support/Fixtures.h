@@ -1,4 +1,4 @@
-// Small helpers for building file-system fixtures in the tests of this folder.
+// Small helpers for building file-system fixtures in the tests.
 #pragma once
 
 #include <sys/types.h>

@@ -4,14 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "files/os/Os.h"
-#include "tests/files/Fixtures.h"
+#include "os/Os.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane::os {
@@ -21,9 +21,9 @@ using solvane::testing::TempDir;
 
 std::map<std::string, EntryKind> ListAll(const std::string& path, bool& listed) {
     std::map<std::string, EntryKind> entries;
-    listed = ListFolder(path, [&](const FolderEntry& entry) {
-        entries.emplace(std::string(entry.name), entry.kind);
-    });
+    listed = ListFolder(
+        path, [](const FolderId&) { return true; },
+        [&](const FolderEntry& entry) { entries.emplace(std::string(entry.name), entry.kind); });
     return entries;
 }
 
@@ -62,7 +62,30 @@ TEST(ListFolder, FailsOnWhatIsNoFolder) {
     }
 }
 
-TEST(ReadFileStart, ReadsRegularFilesOnly) {
+// What a look-up of `path` must find, worked out with stat and a plain read: the start of
+// the file when it is a regular one (links followed), and its last-write time.
+struct Expected {
+    std::string start;
+    std::optional<UtcTime> lastWrite;
+};
+
+Expected Expect(const std::string& path, std::size_t size) {
+    struct stat st {};
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        return {};
+    }
+    const UtcTime time{st.st_mtim.tv_sec, static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
+    return {testing::ReadAll(path).substr(0, size), time};
+}
+
+std::string ReadStart(const File& file, std::size_t size, int maxReads) {
+    std::string buffer(size, '\0');
+    buffer.resize(file.Read(buffer, maxReads));
+    return buffer;
+}
+
+TEST(FileOpener, OpensRegularFilesOnly) {
     const TempDir dir;
     const std::string file = dir.Write("mail.eml", "0123456789");
     testing::MakeLink(file, dir / "link.eml");
@@ -85,63 +108,41 @@ TEST(ReadFileStart, ReadsRegularFilesOnly) {
         {"", 64, 4, ""},
         {file + std::string("\0x", 2), 64, 4, ""},
     };
+    FileOpener opener;
     for (const Case& c : cases) {
-        std::string buffer(c.bufferSize, '\0');
-        const std::size_t n = ReadFileStart(c.path, buffer, c.maxReads);
-        EXPECT_EQ(buffer.substr(0, n), c.expected) << c.path;
-        // The same bytes with the last-write time, which only a regular file has.
-        std::string dated(c.bufferSize, '\0');
-        const FileStart start = ReadFileStartAndLastWrite(c.path, dated, c.maxReads);
-        EXPECT_EQ(dated.substr(0, start.filled), c.expected) << c.path;
-        const std::optional<UtcTime> expectedTime = LastWriteTime(c.path);
-        ASSERT_EQ(start.lastWrite.has_value(), expectedTime.has_value()) << c.path;
-        if (expectedTime) {
-            EXPECT_EQ(start.lastWrite->seconds, expectedTime->seconds) << c.path;
-            EXPECT_EQ(start.lastWrite->nanoseconds, expectedTime->nanoseconds) << c.path;
-        }
+        const File opened = opener.Open(c.path);
+        EXPECT_EQ(ReadStart(opened, c.bufferSize, c.maxReads), c.expected) << c.path;
+        // Reading again gives the same bytes from the first one on.
+        EXPECT_EQ(ReadStart(opened, c.bufferSize, c.maxReads), c.expected) << c.path;
+        EXPECT_EQ(opened.LastWrite(), Expect(c.path, 0).lastWrite) << c.path;
     }
-    EXPECT_TRUE(LastWriteTime(file).has_value());
-    EXPECT_FALSE(LastWriteTime(dir / "fifo.eml").has_value());
+    EXPECT_TRUE(opener.Open(file).LastWrite().has_value());
+    EXPECT_FALSE(opener.Open(dir / "fifo.eml").LastWrite().has_value());
 }
 
 // The date comes from the look-up before the open, so a file that can't be read still has
 // one; the read stops at the file's end, also when the buffer is larger.
-TEST(ReadFileStartAndLastWrite, DatesAFileItCannotRead) {
+TEST(FileOpener, DatesAFileItCannotRead) {
     const TempDir dir;
     const std::string file = dir.Write("mail.eml", "abc");
-    ASSERT_TRUE(SetLastWriteTime(file, UtcTime{1'000'000'000, 0}));
-    std::string buffer(64, '\0');
-    FileStart start = ReadFileStartAndLastWrite(file, buffer, 1);
-    EXPECT_EQ(buffer.substr(0, start.filled), "abc");
-    ASSERT_TRUE(start.lastWrite.has_value());
-    EXPECT_EQ(start.lastWrite->seconds, 1'000'000'000);
+    FileOpener opener;
+    ASSERT_TRUE(opener.Open(file).SetLastWrite(UtcTime{1'000'000'000, 0}));
+    const File readable = opener.Open(file);
+    EXPECT_EQ(ReadStart(readable, 64, 1), "abc");
+    EXPECT_EQ(readable.LastWrite(), (UtcTime{1'000'000'000, 0}));
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
-    if (::access(file.c_str(), R_OK) == 0) GTEST_SKIP() << "the user reads files without permission";
-    start = ReadFileStartAndLastWrite(file, buffer, 4);
-    EXPECT_EQ(start.filled, 0u);
-    ASSERT_TRUE(start.lastWrite.has_value());
-    EXPECT_EQ(start.lastWrite->seconds, 1'000'000'000);
+    if (::access(file.c_str(), R_OK) == 0)
+        GTEST_SKIP() << "the user reads files without permission";
+    const File unreadable = opener.Open(file);
+    EXPECT_EQ(ReadStart(unreadable, 64, 4), "");
+    EXPECT_EQ(unreadable.LastWrite(), (UtcTime{1'000'000'000, 0}));
+    EXPECT_FALSE(unreadable.SetLastWrite(UtcTime{1'111'111'111, 0}));
 }
 
-TEST(SetLastWriteTime, SetsSecondsAndNanosecondsAndRejectsBadNanoseconds) {
-    const TempDir dir;
-    const std::string file = dir.Write("mail.eml", "x");
-    ASSERT_TRUE(SetLastWriteTime(file, UtcTime{1'111'111'111, 222}));
-    const timespec modified = testing::StatTimes(file).modified;
-    EXPECT_EQ(modified.tv_sec, 1'111'111'111);
-    EXPECT_EQ(modified.tv_nsec, 222);
-    EXPECT_FALSE(SetLastWriteTime(file, UtcTime{0, 1'000'000'000}));
-    EXPECT_FALSE(SetLastWriteTime(file, UtcTime{0, -1}));
-    EXPECT_EQ(testing::StatTimes(file).modified.tv_sec, 1'111'111'111);
-    const std::optional<UtcTime> read = LastWriteTime(file);
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(read->seconds, 1'111'111'111);
-    EXPECT_EQ(read->nanoseconds, 222);
-}
-
-// A cursor looks files up from the folder of the file before; every path must still give
-// what the path functions give, whichever folder came before it and however it is spelt.
-TEST(FileCursor, ReadsWhatThePathFunctionsRead) {
+// An opener looks files up from the folder of the file before; every path must still give
+// what a look-up of the whole path gives, whichever folder came before it and however it is
+// spelt.
+TEST(FileOpener, FindsWhatTheWholePathNames) {
     const TempDir dir;
     const std::string a = dir.Write("a/mail.eml", "first");
     dir.Write("a/other.eml", "second");
@@ -154,50 +155,57 @@ TEST(FileCursor, ReadsWhatThePathFunctionsRead) {
     ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     const std::string tooLong = dir / "a/" + std::string(PATH_MAX, 'x');
     const std::vector<std::string> paths = {
-        a, dir / "a/other.eml", dir / "b/mail.eml", dir / "b/link.eml", dir / "a/fifo.eml",
-        dir / "a/missing.eml", dir / "to-a/mail.eml", dir / "a//other.eml",
-        dir / "a/../b/mail.eml", dir / "a/", dir / "a/.", dir / "a/..", dir / "file/x.eml",
-        dir / "missing/x.eml", "a/mail.eml", "file", "", a + std::string("\0x", 2), tooLong,
+        a,
+        dir / "a/other.eml",
+        dir / "b/mail.eml",
+        dir / "b/link.eml",
+        dir / "a/fifo.eml",
+        dir / "a/missing.eml",
+        dir / "to-a/mail.eml",
+        dir / "a//other.eml",
+        dir / "a/../b/mail.eml",
+        dir / "a/",
+        dir / "a/.",
+        dir / "a/..",
+        dir / "file/x.eml",
+        dir / "missing/x.eml",
+        "a/mail.eml",
+        "file",
+        "",
+        a + std::string("\0x", 2),
+        tooLong,
         a,  // the same folder again after all the others
     };
-    FileCursor cursor;
+    FileOpener opener;
     for (const std::string& path : paths) {
-        std::string expected(64, '\0');
-        const FileStart want = ReadFileStartAndLastWrite(path, expected, 4);
-        std::string buffer(64, '\0');
-        const FileStart got = cursor.Open(path, buffer, 4);
-        EXPECT_EQ(buffer.substr(0, got.filled), expected.substr(0, want.filled)) << path;
-        ASSERT_EQ(got.lastWrite.has_value(), want.lastWrite.has_value()) << path;
-        if (want.lastWrite) {
-            EXPECT_EQ(got.lastWrite->seconds, want.lastWrite->seconds) << path;
-            EXPECT_EQ(got.lastWrite->nanoseconds, want.lastWrite->nanoseconds) << path;
-        }
-        std::string again(64, '\0');
-        EXPECT_EQ(again.substr(0, cursor.ReadAgain(again, 4)), expected.substr(0, want.filled))
-            << path;
+        const Expected want = Expect(path, 64);
+        const File got = opener.Open(path);
+        EXPECT_EQ(ReadStart(got, 64, 4), want.start) << path;
+        EXPECT_EQ(got.LastWrite(), want.lastWrite) << path;
     }
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
-    std::string buffer(64, '\0');
-    EXPECT_EQ(cursor.Open(a, buffer, 4).filled, 5u);
-    EXPECT_EQ(cursor.Open(dir / "a/other.eml", buffer, 4).filled, 6u);
+    EXPECT_EQ(ReadStart(opener.Open(a), 64, 4), "first");
+    EXPECT_EQ(ReadStart(opener.Open(dir / "a/other.eml"), 64, 4), "second");
 }
 
 // The file opened is the file read again and dated, even when its name was given to another
-// file in between; the other file stays as it is.
-TEST(FileCursor, ReadsAgainAndDatesTheFileItOpened) {
+// file in between; the other file stays as it is. Many files may be open at once.
+TEST(File, ReadsAgainAndDatesTheFileThatWasOpened) {
     const TempDir dir;
     const std::string mail = dir.Write("mail.eml", "old mail");
     const std::string kept = dir / "kept.eml";  // a second name of the opened file
     ASSERT_EQ(::link(mail.c_str(), kept.c_str()), 0);
     const std::string other = dir.Write("other.eml", "new");
-    ASSERT_TRUE(SetLastWriteTime(other, UtcTime{1'000'000'000, 0}));
-    FileCursor cursor;
-    std::string buffer(64, '\0');
-    ASSERT_EQ(cursor.Open(mail, buffer, 4).filled, 8u);
+    FileOpener opener;
+    ASSERT_TRUE(opener.Open(other).SetLastWrite(UtcTime{1'000'000'000, 0}));
+    const File file = opener.Open(mail);
+    const File second = opener.Open(other);
+    ASSERT_EQ(ReadStart(file, 64, 4), "old mail");
     ASSERT_EQ(::rename(other.c_str(), mail.c_str()), 0);
-    EXPECT_EQ(buffer.substr(0, cursor.ReadAgain(buffer, 4)), "old mail");
+    EXPECT_EQ(ReadStart(file, 64, 4), "old mail");
+    EXPECT_EQ(ReadStart(second, 64, 4), "new");
     const testing::FileTimes before = testing::StatTimes(kept);
-    ASSERT_TRUE(cursor.SetLastWrite(UtcTime{1'111'111'111, 222}));
+    ASSERT_TRUE(file.SetLastWrite(UtcTime{1'111'111'111, 222}));
     const testing::FileTimes after = testing::StatTimes(kept);
     EXPECT_EQ(after.modified.tv_sec, 1'111'111'111);
     EXPECT_EQ(after.modified.tv_nsec, 222);
@@ -206,46 +214,53 @@ TEST(FileCursor, ReadsAgainAndDatesTheFileItOpened) {
     EXPECT_EQ(testing::StatTimes(mail).modified.tv_sec, 1'000'000'000);
 }
 
-TEST(FileCursor, DatesNothingItMayNotDate) {
+// Moving a file hands its descriptor on: the one moved from is closed for good.
+TEST(File, MovesItsDescriptorOn) {
+    const TempDir dir;
+    const std::string mail = dir.Write("mail.eml", "x");
+    FileOpener opener;
+    File first = opener.Open(mail);
+    File second = std::move(first);
+    EXPECT_EQ(ReadStart(second, 8, 1), "x");
+    EXPECT_EQ(ReadStart(first, 8, 1), "");  // NOLINT(bugprone-use-after-move): on purpose
+    EXPECT_FALSE(first.LastWrite().has_value());
+    File third;
+    third = std::move(second);
+    EXPECT_EQ(ReadStart(third, 8, 1), "x");
+    EXPECT_FALSE(File().SetLastWrite(UtcTime{1'111'111'111, 0}));
+}
+
+TEST(File, SetsNothingItMayNotSet) {
     const TempDir dir;
     const std::string mail = dir.Write("mail.eml", "x");
     const std::string readOnly = dir.Write("read-only.eml", "x");
     testing::ChangeMode(readOnly, 0444);
     testing::MakeFifo(dir / "fifo.eml");
     const UtcTime time{1'111'111'111, 0};
-    FileCursor cursor;
-    std::string buffer(8, '\0');
-    EXPECT_FALSE(cursor.SetLastWrite(time));  // nothing opened yet
     struct Case {
         std::string path;
         UtcTime time;
     };
     const std::vector<Case> refused = {
         {readOnly, time},  // read-only also for root
-        {dir / "fifo.eml", time},
-        {dir / "missing.eml", time},
-        {mail, UtcTime{0, 1'000'000'000}},
+        {dir / "fifo.eml", time}, {dir / "missing.eml", time}, {mail, UtcTime{0, 1'000'000'000}},
         {mail, UtcTime{0, -1}},
     };
+    FileOpener opener;
     for (const Case& c : refused) {
         const bool exists = ::access(c.path.c_str(), F_OK) == 0;
         const std::time_t before = exists ? testing::StatTimes(c.path).modified.tv_sec : 0;
-        (void)cursor.Open(c.path, buffer, 1);
-        EXPECT_FALSE(cursor.SetLastWrite(c.time)) << c.path;
+        EXPECT_FALSE(opener.Open(c.path).SetLastWrite(c.time)) << c.path;
         if (exists) {
             EXPECT_EQ(testing::StatTimes(c.path).modified.tv_sec, before) << c.path;
         }
     }
-    // A closed cursor has no file; an opened writable one is dated.
-    (void)cursor.Open(mail, buffer, 1);
-    cursor.Close();
-    EXPECT_FALSE(cursor.SetLastWrite(time));
-    (void)cursor.Open(mail, buffer, 1);
-    EXPECT_TRUE(cursor.SetLastWrite(time));
+    ASSERT_TRUE(opener.Open(mail).SetLastWrite(UtcTime{1'111'111'111, 222}));
     EXPECT_EQ(testing::StatTimes(mail).modified.tv_sec, 1'111'111'111);
+    EXPECT_EQ(testing::StatTimes(mail).modified.tv_nsec, 222);
 }
 
-// The listing hands over the identity IdentifyFolder gives, through links too, and lists
+// The listing hands over the folder's device and inode, through links too, and lists
 // nothing when it is refused.
 TEST(ListFolder, AsksBeforeListing) {
     const TempDir dir;
@@ -264,24 +279,24 @@ TEST(ListFolder, AsksBeforeListing) {
                 [&](const FolderEntry&) { ++entries; });
             EXPECT_EQ(listed, admitted) << path;
             EXPECT_EQ(entries, admitted ? 1 : 0) << path;
-            EXPECT_EQ(asked, IdentifyFolder(dir / "a")) << path;
+            struct stat st {};
+            ASSERT_EQ(::stat((dir / "a").c_str(), &st), 0);
+            EXPECT_EQ(asked, (FolderId{st.st_dev, st.st_ino})) << path;
         }
     }
 }
 
-TEST(IdentifyFolder, SameFolderThroughALink) {
+TEST(IsFolder, FollowsLinks) {
     const TempDir dir;
     dir.MakeFolder("a");
-    dir.MakeFolder("b");
     dir.Write("file", "x");
     testing::MakeLink(dir / "a", dir / "to-a");
-    const auto a = IdentifyFolder(dir / "a");
-    ASSERT_TRUE(a.has_value());
-    EXPECT_EQ(IdentifyFolder(dir / "to-a"), a);
-    EXPECT_NE(IdentifyFolder(dir / "b"), a);
-    EXPECT_FALSE(IdentifyFolder(dir / "file").has_value());
-    EXPECT_FALSE(IsFolder(dir / "file"));
+    testing::MakeFifo(dir / "fifo");
+    EXPECT_TRUE(IsFolder(dir / "a"));
     EXPECT_TRUE(IsFolder(dir / "to-a"));
+    for (const std::string& path : {dir / "file", dir / "fifo", dir / "missing", std::string()}) {
+        EXPECT_FALSE(IsFolder(path)) << path;
+    }
 }
 
 TEST(CurrentState, WorkingFolderAndOffsetOfTheTestZone) {

@@ -1,0 +1,16 @@
+#include "files/Folders.h"
+
+#include "engine/Text.h"
+#include "os/Os.h"
+
+namespace solvane {
+
+std::u16string CurrentFolder() {
+    return WidenName(os::CurrentFolder());
+}
+
+bool IsFolder(std::u16string_view path) {
+    return os::IsFolder(NarrowName(path));
+}
+
+}  // namespace solvane
