@@ -17,7 +17,7 @@ namespace {
 
 // SplitMix64: tiny, fast, and its output is fixed by its definition.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t Next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
@@ -32,7 +32,7 @@ public:
     }
     bool Percent(std::size_t p) { return Below(100) < p; }
 
-private:
+  private:
     std::uint64_t state_;
 };
 
@@ -49,13 +49,34 @@ constexpr std::array<std::string_view, 7> kWeekdays = {"Thu", "Fri", "Sat", "Sun
 // a quarter of the folders: the window's part is measured on one of them as well.
 constexpr std::array<std::string_view, 4> kAccounts = {"Privat", "B\xC3\xBCro", "Verein",
                                                        "Familie & Freunde"};
-constexpr std::array<std::string_view, 8> kSubjects = {
-    "Angebot",          "Re_ Rechnung M\xC3\xA4rz", "Fwd_ Protokoll der Sitzung",
-    "Urlaubsfotos",     "Termin n\xC3\xA4" "chste Woche", "Bestellung 4711",
-    "Newsletter",       "Einladung zum Sommerfest"};
-constexpr std::array<std::string_view, 16> kWords = {
-    "und",   "die",     "der",       "Sitzung", "Angebot", "Rechnung", "bitte", "Gr\xFC\xDF" "e",
-    "Woche", "n\xE4" "chste", "Termin", "vielen", "Dank",  "f\xFC" "r",  "Ihre", "Anfrage"};
+constexpr std::array<std::string_view, 8> kSubjects = {"Angebot",
+                                                       "Re_ Rechnung M\xC3\xA4rz",
+                                                       "Fwd_ Protokoll der Sitzung",
+                                                       "Urlaubsfotos",
+                                                       "Termin n\xC3\xA4"
+                                                       "chste Woche",
+                                                       "Bestellung 4711",
+                                                       "Newsletter",
+                                                       "Einladung zum Sommerfest"};
+constexpr std::array<std::string_view, 16> kWords = {"und",
+                                                     "die",
+                                                     "der",
+                                                     "Sitzung",
+                                                     "Angebot",
+                                                     "Rechnung",
+                                                     "bitte",
+                                                     "Gr\xFC\xDF"
+                                                     "e",
+                                                     "Woche",
+                                                     "n\xE4"
+                                                     "chste",
+                                                     "Termin",
+                                                     "vielen",
+                                                     "Dank",
+                                                     "f\xFC"
+                                                     "r",
+                                                     "Ihre",
+                                                     "Anfrage"};
 
 enum class Kind { ReceivedTab, ReceivedLine, DateOnly, Undated };
 
@@ -79,8 +100,7 @@ int DaysIn(int year, int month) {
 }
 
 std::int64_t EpochOf(const MailDate& d) {
-    return DaysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 +
-           d.second;
+    return DaysFromCivil(d.year, d.month, d.day) * 86400 + d.hour * 3600 + d.minute * 60 + d.second;
 }
 
 // "Tue, 15 Mar 2005 10:20:30" for the epoch value `t` read as a clock time.
@@ -111,11 +131,11 @@ std::string HeaderDate(std::int64_t t) {
 struct FilePlan {
     std::string folder;  // relative to the root, without a trailing "/"
     std::string name;
-    std::int64_t mailTime = 0;   // the mail's clock time as an epoch value
-    std::int64_t fileTime = 0;   // the modification date the file gets
+    std::int64_t mailTime = 0;  // the mail's clock time as an epoch value
+    std::int64_t fileTime = 0;  // the modification date the file gets
     Kind kind = Kind::ReceivedTab;
     bool bareLf = false;
-    bool otherFile = false;      // a file beside the mails that the mask must pass over
+    bool otherFile = false;  // a file beside the mails that the mask must pass over
 };
 
 std::uint64_t FileSeed(std::uint64_t seed, std::size_t index) {
@@ -150,7 +170,10 @@ std::string NameFor(Random& rng, std::size_t index, const MailDate& d, bool othe
                   d.hour, d.minute, d.second);
     std::string name = stamp;
     // One name in a thousand comes from an old Latin-1 system and is no valid UTF-8.
-    name += rng.Below(1000) == 0 ? std::string_view("Gr\xFC\xDF" "e") : Pick(rng, kSubjects);
+    name += rng.Below(1000) == 0 ? std::string_view(
+                                       "Gr\xFC\xDF"
+                                       "e")
+                                 : Pick(rng, kSubjects);
     name += " #" + std::to_string(index);
     if (otherFile) {
         static constexpr std::array<std::string_view, 4> kOther = {".txt", ".eml.bak", ".emlx",
@@ -172,8 +195,8 @@ FilePlan PlanFile(std::uint64_t seed, std::size_t index) {
     date.second = rng.Between(0, 59);
     plan.mailTime = EpochOf(date);
     // Two days at least, so that the difference exceeds a threshold of 0 in every time zone.
-    plan.fileTime = plan.mailTime + rng.Between(2, 400) * std::int64_t{86400} +
-                    rng.Between(0, 86399);
+    plan.fileTime =
+        plan.mailTime + rng.Between(2, 400) * std::int64_t{86400} + rng.Between(0, 86399);
     plan.kind = DrawKind(rng);
     plan.bareLf = rng.Below(100) < 12;
     plan.otherFile = rng.Below(100) < 3;
@@ -183,18 +206,20 @@ FilePlan PlanFile(std::uint64_t seed, std::size_t index) {
 }
 
 std::string Address(Random& rng) {
-    static constexpr std::array<std::string_view, 6> kUsers = {"anna", "bernd", "claudia",
-                                                               "dieter", "eva", "frank"};
+    static constexpr std::array<std::string_view, 6> kUsers = {"anna",   "bernd", "claudia",
+                                                               "dieter", "eva",   "frank"};
     static constexpr std::array<std::string_view, 4> kHosts = {"example.org", "example.net",
                                                                "example.com", "beispiel.de"};
     return std::string(Pick(rng, kUsers)) + "@" + std::string(Pick(rng, kHosts));
 }
 
-std::string Zone(Random& rng) { return rng.Percent(5) ? " -0500 (EST)" : " +0100 (CET)"; }
+std::string Zone(Random& rng) {
+    return rng.Percent(5) ? " -0500 (EST)" : " +0100 (CET)";
+}
 
 // The Received chain, newest hop first; the lowest hop carries the earliest date.
-void AppendReceivedChain(std::string& out, Random& rng, const FilePlan& plan,
-                         std::string_view le, const std::string& recipient) {
+void AppendReceivedChain(std::string& out, Random& rng, const FilePlan& plan, std::string_view le,
+                         const std::string& recipient) {
     const int hops = rng.Between(2, 4);
     for (int hop = 0; hop < hops; ++hop) {
         // Each hop a little later than the one below it.
@@ -263,8 +288,8 @@ std::string MailContent(std::uint64_t seed, std::size_t index, const FilePlan& p
     return out;
 }
 
-bool MakeFolders(const std::string& root, const std::string& relative,
-                 std::set<std::string>& made, ArchiveSummary& summary) {
+bool MakeFolders(const std::string& root, const std::string& relative, std::set<std::string>& made,
+                 ArchiveSummary& summary) {
     if (made.count(relative) != 0) return true;
     std::size_t slash = 0;
     while (slash != std::string::npos) {
@@ -290,8 +315,7 @@ bool SetTimes(int fd, const std::string& path, std::int64_t time) {
 bool WriteFile(const std::string& path, const std::string& content, std::int64_t time) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = ::write(fd, content.data(), content.size()) ==
-              static_cast<ssize_t>(content.size());
+    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
     ok = SetTimes(fd, path, time) && ok;
     return ::close(fd) == 0 && ok;
 }
@@ -305,10 +329,18 @@ void Count(const FilePlan& plan, std::size_t bytes, ArchiveSummary& summary) {
     ++summary.mailFiles;
     summary.bareLf += plan.bareLf ? 1 : 0;
     switch (plan.kind) {
-        case Kind::ReceivedTab: ++summary.receivedTab; break;
-        case Kind::ReceivedLine: ++summary.receivedLine; break;
-        case Kind::DateOnly: ++summary.dateOnly; break;
-        case Kind::Undated: ++summary.undated; break;
+        case Kind::ReceivedTab:
+            ++summary.receivedTab;
+            break;
+        case Kind::ReceivedLine:
+            ++summary.receivedLine;
+            break;
+        case Kind::DateOnly:
+            ++summary.dateOnly;
+            break;
+        case Kind::Undated:
+            ++summary.undated;
+            break;
     }
 }
 
@@ -327,8 +359,7 @@ bool ForEachFile(const ArchiveOptions& options, Visit visit) {
 
 }  // namespace
 
-bool GenerateArchive(const ArchiveOptions& options, ArchiveSummary& summary,
-                     std::string& error) {
+bool GenerateArchive(const ArchiveOptions& options, ArchiveSummary& summary, std::string& error) {
     summary = {};
     if (::mkdir(options.root.c_str(), 0755) != 0 && errno != EEXIST) {
         error = "can't create " + options.root + ": " + std::strerror(errno);

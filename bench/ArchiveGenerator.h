@@ -15,21 +15,21 @@
 namespace solvane::bench {
 
 struct ArchiveOptions {
-    std::string root;          // folder to fill; created when missing
+    std::string root;  // folder to fill; created when missing
     std::size_t mailCount = 100000;
     std::uint64_t seed = 0x5017A4EULL;
 };
 
 struct ArchiveSummary {
-    std::size_t mailFiles = 0;      // files named like mail files ("*.eml", any case)
-    std::size_t otherFiles = 0;     // files the mask must pass over
-    std::size_t folders = 0;        // folders below the root
-    std::size_t bytes = 0;          // content of all files together
-    std::size_t receivedTab = 0;    // mails dated by a TAB continuation "for ...; date"
-    std::size_t receivedLine = 0;   // mails whose "for ...; date" stands on the first line
-    std::size_t dateOnly = 0;       // mails with a Date header and no Received header
-    std::size_t bareLf = 0;         // mails with bare LF line ends
-    std::size_t undated = 0;        // mails with neither Received nor Date
+    std::size_t mailFiles = 0;     // files named like mail files ("*.eml", any case)
+    std::size_t otherFiles = 0;    // files the mask must pass over
+    std::size_t folders = 0;       // folders below the root
+    std::size_t bytes = 0;         // content of all files together
+    std::size_t receivedTab = 0;   // mails dated by a TAB continuation "for ...; date"
+    std::size_t receivedLine = 0;  // mails whose "for ...; date" stands on the first line
+    std::size_t dateOnly = 0;      // mails with a Date header and no Received header
+    std::size_t bareLf = 0;        // mails with bare LF line ends
+    std::size_t undated = 0;       // mails with neither Received nor Date
 };
 
 // The first of the archive's four accounts, a sub-folder of the root that holds about a

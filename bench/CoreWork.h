@@ -19,7 +19,7 @@ namespace solvane::bench {
 // ask for huge pages: a list of 100 000 paths is some 20 MB, and touching that much fresh
 // memory a 4 KB page at a time costs as much as the whole folder walk.
 class ListTarget final : public LineTarget {
-public:
+  public:
     void BeginUpdate() override { ++updates_; }
     void EndUpdate() override { --updates_; }
     void Clear() override {
@@ -32,7 +32,7 @@ public:
     [[nodiscard]] int openUpdates() const { return updates_; }
     [[nodiscard]] const std::vector<std::u16string_view>& lines() const { return lines_; }
 
-private:
+  private:
     struct Free {
         void operator()(char16_t* p) const;
     };
@@ -49,7 +49,7 @@ private:
 // A target that only counts the lines and their characters: the collection without the
 // cost of keeping its result.
 class CountingTarget final : public LineTarget {
-public:
+  public:
     void BeginUpdate() override {}
     void EndUpdate() override {}
     void Clear() override { lines_ = chars_ = 0; }
@@ -60,7 +60,7 @@ public:
     [[nodiscard]] std::size_t lines() const { return lines_; }
     [[nodiscard]] std::size_t chars() const { return chars_; }
 
-private:
+  private:
     std::size_t lines_ = 0;
     std::size_t chars_ = 0;
 };
@@ -68,7 +68,7 @@ private:
 // A pass host over a fixed file list at threshold 0, keeping the results in a list of the
 // same kind.
 class ListHost final : public PassHost {
-public:
+  public:
     explicit ListHost(ListTarget lines) : lines_(std::move(lines)) {}
 
     std::size_t FileLineCount() override { return lines_.size(); }
@@ -88,7 +88,7 @@ public:
     [[nodiscard]] std::size_t resultCount() const { return results_.size(); }
     [[nodiscard]] std::size_t messages() const { return messages_; }
 
-private:
+  private:
     ListTarget lines_;
     ListTarget results_;
     std::u16string totalLabel_;

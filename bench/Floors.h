@@ -24,8 +24,7 @@ namespace solvane::bench {
 
 // Restore floor: the check floor plus one futimens per file, setting `seconds` (UTC) as the
 // modification date.
-[[nodiscard]] std::size_t FloorRestore(const std::vector<std::string>& paths,
-                                       std::int64_t seconds);
+[[nodiscard]] std::size_t FloorRestore(const std::vector<std::string>& paths, std::int64_t seconds);
 
 // The full paths of the mail files below `root` in the order the collection lists them
 // (each folder's files by name, then each sub-folder by name). Used to set up the pass

@@ -8,8 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 

@@ -22,11 +22,11 @@ using Clock = std::chrono::steady_clock;
 // Wall-clock and CPU time of one piece of work. On a busy machine the wall-clock time also
 // holds the time spent waiting for a core; the CPU time doesn't, so both are reported.
 class Timer {
-public:
+  public:
     [[nodiscard]] double WallMs() const { return MillisecondsSince(wall_); }
     [[nodiscard]] double CpuMs() const { return ProcessCpuMilliseconds() - cpu_; }
 
-private:
+  private:
     Clock::time_point wall_ = Clock::now();
     double cpu_ = ProcessCpuMilliseconds();
 };

@@ -57,10 +57,10 @@ int RunCorePass(PassKind kind, const std::string& root) {
     PassCounters counters;
     const Timer timer;
     RunPass(kind, host, counters);
-    const std::size_t count = kind == PassKind::Check
-                                  ? static_cast<std::size_t>(counters.DifferingCount)
-                                  : static_cast<std::size_t>(counters.SetCount +
-                                                             counters.SetCountFallback);
+    const std::size_t count =
+        kind == PassKind::Check
+            ? static_cast<std::size_t>(counters.DifferingCount)
+            : static_cast<std::size_t>(counters.SetCount + counters.SetCountFallback);
     ReportRun(timer, count);
     return 0;
 }
@@ -158,9 +158,13 @@ double PerFile(double ms, std::size_t files) {
     return files == 0 ? 0 : ms * 1000.0 / static_cast<double>(files);
 }
 
-double Mib(std::size_t kib) { return static_cast<double>(kib) / 1024.0; }
+double Mib(std::size_t kib) {
+    return static_cast<double>(kib) / 1024.0;
+}
 
-double Ratio(double measured, double base) { return base > 0 ? measured / base : 0; }
+double Ratio(double measured, double base) {
+    return base > 0 ? measured / base : 0;
+}
 
 void PrintRow(const std::string& label, const Sample& base, const Sample& measured,
               std::size_t files) {
@@ -174,10 +178,10 @@ void PrintRow(const std::string& label, const Sample& base, const Sample& measur
 // Columns: wall-clock ms of both sides, the ratio of the wall-clock and of the CPU times,
 // microseconds per file, and each side's peak resident memory.
 void PrintHeader(const char* left, const char* right) {
-    std::printf("\n%-26s %9s %9s %6s %6s %9s %9s %7s %7s\n", "", left, right, "ratio",
-                "ratio", left, right, left, right);
-    std::printf("%-26s %9s %9s %6s %6s %9s %9s %7s %7s\n", "work", "ms", "ms", "wall",
-                "cpu", "us/file", "us/file", "MiB", "MiB");
+    std::printf("\n%-26s %9s %9s %6s %6s %9s %9s %7s %7s\n", "", left, right, "ratio", "ratio",
+                left, right, left, right);
+    std::printf("%-26s %9s %9s %6s %6s %9s %9s %7s %7s\n", "work", "ms", "ms", "wall", "cpu",
+                "us/file", "us/file", "MiB", "MiB");
 }
 
 void CoreSection(const Context& c, std::size_t mailFiles) {
@@ -194,16 +198,19 @@ void CoreSection(const Context& c, std::size_t mailFiles) {
     PrintRow("check pass", checkFloor, checkCore, mailFiles);
     Compare(c, "restore", true, restoreFloor, restoreCore);
     PrintRow("restore pass", restoreFloor, restoreCore, mailFiles);
-    std::printf("files found: floor %zu, core %zu; differing in the check pass: %zu; "
-                "set by the restore pass: %zu\n",
-                walkFloor.count, walkCore.count, checkCore.count, restoreCore.count);
-    std::printf("floors: collection = opendir/readdir walk matching names; check = stat, open, "
-                "read <= 5000 bytes, close;\n        restore = the check floor + one futimens "
-                "per file\n");
-    std::printf("the collection keeps its paths in a list of large blocks; \"counted, not kept\" "
-                "is the same\ncollection handing each path to a target that only counts "
-                "them, to tell its own work from\nwriting some 20 MB of paths into fresh "
-                "memory\n");
+    std::printf(
+        "files found: floor %zu, core %zu; differing in the check pass: %zu; "
+        "set by the restore pass: %zu\n",
+        walkFloor.count, walkCore.count, checkCore.count, restoreCore.count);
+    std::printf(
+        "floors: collection = opendir/readdir walk matching names; check = stat, open, "
+        "read <= 5000 bytes, close;\n        restore = the check floor + one futimens "
+        "per file\n");
+    std::printf(
+        "the collection keeps its paths in a list of large blocks; \"counted, not kept\" "
+        "is the same\ncollection handing each path to a target that only counts "
+        "them, to tell its own work from\nwriting some 20 MB of paths into fresh "
+        "memory\n");
 }
 
 // One piece of the window's work against the core's own time for it, on the tree `root`.
@@ -240,15 +247,17 @@ void WindowSection(const Context& c) {
         windowMs[s][1] = checkWindow.median();
         fileCount[s] = files;
     }
-    std::printf("the window's own cost per file (window - core), N/4 -> N: folder choice %.2f -> "
-                "%.2f us, check pass %.2f -> %.2f us\n",
-                ownCost[0][0], ownCost[1][0], ownCost[0][1], ownCost[1][1]);
+    std::printf(
+        "the window's own cost per file (window - core), N/4 -> N: folder choice %.2f -> "
+        "%.2f us, check pass %.2f -> %.2f us\n",
+        ownCost[0][0], ownCost[1][0], ownCost[0][1], ownCost[1][1]);
     // The difference of two separately measured times is noisy at N/4; the window's own
     // times alone tell more plainly how it grows.
-    std::printf("the window's time N/4 -> N for %.2f times the files: folder choice %.2f times, "
-                "check pass %.2f times\n",
-                Ratio(static_cast<double>(fileCount[1]), static_cast<double>(fileCount[0])),
-                Ratio(windowMs[1][0], windowMs[0][0]), Ratio(windowMs[1][1], windowMs[0][1]));
+    std::printf(
+        "the window's time N/4 -> N for %.2f times the files: folder choice %.2f times, "
+        "check pass %.2f times\n",
+        Ratio(static_cast<double>(fileCount[1]), static_cast<double>(fileCount[0])),
+        Ratio(windowMs[1][0], windowMs[0][0]), Ratio(windowMs[1][1], windowMs[0][1]));
 }
 
 bool Generate(const ArchiveOptions& archive, ArchiveSummary& summary) {
@@ -261,11 +270,11 @@ bool Generate(const ArchiveOptions& archive, ArchiveSummary& summary) {
     // Warm the tree: every folder listed and every mail file read once.
     const std::size_t found = FloorWalk(archive.root);
     const std::size_t bytes = FloorCheck(ListMailPaths(archive.root));
-    std::printf("archive %s: %zu mail files (%zu found), %zu other files, %zu folders, "
-                "%.1f MiB; written and warmed in %.1f s (%zu bytes read)\n",
-                archive.root.c_str(), summary.mailFiles, found, summary.otherFiles,
-                summary.folders, Mib(summary.bytes / 1024), MillisecondsSince(start) / 1000,
-                bytes);
+    std::printf(
+        "archive %s: %zu mail files (%zu found), %zu other files, %zu folders, "
+        "%.1f MiB; written and warmed in %.1f s (%zu bytes read)\n",
+        archive.root.c_str(), summary.mailFiles, found, summary.otherFiles, summary.folders,
+        Mib(summary.bytes / 1024), MillisecondsSince(start) / 1000, bytes);
     return true;
 }
 
@@ -273,10 +282,10 @@ void PrintKinds(const ArchiveSummary& s) {
     const auto pct = [&](std::size_t n) {
         return 100.0 * static_cast<double>(n) / static_cast<double>(s.mailFiles);
     };
-    std::printf("mails: %.1f%% Received with TAB \"for\" lines, %.1f%% Received with \"for\" on "
-                "the first line, %.1f%% Date only, %.1f%% without a date; %.1f%% bare LF\n",
-                pct(s.receivedTab), pct(s.receivedLine), pct(s.dateOnly), pct(s.undated),
-                pct(s.bareLf));
+    std::printf(
+        "mails: %.1f%% Received with TAB \"for\" lines, %.1f%% Received with \"for\" on "
+        "the first line, %.1f%% Date only, %.1f%% without a date; %.1f%% bare LF\n",
+        pct(s.receivedTab), pct(s.receivedLine), pct(s.dateOnly), pct(s.undated), pct(s.bareLf));
 }
 
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -367,9 +376,8 @@ int RunBenchmark(const Options& options) {
     if (ok && !c.windowProgram.empty()) {
         WindowSection(c);
     } else if (ok) {
-        std::printf("\nWindow: not measured (%s)\n", options.window
-                                                         ? "solvane-bench-window is not built"
-                                                         : "--no-window");
+        std::printf("\nWindow: not measured (%s)\n",
+                    options.window ? "solvane-bench-window is not built" : "--no-window");
     }
     if (!options.keep) RemoveInBackground(base);
     return ok ? 0 : 1;

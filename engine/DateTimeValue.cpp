@@ -21,7 +21,9 @@ std::int64_t DaysSince1970(std::int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 
 int DaysInMonth(int year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -54,26 +56,6 @@ DateTimeValue EncodeDateTime(const CivilDateTime& t) {
         static_cast<double>(((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond) /
         static_cast<double>(kMsPerDay);
     return days >= 0 ? days + fraction : days - fraction;
-}
-
-CivilDateTime DecodeDateTime(DateTimeValue value) {
-    // Work on the linear millisecond count; OLE's negative values keep the time as a
-    // positive fraction behind the (negative) day number.
-    const double whole = std::trunc(value);
-    const double fraction = std::fabs(value - whole);
-    auto days = static_cast<std::int64_t>(whole);
-    auto ms = static_cast<std::int64_t>(std::nearbyint(fraction * kMsPerDay));
-    if (ms >= kMsPerDay) {
-        ms -= kMsPerDay;
-        days += value >= 0 ? 1 : -1;
-    }
-    CivilDateTime t;
-    CivilFromDays(days, t.year, t.month, t.day);
-    t.hour = static_cast<int>(ms / 3'600'000);
-    t.minute = static_cast<int>(ms / 60'000 % 60);
-    t.second = static_cast<int>(ms / 1000 % 60);
-    t.millisecond = static_cast<int>(ms % 1000);
-    return t;
 }
 
 }  // namespace solvane

@@ -32,7 +32,4 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
 // zero, as OLE dates do: 1899-12-29 06:00 is -1.25, not -0.75.
 [[nodiscard]] DateTimeValue EncodeDateTime(const CivilDateTime& t);
 
-// The inverse of EncodeDateTime, rounded to the nearest millisecond (ties to even).
-[[nodiscard]] CivilDateTime DecodeDateTime(DateTimeValue value);
-
 }  // namespace solvane

@@ -13,6 +13,7 @@
 #include "engine/MailDate.h"
 #include "engine/Text.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/reference/DecodeDateTime.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void Check(const std::u16string& text) {
     const auto date = solvane::ParseMailDate(text);
     if (!date) return;
     Require(std::isfinite(*date), "a parsed date is a finite number");
-    const solvane::CivilDateTime t = solvane::DecodeDateTime(*date);
+    const solvane::CivilDateTime t = solvane::testing::DecodeDateTime(*date);
     Require(t.year >= 1000 && t.year <= 9999, "a parsed year has four digits");
     Require(t.month >= 1 && t.month <= 12, "a parsed month is a month");
     Require(t.day >= 1 && t.day <= solvane::DaysInMonth(t.year, t.month), "the day exists");

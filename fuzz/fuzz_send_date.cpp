@@ -20,6 +20,7 @@
 #include "engine/SendDate.h"
 #include "engine/Text.h"
 #include "fuzz/FuzzSupport.h"
+#include "tests/support/reference/DecodeDateTime.h"
 #include "tests/support/reference/ReferenceSendDate.h"
 
 namespace {
@@ -52,7 +53,7 @@ void CheckText(const solvane::SendDateText& found) {
 void CheckDate(const std::u16string& text) {
     const auto date = solvane::ParseMailDate(text);
     if (!date) return;
-    const solvane::CivilDateTime civil = solvane::DecodeDateTime(*date);
+    const solvane::CivilDateTime civil = solvane::testing::DecodeDateTime(*date);
     Require(civil.year >= 1000 && civil.year <= 9999, "a parsed year has four digits");
     Require(civil.millisecond == 0, "a parsed date has whole seconds");
     (void)solvane::DayDifference(0, *date);

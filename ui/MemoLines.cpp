@@ -28,26 +28,12 @@ void ForEachLine(const QPlainTextEdit& memo, Use&& use) {
 
 }  // namespace
 
-QStringList ReadLines(const QPlainTextEdit& memo) {
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(CountLines(memo)));
-    ForEachLine(memo, [&](const QString& text) { lines.append(text); });
-    return lines;
-}
-
 void ForEachLineU16(const QPlainTextEdit& memo,
                     const std::function<void(std::u16string_view line)>& use) {
     ForEachLine(memo, [&](const QString& text) {
         use(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                                 static_cast<std::size_t>(text.size())));
     });
-}
-
-std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo) {
-    std::vector<std::u16string> lines;
-    lines.reserve(CountLines(memo));
-    ForEachLineU16(memo, [&](std::u16string_view line) { lines.emplace_back(line); });
-    return lines;
 }
 
 void MemoWriter::EndUpdate() {

@@ -4,13 +4,11 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <QStringView>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "files/MailFileCollection.h"
 
@@ -18,16 +16,13 @@ class QPlainTextEdit;
 
 namespace solvane::ui {
 
-// The lines of `memo` as a list of lines counts them: an empty box has none, and a line
-// break at the very end starts no further line. Reads the document once.
-[[nodiscard]] QStringList ReadLines(const QPlainTextEdit& memo);
-// The same lines as UTF-16 text, handed to `use` one after the other straight from the
-// document: no second copy of the whole list is made. A line is valid during its call.
+// The lines of `memo`, as a list of lines counts them: an empty box has none, and a line
+// break at the very end starts no further line. Each is handed to `use` as UTF-16 text,
+// one after the other, straight from the document: no second copy of the whole list is
+// made. A line is valid during its call.
 void ForEachLineU16(const QPlainTextEdit& memo,
                     const std::function<void(std::u16string_view line)>& use);
-// The same lines, collected into a vector.
-[[nodiscard]] std::vector<std::u16string> ReadLinesU16(const QPlainTextEdit& memo);
-// How many lines ReadLines would return, without copying any of them.
+// How many lines ForEachLineU16 hands over, without copying any of them.
 [[nodiscard]] std::size_t CountLines(const QPlainTextEdit& memo);
 
 // Clears and adds lines. Updates nest; while one is open the changes are collected and go

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/DateTimeValue.h"
+#include "tests/support/reference/DecodeDateTime.h"
 
 namespace solvane {
 namespace {
@@ -21,7 +22,7 @@ TEST(DateTimeValue, EncodesAndDecodesOleDates) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EncodeDateTime(c.civil), c.value) << c.value;
-        const CivilDateTime back = DecodeDateTime(c.value);
+        const CivilDateTime back = testing::DecodeDateTime(c.value);
         EXPECT_EQ(
             std::vector({back.year, back.month, back.day, back.hour, back.minute}),
             std::vector({c.civil.year, c.civil.month, c.civil.day, c.civil.hour, c.civil.minute}))
@@ -36,7 +37,7 @@ TEST(DateTimeValue, DecodesSecondsOfArbitraryTimes) {
         {1066, 10, 14, 9, 1, 2},
     };
     for (const CivilDateTime& c : cases) {
-        const CivilDateTime back = DecodeDateTime(EncodeDateTime(c));
+        const CivilDateTime back = testing::DecodeDateTime(EncodeDateTime(c));
         EXPECT_EQ(std::vector({back.year, back.month, back.day, back.hour, back.minute, back.second,
                                back.millisecond}),
                   std::vector({c.year, c.month, c.day, c.hour, c.minute, c.second, 0}))

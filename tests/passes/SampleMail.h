@@ -11,6 +11,7 @@
 
 #include "engine/DateTimeValue.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/reference/DecodeDateTime.h"
 
 namespace solvane::testing {
 

@@ -34,8 +34,8 @@ namespace solvane {
 namespace {
 
 using testing::ContentFingerprint;
-using testing::LocalSeconds;
 using testing::EntryTimes;
+using testing::LocalSeconds;
 using testing::TempDir;
 
 // A mail start and the local date the restore pass gives a file that holds it.

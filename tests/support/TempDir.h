@@ -14,7 +14,7 @@
 namespace solvane::testing {
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -31,7 +31,7 @@ public:
     // Creates the folder `relative` (and its parents) and returns its full path.
     std::string MakeFolder(std::string_view relative) const;
 
-private:
+  private:
     std::string path_;
 };
 

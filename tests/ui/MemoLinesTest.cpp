@@ -4,10 +4,13 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+#include "tests/ui/WindowFixture.h"
 #include "ui/MemoLines.h"
 
 namespace solvane::ui {
 namespace {
+
+using testing::ReadLines;
 
 TEST(MemoLines, ReadCountsLinesLikeAListOfLines) {
     struct Case {
@@ -29,9 +32,6 @@ TEST(MemoLines, ReadCountsLinesLikeAListOfLines) {
         EXPECT_EQ(ReadLines(memo), c.lines) << c.text.toStdString();
         EXPECT_EQ(CountLines(memo), static_cast<std::size_t>(c.lines.size()))
             << c.text.toStdString();
-        std::vector<std::u16string> wide;
-        for (const QString& line : c.lines) wide.push_back(line.toStdU16String());
-        EXPECT_EQ(ReadLinesU16(memo), wide) << c.text.toStdString();
     }
 }
 
@@ -171,7 +171,9 @@ TEST(MemoLines, LinesComeBackUnchanged) {
         target.Add(line);
     }
     target.EndUpdate();
-    EXPECT_EQ(ReadLinesU16(memo), lines);
+    std::vector<std::u16string> read;
+    ForEachLineU16(memo, [&](std::u16string_view line) { read.emplace_back(line); });
+    EXPECT_EQ(read, lines);
 }
 
 }  // namespace

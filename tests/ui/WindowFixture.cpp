@@ -12,6 +12,14 @@ QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+QStringList ReadLines(const QPlainTextEdit& memo) {
+    QStringList lines;
+    ForEachLineU16(memo, [&](std::u16string_view line) {
+        lines.append(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
+    });
+    return lines;
+}
+
 WindowTest::WindowTest()
     : form(std::make_unique<TMainForm>(dialogs)), about(std::make_unique<TAboutBox>()) {
     form->SetAboutBox(about.get());

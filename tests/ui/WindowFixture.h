@@ -52,4 +52,7 @@ class WindowTest : public ::testing::Test {
 
 [[nodiscard]] QString Q(const std::string& utf8);
 
+// The lines of a list box as the window hands them to a pass.
+[[nodiscard]] QStringList ReadLines(const QPlainTextEdit& memo);
+
 }  // namespace solvane::ui::testing
