@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++               # build
+  clang-format clang-tidy       # the house format and the core's checks
   libgtest-dev libgmock-dev     # tests
   qt6-base-dev                  # the window
   fonts-dejavu-core             # a font with wide Unicode coverage for the lists
