@@ -27,20 +27,55 @@ std::optional<Request> FindHelpOrVersion(const std::vector<std::string>& args) {
     return std::nullopt;
 }
 
-// The value of -d / --days, whichever way it was written; nullopt when `a` is no such option.
-// Moves `i` past a value given as the next argument.
-std::optional<std::string> DaysValue(const std::vector<std::string>& args, std::size_t& i,
-                                     std::string& error) {
+// The value of the option with the short form `shortName` ("-d") and the long form
+// `longName` ("--days"), whichever way it was written; nullopt when `a` is no such option.
+// Moves `i` past a value given as the next argument; `error` says when that is missing.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
+                                       std::string_view shortName, std::string_view longName,
+                                       std::string_view what, std::string& error) {
     const std::string_view a = args[i];
-    if (a == "-d" || a == "--days") {
+    if (a == shortName || a == longName) {
         if (i + 1 >= args.size()) {
-            error = "Die Option " + std::string(a) + " braucht eine Anzahl Tage.";
+            error = "Die Option " + std::string(a) + " braucht " + std::string(what) + ".";
             return std::string();
         }
         return args[++i];
     }
-    if (a.starts_with("--days=")) return std::string(a.substr(7));
-    if (a.starts_with("-d")) return std::string(a.substr(2));
+    const std::string longPrefix = std::string(longName) + "=";
+    if (a.starts_with(longPrefix)) return std::string(a.substr(longPrefix.size()));
+    if (a.starts_with(shortName)) return std::string(a.substr(shortName.size()));
+    return std::nullopt;
+}
+
+// Reads the -d or -j option at `i`, with its value, into `request`. `known` tells whether the
+// argument was one of them; the result is the usage error of a bad or missing value.
+std::optional<UsageError> ReadValueOption(const std::vector<std::string>& args, std::size_t& i,
+                                          PassRequest& request, bool& known) {
+    std::string error;
+    known = true;
+    if (const auto value = OptionValue(args, i, "-d", "--days", "eine Anzahl Tage", error)) {
+        if (!error.empty()) return UsageError{error};
+        const std::optional<std::int32_t> days = ParseDays(*value);
+        if (!days) {
+            return UsageError{"Ungültige Anzahl Tage: \"" + *value +
+                              "\" (erlaubt ist eine ganze Zahl von -2147483648 bis "
+                              "2147483647)."};
+        }
+        request.days = *days;
+        return std::nullopt;
+    }
+    if (const auto value = OptionValue(args, i, "-j", "--jobs", "eine Anzahl Leser", error)) {
+        if (!error.empty()) return UsageError{error};
+        const std::optional<int> jobs = ParseJobs(*value);
+        if (!jobs) {
+            return UsageError{"Ungültige Anzahl Leser: \"" + *value +
+                              "\" (erlaubt ist eine ganze Zahl von 1 bis " +
+                              std::to_string(kMostJobs) + ")."};
+        }
+        request.jobs = *jobs;
+        return std::nullopt;
+    }
+    known = false;
     return std::nullopt;
 }
 
@@ -58,17 +93,9 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
         } else if (a == "-r" || a == "--recurse") {
             request.recurse = true;
         } else {
-            std::string error;
-            const std::optional<std::string> value = DaysValue(args, i, error);
-            if (!value) return UsageError{"Unbekannte Option: " + a};
-            if (!error.empty()) return UsageError{error};
-            const std::optional<std::int32_t> days = ParseDays(*value);
-            if (!days) {
-                return UsageError{"Ungültige Anzahl Tage: \"" + *value +
-                                  "\" (erlaubt ist eine ganze Zahl von -2147483648 bis "
-                                  "2147483647)."};
-            }
-            request.days = *days;
+            bool known = false;
+            if (auto error = ReadValueOption(args, i, request, known)) return *error;
+            if (!known) return UsageError{"Unbekannte Option: " + a};
         }
     }
     if (operands.empty()) return UsageError{"Kein Ordner angegeben."};
@@ -118,6 +145,16 @@ std::optional<std::int32_t> ParseDays(std::string_view text) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (ec != std::errc() || ptr != end || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseJobs(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || text.empty() || value < 1 || value > kMostJobs) {
+        return std::nullopt;
+    }
     return value;
 }
 

@@ -13,10 +13,14 @@ namespace solvane {
 struct HelpRequest {};
 struct VersionRequest {};
 
+// The most threads -j may ask to read ahead.
+inline constexpr int kMostJobs = 256;
+
 struct PassRequest {
     bool restore = false;
     bool recurse = false;
     std::int32_t days = 0;
+    int jobs = 0;        // threads reading ahead; 0: the core's default
     std::string folder;  // as given, not yet checked
 };
 
@@ -37,6 +41,9 @@ using Request = std::variant<HelpRequest, VersionRequest, PassRequest, ExplainRe
 // A whole number of days in the range of int32, with an optional sign; nullopt for
 // anything else (empty, fractions, stray characters, out of range).
 [[nodiscard]] std::optional<std::int32_t> ParseDays(std::string_view text);
+
+// A whole number from 1 to kMostJobs; nullopt for anything else.
+[[nodiscard]] std::optional<int> ParseJobs(std::string_view text);
 
 // `folder` made absolute against `currentFolder` when relative, with "." parts and repeated
 // or trailing separators dropped. ".." parts stay: removing them by text could lead

@@ -29,8 +29,8 @@ constexpr int kExitUsage = 2;
 
 constexpr std::string_view kHelp =
     R"(Aufruf:
-  solvane-cli check   [-r|--recurse] [-d|--days N] ORDNER
-  solvane-cli restore [-r|--recurse] [-d|--days N] ORDNER
+  solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] ORDNER
+  solvane-cli restore [-r|--recurse] [-d|--days N] [-j|--jobs N] ORDNER
   solvane-cli explain DATEI...
   solvane-cli --help | --version
 
@@ -48,6 +48,8 @@ Befehle:
 Optionen:
   -r, --recurse   auch alle Unterordner durchsuchen
   -d, --days N    Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
+  -j, --jobs N    so viele Dateien gleichzeitig lesen, 1 bis 256 (Vorgabe: 16);
+                  1 liest eine Datei nach der anderen. Das Ergebnis ist dasselbe.
   -h, --help      diese Hilfe zeigen
   -V, --version   die Version zeigen
 
@@ -131,7 +133,8 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         std::min<std::size_t>(list.lines.size(), std::numeric_limits<std::int32_t>::max()));
     ProgressMeter meter(err, showProgress);
     CliHost host(std::move(list.lines), request.days, out, err, meter);
-    RunPass(request.restore ? PassKind::Restore : PassKind::Check, host, counters);
+    RunPass(request.restore ? PassKind::Restore : PassKind::Check, host, counters,
+            request.jobs > 0 ? request.jobs : kDefaultReaders);
     return kExitOk;
 }
 

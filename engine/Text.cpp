@@ -118,12 +118,21 @@ std::u16string WidenName(std::string_view bytes) {
 }
 
 std::string NarrowName(std::u16string_view text) {
+    std::string bytes;
+    NarrowNameInto(bytes, text);
+    return bytes;
+}
+
+void NarrowNameInto(std::string& bytes, std::u16string_view text) {
     // Nearly every path is plain ASCII, which stays as it is byte for byte.
     const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-    if (ascii) return std::string(text.begin(), text.end());
+    if (ascii) {
+        bytes.assign(text.begin(), text.end());
+        return;
+    }
     // Otherwise the bytes are written into room for the longest outcome (3 bytes for one
     // code unit) and cut to size: names with an umlaut in every folder are common enough.
-    std::string bytes(text.size() * 3, '\0');
+    bytes.resize(text.size() * 3);
     char* out = bytes.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -139,7 +148,6 @@ std::string NarrowName(std::u16string_view text) {
         }
     }
     bytes.resize(static_cast<std::size_t>(out - bytes.data()));
-    return bytes;
 }
 
 std::u16string FromAscii(std::string_view ascii) {

@@ -21,6 +21,9 @@ void AppendWindows1252(std::u16string& text, std::string_view bytes);
 // to the same file.
 [[nodiscard]] std::u16string WidenName(std::string_view bytes);
 [[nodiscard]] std::string NarrowName(std::u16string_view text);
+// NarrowName into `bytes`, whose room is used again: for a pass that narrows one path per
+// file.
+void NarrowNameInto(std::string& bytes, std::u16string_view text);
 
 // Appends the UTF-8 form of the code point `cp` (at most U+10FFFF) to `out`.
 void AppendUtf8(std::string& out, char32_t cp);

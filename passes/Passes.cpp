@@ -8,6 +8,7 @@
 #include "files/FileModDate.h"
 #include "files/UpdateBracket.h"
 #include "os/Os.h"
+#include "passes/ReadAhead.h"
 
 namespace solvane {
 namespace {
@@ -34,28 +35,9 @@ MailFileReport DescribeOpenMail(const os::File& file, std::string_view excerpt,
     return report;
 }
 
-// The mail files of one pass, read and dated one after the other: a file stays open from
-// its reading to its dating.
-class MailFiles {
-  public:
-    MailFileReport Describe(std::u16string_view path) {
-        file_ = opener_.Open(NarrowName(path));
-        return DescribeOpenMail(file_, Textdatei_AnfangsTeil_Einlesen(file_, first_), again_);
-    }
-
-    // Sets the last file described to `date`.
-    bool SetDate(DateTimeValue date) { return SetFileModDate(file_, date); }
-
-  private:
-    os::FileOpener opener_;
-    os::File file_;
-    ExcerptBuffer first_;  // only the bytes read are looked at
-    ExcerptBuffer again_;
-};
-
 // A differing file: what the pass does with it depends on where its date text came from.
-void HandleDifferingFile(std::u16string_view path, PassKind pass, const SendDateText& sendDate,
-                         DateTimeValue mailDate, MailFiles& files, PassHost& host,
+void HandleDifferingFile(std::u16string_view path, const os::File& file, PassKind pass,
+                         const SendDateText& sendDate, DateTimeValue mailDate, PassHost& host,
                          PassCounters& counters) {
     ++counters.DifferingCount;
     if (pass == PassKind::Check) {
@@ -64,7 +46,7 @@ void HandleDifferingFile(std::u16string_view path, PassKind pass, const SendDate
     }
     // Only files dated from a "Date: " header are listed, whether or not setting succeeds.
     if (sendDate.strategy == Strategy::Date) host.AddResult(path);
-    if (!files.SetDate(mailDate)) return;
+    if (!SetFileModDate(file, mailDate)) return;
     if (sendDate.strategy == Strategy::ReceivedFallback) {
         ++counters.SetCountFallback;
     } else {
@@ -72,13 +54,54 @@ void HandleDifferingFile(std::u16string_view path, PassKind pass, const SendDate
     }
 }
 
-void Evaluate(std::u16string_view path, PassKind pass, MailFiles& files, PassHost& host,
-              PassCounters& counters) {
-    const MailFileReport report = files.Describe(path);
-    if (!report.days) return;  // no date text, or one that doesn't parse: skipped silently
-    // The threshold is read for every file, at the moment its difference is known.
-    if (!Differs(*report.days, host.Threshold())) return;
-    HandleDifferingFile(path, pass, *report.sendDate, *report.mailDate, files, host, counters);
+// One pass's work on the files of its list, each read already, in list order.
+class Evaluation {
+  public:
+    Evaluation(PassKind pass, PassHost& host, PassCounters& counters)
+        : pass_(pass), host_(host), counters_(counters), total_(host.FileLineCount()) {}
+
+    [[nodiscard]] std::size_t total() const { return total_; }
+
+    void operator()(std::u16string_view path, const os::File& file, std::string_view excerpt) {
+        const MailFileReport report = DescribeOpenMail(file, excerpt, again_);
+        // No date text, or one that doesn't parse: skipped silently. The threshold is read
+        // for every file, at the moment its difference is known.
+        if (report.days && Differs(*report.days, host_.Threshold())) {
+            HandleDifferingFile(path, file, pass_, *report.sendDate, *report.mailDate, host_,
+                                counters_);
+        }
+        host_.Progress(++done_, total_);
+    }
+
+  private:
+    PassKind pass_;
+    PassHost& host_;
+    PassCounters& counters_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    ExcerptBuffer again_;  // the Received fallback's second read
+};
+
+// Reads, decides and sets one file after the other on this thread alone.
+void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
+    os::FileOpener opener;
+    std::string narrow;
+    ExcerptBuffer first;
+    host.ForEachFileLine([&](std::u16string_view line) {
+        NarrowNameInto(narrow, line);
+        const os::File file = opener.Open(narrow);
+        evaluate(line, file, Textdatei_AnfangsTeil_Einlesen(file, first));
+    });
+}
+
+// The same with `readers` threads reading the files ahead of the evaluation.
+void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers) {
+    ReadAhead ahead(readers);
+    const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
+        evaluate(mail.path, mail.file, mail.excerpt);
+    };
+    host.ForEachFileLine([&](std::u16string_view line) { ahead.Add(line, take); });
+    ahead.Finish(take);
 }
 
 }  // namespace
@@ -99,29 +122,31 @@ std::u16string ResultLabelText(PassKind pass, const PassCounters& counters) {
 }
 
 MailFileReport DescribeMailFile(std::u16string_view path) {
-    MailFiles files;
-    return files.Describe(path);
+    os::FileOpener opener;
+    const os::File file = opener.Open(NarrowName(path));
+    ExcerptBuffer first;
+    ExcerptBuffer again;
+    return DescribeOpenMail(file, Textdatei_AnfangsTeil_Einlesen(file, first), again);
 }
 
-void RunPass(PassKind pass, PassHost& host, PassCounters& counters) {
+void RunPass(PassKind pass, PassHost& host, PassCounters& counters, int readers) {
     host.ClearResults();
     counters.DifferingCount = 0;
     counters.SetCount = 0;
     counters.SetCountFallback = 0;
 
-    const std::size_t total = host.FileLineCount();
-    if (total == 0) {
+    Evaluation evaluate(pass, host, counters);
+    if (evaluate.total() == 0) {
         host.ShowMessage(kNoFolderMessage);
         return;
     }
     {
         const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
-        MailFiles files;
-        std::size_t done = 0;
-        host.ForEachFileLine([&](std::u16string_view line) {
-            Evaluate(line, pass, files, host, counters);
-            host.Progress(++done, total);
-        });
+        if (readers <= 1) {
+            WalkOneByOne(host, evaluate);
+        } else {
+            WalkWithReaders(host, evaluate, readers);
+        }
     }
     host.ResetResultCaret();
     host.SetTotalLabel(TotalLabelText(counters.TotalCount));

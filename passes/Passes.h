@@ -62,8 +62,17 @@ struct MailFileReport {
 
 [[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path);
 
-// Runs one pass over the host's file list and writes its results back to the host.
-void RunPass(PassKind pass, PassHost& host, PassCounters& counters);
+// How many threads read the mail files ahead of a pass unless told otherwise. Reading is
+// waiting for the disk far more than work for a processor, so even a machine with two cores
+// gains from many reads in flight: most on a cold disk or a network share.
+inline constexpr int kDefaultReaders = 16;
+
+// Runs one pass over the host's file list and writes its results back to the host. With
+// `readers` above 1, that many threads read the files ahead of the pass; the pass still
+// takes them in list order on the calling thread, and everything it reports, counts and
+// sets is what it would be with 1, when the calling thread reads each file itself. An
+// exception from the host leaves the pass with no reader left running.
+void RunPass(PassKind pass, PassHost& host, PassCounters& counters, int readers = kDefaultReaders);
 
 // The message a pass shows when the file list is empty.
 inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordner ausgewählt!";

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the house format, builds everything and runs every test,
-# three times over:
+# four times over:
 #   1. the default build (the window included) and its whole suite, and clang-tidy over the
 #      core;
 #   2. the fuzz targets (clang, libFuzzer, ASan + UBSan), each run once over its seed corpus;
-#   3. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+#   3. the suite without the window built with ThreadSanitizer: the passes' readers;
+#   4. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # SOLVANE_TEST_QUICK=1 stops after the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,4 +37,5 @@ ls engine/*.cpp files/*.cpp passes/*.cpp os/*.cpp |
 echo "=== clang-tidy: no warnings"
 [[ "${SOLVANE_TEST_QUICK:-0}" == 1 ]] && exit 0
 stage "fuzz targets over their seed corpora" fuzz
+stage "thread sanitizer build (core, passes, command line) and tests" tsan
 stage "sanitizer build (ASan + UBSan) and tests" asan

@@ -89,6 +89,11 @@ TEST_F(CliFolderTest, DaysSetTheThreshold) {
         {{"--days=-1"}, 3},  // c differs by 0 days, which exceeds -1
         {{"-d", "-2147483648"}, 3},
         {{"-d", "2147483647"}, 0},
+        // However many files are read at once, the result is the same.
+        {{"-j", "1", "-d", "-1"}, 3},
+        {{"-j1"}, 2},
+        {{"--jobs", "3", "--days=-1"}, 3},
+        {{"--jobs=256"}, 2},
     };
     for (const auto& row : rows) {
         std::vector<std::string> args = {"check"};
@@ -169,6 +174,13 @@ TEST(CliTest, BadUsageAndMissingFoldersExitWithTwo) {
         {{"restore", file}, "Den Ordner gibt es nicht: " + file},
         {{"explain"}, "Keine Datei angegeben."},
         {{"explain", "-r", file}, "Unbekannte Option: -r"},
+        {{"check", dir.path(), "--jobs"}, "Die Option --jobs braucht eine Anzahl Leser."},
+        {{"check", "-j", "0", dir.path()},
+         "Ungültige Anzahl Leser: \"0\" (erlaubt ist eine ganze Zahl von 1 bis 256)."},
+        {{"restore", "--jobs=257", dir.path()},
+         "Ungültige Anzahl Leser: \"257\" (erlaubt ist eine ganze Zahl von 1 bis 256)."},
+        {{"check", "-j", "2x", dir.path()},
+         "Ungültige Anzahl Leser: \"2x\" (erlaubt ist eine ganze Zahl von 1 bis 256)."},
     };
     for (const auto& row : rows) {
         const CliRun run = Cli(row.args);

@@ -325,7 +325,9 @@ EntryState StateOf(const std::string& path) {
     return state;
 }
 
-class HostileFolderTest : public ::testing::Test {
+// Run with the files read one after the other by the pass itself, and read ahead by many
+// readers: both must give exactly the same.
+class HostileFolderTest : public ::testing::TestWithParam<int> {
   protected:
     void SetUp() override {
         BuildArchive(dir_);
@@ -368,7 +370,7 @@ class HostileFolderTest : public ::testing::Test {
     std::map<std::string, EntryState> before_;
 };
 
-TEST_F(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
+TEST_P(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
     // Collection.
     VectorTarget target;
     const auto label = CollectMailFiles(WidenName(dir_.path()), u"*.eml", target, true, true);
@@ -390,7 +392,7 @@ TEST_F(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
 
     // Check pass: lists every differing file and changes nothing, not even an access time.
     PassCounters counters;
-    RunPass(PassKind::Check, host, counters);
+    RunPass(PassKind::Check, host, counters, GetParam());
     const std::vector<std::u16string> differing = ListedWhere(IsDiffering);
     EXPECT_EQ(host.results, differing);
     EXPECT_EQ(counters.DifferingCount, static_cast<std::int32_t>(differing.size()));
@@ -404,7 +406,7 @@ TEST_F(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
     }
 
     // Restore pass: sets exactly the writable differing files to their mail dates.
-    RunPass(PassKind::Restore, host, counters);
+    RunPass(PassKind::Restore, host, counters, GetParam());
     EXPECT_EQ(counters.DifferingCount, static_cast<std::int32_t>(differing.size()));
     EXPECT_EQ(host.results, ListedWhere([](const MailRow& row) {
                   return IsDiffering(row) && row.kind->strategy == Strategy::Date;
@@ -441,7 +443,7 @@ TEST_F(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
     EXPECT_EQ(changedDates, counters.SetCount + counters.SetCountFallback);
 
     // A second restore finds only the read-only files still differing and sets nothing.
-    RunPass(PassKind::Restore, host, counters);
+    RunPass(PassKind::Restore, host, counters, GetParam());
     EXPECT_EQ(counters.DifferingCount,
               static_cast<std::int32_t>(ListedWhere([](const MailRow& row) {
                                             return row.outcome == Outcome::DiffersReadOnly;
@@ -453,6 +455,12 @@ TEST_F(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
         EXPECT_EQ(afterSecond.at(path).times, state.times) << path;
     }
 }
+
+std::string ReadersName(const ::testing::TestParamInfo<int>& readers) {
+    return std::to_string(readers.param) + "_readers";
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, HostileFolderTest, ::testing::Values(1, 16), ReadersName);
 
 }  // namespace
 }  // namespace solvane

@@ -1,0 +1,104 @@
+#include "passes/ReadAhead.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/Text.h"
+
+namespace solvane {
+namespace {
+
+// Files in flight: enough that every reader has one and the pass finds the next one read
+// when it is done with the last, few enough that the memory stays small (about 5 KB each).
+std::size_t WindowFor(int readers) {
+    return 2 * static_cast<std::size_t>(std::max(readers, 1)) + 16;
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(int readers) : slots_(WindowFor(readers)) {
+    readers_.reserve(static_cast<std::size_t>(std::max(readers, 1)));
+    try {
+        for (int i = 0; i < std::max(readers, 1); ++i) {
+            readers_.emplace_back([this] { ReaderLoop(); });
+        }
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+ReadAhead::~ReadAhead() {
+    Stop();
+}
+
+void ReadAhead::Stop() {
+    // Raising published_ wakes every reader that waits for more files; each then sees
+    // stopping_ and ends.
+    stopping_.store(true);
+    published_.store(std::numeric_limits<std::uint64_t>::max());
+    published_.notify_all();
+    for (std::thread& reader : readers_) {
+        if (reader.joinable()) reader.join();
+    }
+    readers_.clear();
+}
+
+void ReadAhead::Add(std::u16string_view line, const Take& take) {
+    if (queued_ - taken_ == slots_.size()) TakeOldest(take);
+    Slot& slot = slots_[queued_ % slots_.size()];
+    slot.mail.path.assign(line);
+    NarrowNameInto(slot.mail.narrowPath, line);
+    slot.state.store(kQueued, std::memory_order_relaxed);
+    published_.store(++queued_, std::memory_order_release);
+    published_.notify_all();
+}
+
+void ReadAhead::Finish(const Take& take) {
+    while (taken_ < queued_) TakeOldest(take);
+}
+
+void ReadAhead::TakeOldest(const Take& take) {
+    Slot& slot = slots_[taken_ % slots_.size()];
+    for (std::uint32_t state = slot.state.load(std::memory_order_acquire); state != kRead;
+         state = slot.state.load(std::memory_order_acquire)) {
+        slot.state.wait(state, std::memory_order_acquire);
+    }
+    ReadMail& mail = slot.mail;
+    // The slot is the pass's until it is queued again: close the file on every way out.
+    struct Release {
+        ReadMail& mail;
+        ~Release() {
+            mail.file = os::File();
+            mail.failure = nullptr;
+        }
+    } release{mail};
+    ++taken_;
+    if (mail.failure) std::rethrow_exception(mail.failure);
+    take(mail);
+}
+
+void ReadAhead::ReaderLoop() {
+    os::FileOpener opener;
+    for (;;) {
+        const std::uint64_t seq = claimed_.fetch_add(1, std::memory_order_relaxed);
+        for (;;) {
+            const std::uint64_t published = published_.load(std::memory_order_acquire);
+            if (stopping_.load()) return;
+            if (published > seq) break;
+            published_.wait(published, std::memory_order_acquire);
+        }
+        Slot& slot = slots_[seq % slots_.size()];
+        ReadMail& mail = slot.mail;
+        try {
+            mail.file = opener.Open(mail.narrowPath);
+            mail.excerpt = Textdatei_AnfangsTeil_Einlesen(mail.file, mail.first);
+        } catch (...) {
+            mail.failure = std::current_exception();
+        }
+        slot.state.store(kRead, std::memory_order_release);
+        slot.state.notify_one();
+    }
+}
+
+}  // namespace solvane

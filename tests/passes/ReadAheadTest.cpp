@@ -1,0 +1,171 @@
+// Passes with the files read ahead by many readers against passes that read one file after
+// the other: the same calls to the host in the same order, the same counters and the same
+// file dates, over a generated tree larger than the readers' window.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "passes/Passes.h"
+#include "tests/passes/FakeHost.h"
+#include "tests/passes/SampleMail.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TempDir.h"
+
+namespace solvane::testing {
+namespace {
+
+constexpr int kMails = 300;
+
+// The relative path, kind, file date and write permission of generated mail `i`: every
+// strategy, read-only files, files dated before, on and long after their mail date, in a
+// few folders, with lines between them that name no mail file.
+struct Generated {
+    std::string relative;
+    SampleKind kind;
+    int hoursAfterMail;
+    bool readOnly;
+};
+
+Generated MailNumber(int i) {
+    static constexpr SampleKind kKinds[] = {SampleKind::Received, SampleKind::ReceivedFallback,
+                                            SampleKind::Date, SampleKind::UnparsableDate,
+                                            SampleKind::NoDate};
+    return {"f" + std::to_string(i % 7) + "/m" + std::to_string(i) + ".eml", kKinds[i % 5],
+            (i * 37) % 500 - 100, i % 11 == 0};
+}
+
+// Writes the tree into `dir` and returns the file list a user might leave for the pass.
+std::vector<std::string> WriteTree(const TempDir& dir) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < kMails; ++i) {
+        const Generated mail = MailNumber(i);
+        const std::string path = WriteSampleMail(dir, mail.relative, mail.kind,
+                                                 HoursAfter(kMailDate, mail.hoursAfterMail));
+        if (mail.readOnly) MakeReadOnly(path);
+        lines.push_back(path);
+        if (i % 50 == 0) lines.push_back(dir / ("f" + std::to_string(i % 7) + "/missing.eml"));
+        if (i % 60 == 0) lines.push_back(dir / "f1");
+        if (i % 70 == 0) lines.push_back("");
+    }
+    MakeFifo(dir / "f3/pipe.eml");
+    lines.push_back(dir / "f3/pipe.eml");
+    lines.push_back(lines.front());  // the same file twice
+    return lines;
+}
+
+// What a host saw, with the tree's folder taken out of every text, and the tree's dates.
+struct Outcome {
+    std::vector<std::string> calls;
+    std::vector<std::pair<std::size_t, std::size_t>> progress;
+    int thresholdReads;
+    int differing, set, setFallback;
+    std::map<std::string, std::time_t> dates;
+    friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::string WithoutFolder(std::string text, const std::string& folder) {
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder)) {
+        text.replace(at, folder.size(), "<tree>");
+    }
+    return text;
+}
+
+Outcome RunBoth(int readers) {
+    const TempDir dir;
+    FakeHost host;
+    host.SetLines(WriteTree(dir));
+    // The threshold changes from one read to the next, so reading it out of order would show.
+    host.thresholds.clear();
+    for (int i = 0; i < kMails; ++i) host.thresholds.push_back(i % 13 == 0 ? 5 : (i % 3) - 1);
+    PassCounters counters;
+    Outcome outcome;
+    RunPass(PassKind::Check, host, counters, readers);
+    RunPass(PassKind::Restore, host, counters, readers);
+    for (const std::string& call : host.calls)
+        outcome.calls.push_back(WithoutFolder(call, dir.path()));
+    outcome.progress = host.progress;
+    outcome.thresholdReads = host.thresholdReads;
+    outcome.differing = counters.DifferingCount;
+    outcome.set = counters.SetCount;
+    outcome.setFallback = counters.SetCountFallback;
+    for (int i = 0; i < kMails; ++i) {
+        const std::string relative = MailNumber(i).relative;
+        outcome.dates[relative] = ModifiedSeconds(dir / relative);
+    }
+    return outcome;
+}
+
+TEST(ReadAhead, ManyReadersGiveWhatOneGives) {
+    const Outcome alone = RunBoth(1);
+    // The tree holds enough of every kind that the comparison means something.
+    ASSERT_GT(alone.differing, 50);
+    ASSERT_GT(alone.set, 20);
+    ASSERT_GT(alone.setFallback, 10);
+    for (const int readers : {2, 3, 16, 64}) {
+        SCOPED_TRACE(std::to_string(readers) + " readers");
+        const Outcome ahead = RunBoth(readers);
+        EXPECT_EQ(ahead.calls, alone.calls);
+        EXPECT_EQ(ahead.progress, alone.progress);
+        EXPECT_EQ(ahead.thresholdReads, alone.thresholdReads);
+        EXPECT_EQ(ahead.differing, alone.differing);
+        EXPECT_EQ(ahead.set, alone.set);
+        EXPECT_EQ(ahead.setFallback, alone.setFallback);
+        EXPECT_EQ(ahead.dates, alone.dates);
+    }
+}
+
+// The threads of this process, as the system counts them.
+std::size_t ThreadCount() {
+    std::size_t count = 0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr) return 0;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] != '.') ++count;
+    }
+    ::closedir(tasks);
+    return count;
+}
+
+class FailingHost : public FakeHost {
+  public:
+    int failAt = 0;
+    std::int32_t Threshold() override {
+        if (++thresholdReads == failAt) throw std::runtime_error("host failure");
+        return 0;
+    }
+};
+
+// An exception from the host leaves the pass as it would without readers, with every file
+// before it set and none behind it, and no reader left running.
+TEST(ReadAhead, AnEscapingErrorStopsEveryReader) {
+    const std::size_t threadsBefore = ThreadCount();
+    for (const int failAt : {1, 2, 40}) {
+        SCOPED_TRACE("failing at threshold read " + std::to_string(failAt));
+        const TempDir dir;
+        std::vector<std::string> paths;
+        for (int i = 0; i < 60; ++i) {
+            paths.push_back(WriteSampleMail(dir, "m" + std::to_string(i) + ".eml", SampleKind::Date,
+                                            HoursAfter(kMailDate, 72)));
+        }
+        FailingHost host;
+        host.failAt = failAt;
+        host.SetLines(paths);
+        PassCounters counters;
+        EXPECT_THROW(RunPass(PassKind::Restore, host, counters, 16), std::runtime_error);
+        EXPECT_EQ(host.calls.back(), "End");
+        EXPECT_EQ(host.results.size(), static_cast<std::size_t>(failAt - 1));
+        for (int i = 0; i < 60; ++i) {
+            const CivilDateTime expected = i < failAt - 1 ? kMailDate : HoursAfter(kMailDate, 72);
+            EXPECT_EQ(ModifiedSeconds(paths[static_cast<std::size_t>(i)]), LocalSeconds(expected))
+                << i;
+        }
+        EXPECT_EQ(ThreadCount(), threadsBefore);
+    }
+}
+
+}  // namespace
+}  // namespace solvane::testing
