@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 
 namespace solvane::bench {
 namespace {
@@ -91,32 +93,54 @@ std::size_t FloorWalk(const std::string& root) {
     return fd < 0 ? 0 : WalkFolder(fd);
 }
 
-std::size_t FloorCheck(const std::vector<std::string>& paths) {
-    std::array<char, kExcerptBytes> buffer{};
-    std::size_t total = 0;
-    for (const std::string& path : paths) {
-        int fd = -1;
-        const long n = ReadStart(path, buffer, fd);
-        if (n > 0) total += static_cast<std::size_t>(n);
-        if (fd >= 0) ::close(fd);
+namespace {
+
+// One floor's work on one file: stat, open, read, (futimens,) close. Returns the bytes read
+// and one more for a date set.
+std::size_t FloorFile(const std::string& path, std::array<char, kExcerptBytes>& buffer,
+                      const struct timespec* times) {
+    int fd = -1;
+    const long n = ReadStart(path, buffer, fd);
+    std::size_t total = n > 0 ? static_cast<std::size_t>(n) : 0;
+    if (fd >= 0) {
+        if (times != nullptr && ::futimens(fd, times) == 0) ++total;
+        ::close(fd);
     }
     return total;
 }
 
-std::size_t FloorRestore(const std::vector<std::string>& paths, std::int64_t seconds) {
-    std::array<char, kExcerptBytes> buffer{};
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
-    std::size_t total = 0;
-    for (const std::string& path : paths) {
-        int fd = -1;
-        const long n = ReadStart(path, buffer, fd);
-        if (n > 0) total += static_cast<std::size_t>(n);
-        if (fd >= 0) {
-            if (::futimens(fd, times) == 0) ++total;
-            ::close(fd);
+// The work on every path, by `threads` threads that each take the next path not yet taken.
+std::size_t FloorFiles(const std::vector<std::string>& paths, int threads,
+                       const struct timespec* times) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> total{0};
+    const auto work = [&] {
+        std::array<char, kExcerptBytes> buffer{};
+        std::size_t sum = 0;
+        for (std::size_t i = next++; i < paths.size(); i = next++) {
+            sum += FloorFile(paths[i], buffer, times);
         }
+        total += sum;
+    };
+    if (threads <= 1) {
+        work();
+        return total;
     }
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) workers.emplace_back(work);
+    for (std::thread& worker : workers) worker.join();
     return total;
+}
+
+}  // namespace
+
+std::size_t FloorCheck(const std::vector<std::string>& paths, int threads) {
+    return FloorFiles(paths, threads, nullptr);
+}
+
+std::size_t FloorRestore(const std::vector<std::string>& paths, std::int64_t seconds, int threads) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+    return FloorFiles(paths, threads, times);
 }
 
 std::vector<std::string> ListMailPaths(const std::string& root) {

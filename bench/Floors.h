@@ -19,12 +19,14 @@ namespace solvane::bench {
 [[nodiscard]] std::size_t FloorWalk(const std::string& root);
 
 // Check floor: for each path stat, open, one read of up to 5000 bytes, close. Returns the
-// bytes read, so that nothing can be optimised away.
-[[nodiscard]] std::size_t FloorCheck(const std::vector<std::string>& paths);
+// bytes read, so that nothing can be optimised away. With `threads` above 1, that many
+// threads share the paths, each taking the next one not yet taken: the parallel floor.
+[[nodiscard]] std::size_t FloorCheck(const std::vector<std::string>& paths, int threads = 1);
 
 // Restore floor: the check floor plus one futimens per file, setting `seconds` (UTC) as the
 // modification date.
-[[nodiscard]] std::size_t FloorRestore(const std::vector<std::string>& paths, std::int64_t seconds);
+[[nodiscard]] std::size_t FloorRestore(const std::vector<std::string>& paths, std::int64_t seconds,
+                                       int threads = 1);
 
 // The full paths of the mail files below `root` in the order the collection lists them
 // (each folder's files by name, then each sub-folder by name). Used to set up the pass

@@ -2,24 +2,29 @@
 // they can't avoid, on a generated archive, and, when the window is built, the window's fill
 // of its two lists against the core's own time for the same work.
 //
-//   solvane-bench [--files N] [--reps R] [--keep] [--no-window]
+//   solvane-bench [--files N] [--reps R] [--readers R] [--keep] [--no-window] [--no-cold]
+//                 [--scale]
 //   solvane-bench [--files N] --generate FOLDER   # only write the archive, e.g. to profile
 //   solvane-bench [--files N] --reset FOLDER      # put its dates back after a restore pass
-//   solvane-bench --child PHASE FOLDER            # one measured run (walk-floor, walk-core,
+//   solvane-bench --child PHASE FOLDER [THREADS]  # one measured run (walk-floor, walk-core,
 //                                                 # walk-core-counted,
 //                                                 # check-floor, check-core, restore-floor,
-//                                                 # restore-core)
+//                                                 # restore-core; THREADS: the floor's
+//                                                 # threads or the pass's readers)
 //
 // Every measured run happens in a fresh child process (this program again, or the window's
 // benchmark program), floor and core alternating, so that each run reports the peak memory of
 // exactly its own work and neither side profits from the other's leftovers. The tree is
-// written once under /tmp, read once to warm the page cache, and removed at the end.
+// written once under /tmp, read once to warm the page cache, and removed at the end. Cold
+// runs drop the page cache (with the folder and file entries) before each run, which only
+// root may do.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,15 +45,18 @@ constexpr std::int64_t kFloorDate = 1110882030;
 struct Options {
     std::size_t files = 100000;
     int reps = 5;
+    int readers = kDefaultReaders;
     bool keep = false;
     bool window = true;
+    bool cold = true;
+    bool scale = false;
     std::string generate;  // only write the archive into this folder
     std::string reset;     // only reset the dates of the archive in this folder
 };
 
 // ---- The child side: one measured run, reported as one line of figures. ----
 
-int RunCorePass(PassKind kind, const std::string& root) {
+int RunCorePass(PassKind kind, const std::string& root, int readers) {
     ListHost host([&root] {
         ListTarget target;
         CollectWithCore(root, target);
@@ -56,7 +64,7 @@ int RunCorePass(PassKind kind, const std::string& root) {
     }());
     PassCounters counters;
     const Timer timer;
-    RunPass(kind, host, counters);
+    RunPass(kind, host, counters, readers);
     const std::size_t count =
         kind == PassKind::Check
             ? static_cast<std::size_t>(counters.DifferingCount)
@@ -65,7 +73,7 @@ int RunCorePass(PassKind kind, const std::string& root) {
     return 0;
 }
 
-int RunPhase(const std::string& phase, const std::string& root) {
+int RunPhase(const std::string& phase, const std::string& root, int threads) {
     if (phase == "walk-floor") {
         const Timer timer;
         const std::size_t count = FloorWalk(root);
@@ -89,13 +97,13 @@ int RunPhase(const std::string& phase, const std::string& root) {
     if (phase == "check-floor" || phase == "restore-floor") {
         const std::vector<std::string> paths = ListMailPaths(root);
         const Timer timer;
-        const std::size_t bytes =
-            phase == "check-floor" ? FloorCheck(paths) : FloorRestore(paths, kFloorDate);
+        const std::size_t bytes = phase == "check-floor" ? FloorCheck(paths, threads)
+                                                         : FloorRestore(paths, kFloorDate, threads);
         ReportRun(timer, bytes == 0 ? 0 : paths.size());
         return 0;
     }
-    if (phase == "check-core") return RunCorePass(PassKind::Check, root);
-    if (phase == "restore-core") return RunCorePass(PassKind::Restore, root);
+    if (phase == "check-core") return RunCorePass(PassKind::Check, root, threads);
+    if (phase == "restore-core") return RunCorePass(PassKind::Restore, root, threads);
     std::fprintf(stderr, "unknown phase %s\n", phase.c_str());
     return 2;
 }
@@ -141,19 +149,6 @@ bool ResetDates(const ArchiveOptions& archive) {
     return false;
 }
 
-// Floor and core of one piece of work, alternating, each run in its own process. The
-// restore pass changes dates, so its tree is reset (untimed) before every run.
-void Compare(const Context& c, const std::string& work, bool resetDates, Sample& floor,
-             Sample& core, const std::string& coreVariant = "core") {
-    for (int rep = 0; rep < c.options.reps; ++rep) {
-        if (resetDates && !ResetDates(c.archive)) floor.ok = core.ok = false;
-        Run({c.self, "--child", work + "-floor", c.archive.root}, floor);
-        if (resetDates && !ResetDates(c.archive)) floor.ok = core.ok = false;
-        Run({c.self, "--child", work + "-" + coreVariant, c.archive.root}, core);
-    }
-    if (resetDates && !ResetDates(c.archive)) core.ok = false;
-}
-
 double PerFile(double ms, std::size_t files) {
     return files == 0 ? 0 : ms * 1000.0 / static_cast<double>(files);
 }
@@ -184,33 +179,145 @@ void PrintHeader(const char* left, const char* right) {
                 "us/file", "us/file", "MiB", "MiB");
 }
 
-void CoreSection(const Context& c, std::size_t mailFiles) {
-    std::printf("\nCore against the floor (N = %zu, median of %d runs, each in a fresh process)",
-                mailFiles, c.options.reps);
+// Drops the page cache, with the cached folder and file entries, after writing back what
+// is dirty: the next run reads from the disk as the first run after a reboot does. False
+// when this process may not (only root may).
+bool DropCaches() {
+    ::sync();
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool dropped = ::write(fd, "3\n", 2) == 2;
+    ::close(fd);
+    return dropped;
+}
+
+// One measured kind of run: a child phase and its floor threads or pass readers.
+struct Variant {
+    std::string phase;
+    int threads = 1;
+};
+
+// Every variant once per repetition, in turn, each in a fresh process on the tree `root`.
+// With `resetDates` the tree's dates are put back (untimed) before each run, with `cold` the
+// page cache is dropped right before it.
+std::vector<Sample> Alternate(const Context& c, const std::string& root,
+                              const std::vector<Variant>& variants, bool resetDates, bool cold) {
+    std::vector<Sample> samples(variants.size());
+    for (int rep = 0; rep < c.options.reps; ++rep) {
+        for (std::size_t v = 0; v < variants.size(); ++v) {
+            if (resetDates && !ResetDates(c.archive)) samples[v].ok = false;
+            if (cold && !DropCaches()) samples[v].ok = false;
+            Run({c.self, "--child", variants[v].phase, root, std::to_string(variants[v].threads)},
+                samples[v]);
+        }
+    }
+    if (resetDates && !ResetDates(c.archive)) samples.back().ok = false;
+    return samples;
+}
+
+void CoreSection(const Context& c, std::size_t mailFiles, bool cold) {
+    std::printf(
+        "\nCollection against the floor (N = %zu, median of %d runs, each in a fresh process)",
+        mailFiles, c.options.reps);
     PrintHeader("floor", "core");
-    Sample walkFloor, walkCore, countedFloor, countedCore, checkFloor, checkCore, restoreFloor,
-        restoreCore;
-    Compare(c, "walk", false, walkFloor, walkCore);
-    PrintRow("collection (recursive)", walkFloor, walkCore, mailFiles);
-    Compare(c, "walk", false, countedFloor, countedCore, "core-counted");
-    PrintRow("  paths counted, not kept", countedFloor, countedCore, mailFiles);
-    Compare(c, "check", false, checkFloor, checkCore);
-    PrintRow("check pass", checkFloor, checkCore, mailFiles);
-    Compare(c, "restore", true, restoreFloor, restoreCore);
-    PrintRow("restore pass", restoreFloor, restoreCore, mailFiles);
+    const std::string& root = c.archive.root;
+    auto walk = Alternate(c, root, {{"walk-floor"}, {"walk-core"}}, false, false);
+    PrintRow("collection (recursive)", walk[0], walk[1], mailFiles);
+    auto counted = Alternate(c, root, {{"walk-floor"}, {"walk-core-counted"}}, false, false);
+    PrintRow("  paths counted, not kept", counted[0], counted[1], mailFiles);
+    if (cold) {
+        auto walkCold = Alternate(c, root, {{"walk-floor"}, {"walk-core"}}, false, true);
+        PrintRow("collection, cold", walkCold[0], walkCold[1], mailFiles);
+    }
+    std::printf("files found: floor %zu, core %zu\n", walk[0].count, walk[1].count);
     std::printf(
-        "files found: floor %zu, core %zu; differing in the check pass: %zu; "
-        "set by the restore pass: %zu\n",
-        walkFloor.count, walkCore.count, checkCore.count, restoreCore.count);
-    std::printf(
-        "floors: collection = opendir/readdir walk matching names; check = stat, open, "
-        "read <= 5000 bytes, close;\n        restore = the check floor + one futimens "
-        "per file\n");
-    std::printf(
-        "the collection keeps its paths in a list of large blocks; \"counted, not kept\" "
-        "is the same\ncollection handing each path to a target that only counts "
-        "them, to tell its own work from\nwriting some 20 MB of paths into fresh "
+        "floor: an opendir/readdir walk matching names. The collection keeps its paths in a "
+        "list of large\nblocks; \"counted, not kept\" hands each path to a target that only "
+        "counts them, to tell its own\nwork from writing some 20 MB of paths into fresh "
         "memory\n");
+}
+
+void PrintPassHeader(int readers) {
+    const std::string r = std::to_string(readers);
+    std::printf("\n%-24s %9s %9s %9s %9s %7s %7s %7s %8s %7s\n", "", "floor", "floor", "core",
+                "core", ("core " + r).c_str(), ("core " + r).c_str(), "core 1",
+                ("core " + r).c_str(), ("core " + r).c_str());
+    std::printf("%-24s %9s %9s %9s %9s %7s %7s %7s %8s %7s\n", "work", "1 thread",
+                (r + " thr.").c_str(), (r + " read.").c_str(), "1 reader", "/fl. 1",
+                ("/fl. " + r).c_str(), "/fl. 1", "us/file", "MiB");
+    std::printf("%-24s %9s %9s %9s %9s\n", "", "ms", "ms", "ms", "ms");
+}
+
+// Floors with one thread and with `readers` threads, the pass with `readers` and with one
+// reader: their medians, ratios, the pass's time per file and its peak memory.
+void PrintPassRow(const std::string& label, const std::vector<Sample>& s, std::size_t files) {
+    const bool ok = std::all_of(s.begin(), s.end(), [](const Sample& x) { return x.ok; });
+    std::printf("%-24s %9.1f %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f %8.2f %7.1f%s\n", label.c_str(),
+                s[0].median(), s[1].median(), s[2].median(), s[3].median(),
+                Ratio(s[2].median(), s[0].median()), Ratio(s[2].median(), s[1].median()),
+                Ratio(s[3].median(), s[0].median()), PerFile(s[2].median(), files),
+                Mib(s[2].peakKib), ok ? "" : "   (runs failed)");
+}
+
+std::vector<Sample> PassRuns(const Context& c, const std::string& root, const std::string& work,
+                             bool cold) {
+    const int r = c.options.readers;
+    return Alternate(
+        c, root,
+        {{work + "-floor", 1}, {work + "-floor", r}, {work + "-core", r}, {work + "-core", 1}},
+        work == "restore", cold);
+}
+
+void PassSection(const Context& c, std::size_t mailFiles, bool cold) {
+    std::printf("\nPasses against the floors (N = %zu, median of %d runs, each in a fresh process)",
+                mailFiles, c.options.reps);
+    PrintPassHeader(c.options.readers);
+    const std::string& root = c.archive.root;
+    const auto checkWarm = PassRuns(c, root, "check", false);
+    PrintPassRow("check pass, warm", checkWarm, mailFiles);
+    const auto restoreWarm = PassRuns(c, root, "restore", false);
+    PrintPassRow("restore pass, warm", restoreWarm, mailFiles);
+    if (cold) {
+        PrintPassRow("check pass, cold", PassRuns(c, root, "check", true), mailFiles);
+        PrintPassRow("restore pass, cold", PassRuns(c, root, "restore", true), mailFiles);
+    } else {
+        std::printf("cold: not measured (%s)\n",
+                    c.options.cold ? "the page cache can only be dropped as root" : "--no-cold");
+    }
+    std::printf(
+        "differing in the check pass: %zu (1 reader: %zu); set by the restore pass: %zu "
+        "(1 reader: %zu)\n",
+        checkWarm[2].count, checkWarm[3].count, restoreWarm[2].count, restoreWarm[3].count);
+    std::printf(
+        "floors: check = stat, open, read <= 5000 bytes, close per file; restore = the check "
+        "floor + one\nfutimens per file; with N threads, each thread takes the next file not "
+        "yet taken. cold: the page\ncache, with the folder and file entries, dropped before "
+        "each run\n");
+}
+
+// The warm check pass's time per file on trees of N/4, N and (with --scale) 4 N mails, so
+// that a cost growing faster than the number of files shows.
+void ScaleSection(const Context& c, std::size_t mailFiles, const std::string& bigRoot,
+                  std::size_t bigFiles) {
+    std::printf("\nWarm check pass per file as N grows (%d readers)\n", c.options.readers);
+    struct Tree {
+        std::string name;
+        std::string root;
+    };
+    std::vector<Tree> trees = {{"N/4", c.archive.root + "/" + kFirstAccount},
+                               {"N", c.archive.root}};
+    if (!bigRoot.empty()) trees.push_back({"4N", bigRoot});
+    for (const Tree& tree : trees) {
+        const auto runs = Alternate(
+            c, tree.root, {{"check-floor", 1}, {"check-core", c.options.readers}}, false, false);
+        const std::size_t files = tree.root == bigRoot ? bigFiles
+                                  : tree.name == "N"   ? mailFiles
+                                                       : runs[0].count;
+        std::printf(
+            "  %-4s = %7zu files: floor 1 thread %6.2f us/file, core %6.2f us/file, ratio %.2f\n",
+            tree.name.c_str(), files, PerFile(runs[0].median(), files),
+            PerFile(runs[1].median(), files), Ratio(runs[1].median(), runs[0].median()));
+    }
 }
 
 // One piece of the window's work against the core's own time for it, on the tree `root`.
@@ -296,8 +403,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.files = std::stoul(argv[++i]);
         } else if (arg == "--reps" && hasValue) {
             options.reps = std::stoi(argv[++i]);
+        } else if (arg == "--readers" && hasValue) {
+            options.readers = std::stoi(argv[++i]);
         } else if (arg == "--keep") {
             options.keep = true;
+        } else if (arg == "--no-cold") {
+            options.cold = false;
+        } else if (arg == "--scale") {
+            options.scale = true;
         } else if (arg == "--no-window") {
             options.window = false;
         } else if (arg == "--generate" && hasValue) {
@@ -306,12 +419,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.reset = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: solvane-bench [--files N] [--reps R] [--keep] [--no-window]\n"
+                         "usage: solvane-bench [--files N] [--reps R] [--readers R] [--keep]\n"
+                         "                     [--no-window] [--no-cold] [--scale]\n"
                          "       solvane-bench [--files N] --generate|--reset FOLDER\n");
             return false;
         }
     }
-    return options.files >= 4 && options.reps >= 1;
+    return options.files >= 4 && options.reps >= 1 && options.readers >= 1;
 }
 
 // Freeing the blocks of 100 000 files takes minutes on a file system mounted with "discard",
@@ -369,9 +483,21 @@ int RunBenchmark(const Options& options) {
     c.archive = {base + "/archiv", options.files, ArchiveOptions{}.seed};
     ArchiveSummary summary;
     bool ok = Generate(c.archive, summary);
+    const bool cold = options.cold && DropCaches();
     if (ok) {
         PrintKinds(summary);
-        CoreSection(c, summary.mailFiles);
+        CoreSection(c, summary.mailFiles, cold);
+        PassSection(c, summary.mailFiles, cold);
+    }
+    if (ok) {
+        std::string bigRoot;
+        ArchiveSummary big;
+        if (options.scale) {
+            const ArchiveOptions bigArchive{base + "/gross", 4 * options.files,
+                                            ArchiveOptions{}.seed + 1};
+            if (Generate(bigArchive, big)) bigRoot = bigArchive.root;
+        }
+        ScaleSection(c, summary.mailFiles, bigRoot, big.mailFiles);
     }
     if (ok && !c.windowProgram.empty()) {
         WindowSection(c);
@@ -387,8 +513,8 @@ int RunBenchmark(const Options& options) {
 }  // namespace solvane::bench
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-        return solvane::bench::RunPhase(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--child") == 0) {
+        return solvane::bench::RunPhase(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 1);
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known
     solvane::bench::Options options;

@@ -142,6 +142,15 @@ class FailingHost : public FakeHost {
 // An exception from the host leaves the pass as it would without readers, with every file
 // before it set and none behind it, and no reader left running.
 TEST(ReadAhead, AnEscapingErrorStopsEveryReader) {
+    // A pass that ends normally first: a sanitizer may keep a thread of its own from the
+    // first thread the process starts.
+    {
+        const TempDir dir;
+        FakeHost host;
+        host.SetLines({WriteSampleMail(dir, "m.eml", SampleKind::Date, kMailDate)});
+        PassCounters counters;
+        RunPass(PassKind::Check, host, counters, 16);
+    }
     const std::size_t threadsBefore = ThreadCount();
     for (const int failAt : {1, 2, 40}) {
         SCOPED_TRACE("failing at threshold read " + std::to_string(failAt));
