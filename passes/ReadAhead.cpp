@@ -1,7 +1,6 @@
 #include "passes/ReadAhead.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/Text.h"
 
@@ -33,11 +32,13 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::Stop() {
-    // Raising published_ wakes every reader that waits for more files; each then sees
-    // stopping_ and ends.
+    // Changing every slot's state wakes the readers that wait on one; each then sees
+    // stopping_ and ends. A reader in the middle of a file finishes it first.
     stopping_.store(true);
-    published_.store(std::numeric_limits<std::uint64_t>::max());
-    published_.notify_all();
+    for (Slot& slot : slots_) {
+        slot.state.store(kStopped);
+        slot.state.notify_all();
+    }
     for (std::thread& reader : readers_) {
         if (reader.joinable()) reader.join();
     }
@@ -46,12 +47,12 @@ void ReadAhead::Stop() {
 
 void ReadAhead::Add(std::u16string_view line, const Take& take) {
     if (queued_ - taken_ == slots_.size()) TakeOldest(take);
-    Slot& slot = slots_[queued_ % slots_.size()];
+    const std::uint64_t seq = queued_++;
+    Slot& slot = slots_[seq % slots_.size()];
     slot.mail.path.assign(line);
     NarrowNameInto(slot.mail.narrowPath, line);
-    slot.state.store(kQueued, std::memory_order_relaxed);
-    published_.store(++queued_, std::memory_order_release);
-    published_.notify_all();
+    slot.state.store(Queued(seq), std::memory_order_release);
+    slot.state.notify_all();
 }
 
 void ReadAhead::Finish(const Take& take) {
@@ -59,8 +60,9 @@ void ReadAhead::Finish(const Take& take) {
 }
 
 void ReadAhead::TakeOldest(const Take& take) {
-    Slot& slot = slots_[taken_ % slots_.size()];
-    for (std::uint32_t state = slot.state.load(std::memory_order_acquire); state != kRead;
+    const std::uint64_t seq = taken_++;
+    Slot& slot = slots_[seq % slots_.size()];
+    for (std::uint32_t state = slot.state.load(std::memory_order_acquire); state != Read(seq);
          state = slot.state.load(std::memory_order_acquire)) {
         slot.state.wait(state, std::memory_order_acquire);
     }
@@ -73,7 +75,6 @@ void ReadAhead::TakeOldest(const Take& take) {
             mail.failure = nullptr;
         }
     } release{mail};
-    ++taken_;
     if (mail.failure) std::rethrow_exception(mail.failure);
     take(mail);
 }
@@ -82,13 +83,13 @@ void ReadAhead::ReaderLoop() {
     os::FileOpener opener;
     for (;;) {
         const std::uint64_t seq = claimed_.fetch_add(1, std::memory_order_relaxed);
-        for (;;) {
-            const std::uint64_t published = published_.load(std::memory_order_acquire);
-            if (stopping_.load()) return;
-            if (published > seq) break;
-            published_.wait(published, std::memory_order_acquire);
-        }
         Slot& slot = slots_[seq % slots_.size()];
+        for (;;) {
+            const std::uint32_t state = slot.state.load(std::memory_order_acquire);
+            if (stopping_.load()) return;
+            if (state == Queued(seq)) break;
+            slot.state.wait(state, std::memory_order_acquire);
+        }
         ReadMail& mail = slot.mail;
         try {
             mail.file = opener.Open(mail.narrowPath);
@@ -96,8 +97,8 @@ void ReadAhead::ReaderLoop() {
         } catch (...) {
             mail.failure = std::current_exception();
         }
-        slot.state.store(kRead, std::memory_order_release);
-        slot.state.notify_one();
+        slot.state.store(Read(seq), std::memory_order_release);
+        slot.state.notify_all();
     }
 }
 

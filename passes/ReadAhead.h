@@ -53,10 +53,23 @@ class ReadAhead {
     void Finish(const Take& take);
 
   private:
-    enum State : std::uint32_t { kFree, kQueued, kRead };
+    // A slot's state names the file it holds and how far it got: Queued(seq) once the pass
+    // has put the file's path there, Read(seq) once a reader has read it. Readers and the
+    // pass each wait on the state of the one slot they need, so a file queued wakes no more
+    // than the reader that took it up, and a file read no more than the pass.
+    static constexpr std::uint32_t Queued(std::uint64_t seq) {
+        return static_cast<std::uint32_t>(seq * 2 + 1);
+    }
+    static constexpr std::uint32_t Read(std::uint64_t seq) {
+        return static_cast<std::uint32_t>(seq * 2 + 2);
+    }
+    static constexpr std::uint32_t kUnused = 0;
+    // Set by Stop: differs from every state a reader can be waiting to change. (Queued of
+    // the one file whose tag it shares is never waited for: the reader sees stopping_.)
+    static constexpr std::uint32_t kStopped = 0xFFFF'FFFF;
     struct Slot {
         ReadMail mail;
-        std::atomic<std::uint32_t> state{kFree};
+        std::atomic<std::uint32_t> state{kUnused};
     };
 
     void TakeOldest(const Take& take);
@@ -64,10 +77,9 @@ class ReadAhead {
     void Stop();
 
     std::vector<Slot> slots_;
-    std::uint64_t queued_ = 0;                 // files queued by the pass
-    std::uint64_t taken_ = 0;                  // files taken over by the pass
-    std::atomic<std::uint64_t> published_{0};  // files the readers may read: [0, published_)
-    std::atomic<std::uint64_t> claimed_{0};    // the next file a reader takes up
+    std::uint64_t queued_ = 0;               // files queued by the pass
+    std::uint64_t taken_ = 0;                // files taken over by the pass
+    std::atomic<std::uint64_t> claimed_{0};  // the next file a reader takes up
     std::atomic<bool> stopping_{false};
     std::vector<std::thread> readers_;
 };
