@@ -14,6 +14,10 @@ constexpr int kMaxExcerptReads = static_cast<int>(kExcerptLimit / kChunkSize) + 
 
 std::string_view KeepExcerptBytes(std::span<char> bytes) {
     bytes = bytes.first(std::min(bytes.size(), kExcerptLimit));
+    // Most mails hold no zero byte at all, and then every byte is kept.
+    if (std::string_view(bytes.data(), bytes.size()).find('\0') == std::string_view::npos) {
+        return std::string_view(bytes.data(), bytes.size());
+    }
     std::size_t kept = 0;
     // A zero byte ends the text of its own chunk only: old mail stores pad or damage files
     // with zeros, and the header behind a damaged chunk is still worth reading.

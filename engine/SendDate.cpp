@@ -23,21 +23,28 @@ constexpr std::string_view kTabMark = "#tab#";
 // of its own value and every other byte for a character outside ASCII, so a pattern is
 // found in the bytes exactly where it stands in the decoded text.
 
-// True when the "for " at `p` has a TAB in front when every TAB is read as "#tab#": a TAB
-// right in front, or "#tab#" or a TAB and "tab#" written in front, which read the same.
-bool BehindTab(std::string_view excerpt, std::size_t p) {
-    if (p >= 1 && excerpt[p - 1] == '\t') return true;
-    const std::size_t mark = kTabMark.size();
-    return p >= mark && excerpt.substr(p - mark + 1, mark - 1) == kTabMark.substr(1) &&
-           (excerpt[p - mark] == '\t' || excerpt[p - mark] == '#');
-}
-
-// The Received strategy reads every TAB as "#tab#" and takes the last "#tab#for ": the
-// position of its "for ", or kNone. The forward search finds the candidates with memchr.
+// The Received strategy reads every TAB as "#tab#" and takes the last "#tab#for ". That is
+// the last "for " with a TAB right in front, or with "#tab#" or a TAB and "tab#" written in
+// front, which read the same. Returns the position of that "for ", or kNone. TABs and '#'
+// are rare in a mail's start, so the search goes from one of them to the next.
 std::size_t FindLastTabFor(std::string_view excerpt) {
+    constexpr std::string_view kRestOfMark = kTabMark.substr(1);  // "tab#"
     std::size_t last = kNone;
-    for (std::size_t p = excerpt.find(kFor); p != kNone; p = excerpt.find(kFor, p + 1)) {
-        if (BehindTab(excerpt, p)) last = p;
+    const auto take = [&](std::size_t p) { last = last == kNone ? p : std::max(last, p); };
+    for (std::size_t tab = excerpt.find('\t'); tab != kNone; tab = excerpt.find('\t', tab + 1)) {
+        const std::string_view behind = excerpt.substr(tab + 1);
+        if (behind.starts_with(kFor)) take(tab + 1);
+        if (behind.starts_with(kRestOfMark) &&
+            behind.substr(kRestOfMark.size()).starts_with(kFor)) {
+            take(tab + 1 + kRestOfMark.size());
+        }
+    }
+    for (std::size_t hash = excerpt.find('#'); hash != kNone; hash = excerpt.find('#', hash + 1)) {
+        const std::string_view behind = excerpt.substr(hash + 1);
+        if (behind.starts_with(kRestOfMark) &&
+            behind.substr(kRestOfMark.size()).starts_with(kFor)) {
+            take(hash + 1 + kRestOfMark.size());
+        }
     }
     return last;
 }
@@ -149,8 +156,10 @@ bool StartsWithIgnoringAsciiCase(View text, View pattern) {
 // `to`, which has the same length. The scan goes on behind the occurrence, so a replaced
 // name is never looked at again.
 void ReplaceIgnoringCase(Text& text, View from, View to) {
+    const char16_t first = FoldAscii(from[0]);
     for (std::size_t i = 0; i + from.size() <= text.size();) {
-        if (StartsWithIgnoringAsciiCase(View(text).substr(i), from)) {
+        if (FoldAscii(text[i]) == first &&
+            StartsWithIgnoringAsciiCase(View(text).substr(i), from)) {
             std::copy(to.begin(), to.end(), text.begin() + static_cast<std::ptrdiff_t>(i));
             i += from.size();
         } else {
