@@ -15,10 +15,7 @@
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
 #include "passes/Passes.h"
-
-#ifndef SOLVANE_VERSION
-#define SOLVANE_VERSION "0"
-#endif
+#include "solvane/Version.h"
 
 namespace solvane {
 namespace {
@@ -177,7 +174,7 @@ int Dispatch(const Request& request, std::ostream& out, std::ostream& err, bool 
         return kExitOk;
     }
     if (std::holds_alternative<VersionRequest>(request)) {
-        out << "solvane-cli " << SOLVANE_VERSION << '\n';
+        out << "solvane-cli " << kVersion << '\n';
         return kExitOk;
     }
     if (const auto* usage = std::get_if<UsageError>(&request)) {

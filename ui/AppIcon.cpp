@@ -7,7 +7,7 @@ namespace solvane::ui {
 
 namespace {
 
-// Everything is drawn on a 32-unit grid and scaled, so each size is drawn sharp.
+// Everything is drawn on the 32-unit grid and scaled, so each size is drawn sharp.
 void DrawEnvelope(QPainter& p) {
     const QRectF body(2, 7, 26, 18);
     p.setPen(QPen(QColor(60, 60, 90), 1.5));
@@ -33,14 +33,18 @@ void DrawClock(QPainter& p) {
 
 }  // namespace
 
+void PaintAppIcon(QPainter& painter) {
+    DrawEnvelope(painter);
+    DrawClock(painter);
+}
+
 QPixmap DrawAppIcon(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    DrawEnvelope(p);
-    DrawClock(p);
+    p.scale(size / double{kAppIconGrid}, size / double{kAppIconGrid});
+    PaintAppIcon(p);
     return pixmap;
 }
 

@@ -27,9 +27,10 @@ class Dialogs {
     virtual void Error(const QString& text) = 0;
     // Shows `dialog` modally and returns its result.
     virtual int ExecModal(QDialog& dialog) = 0;
-    // Hands a document or web address to the desktop's associated program without waiting;
-    // a failure is not reported.
-    virtual void OpenExternal(const QUrl& url) = 0;
+    // Hands a document or web address to the desktop's associated program without waiting.
+    // False when the desktop could not start a program for it; what that program then does
+    // (a viewer that fails on the file, say) is not known here.
+    [[nodiscard]] virtual bool OpenExternal(const QUrl& url) = 0;
 };
 
 // The real boxes and dialogs of the desktop.
@@ -43,7 +44,7 @@ class QtDialogs final : public Dialogs {
     void Message(const QString& text) override;
     void Error(const QString& text) override;
     int ExecModal(QDialog& dialog) override;
-    void OpenExternal(const QUrl& url) override;
+    bool OpenExternal(const QUrl& url) override;
 
   private:
     QWidget* owner_;

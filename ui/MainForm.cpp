@@ -1,6 +1,7 @@
 #include "ui/MainForm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
 #include "ui/AppIcon.h"
+#include "ui/HelpFile.h"
 #include "ui/SpinEdit.h"
 #include "ui/info/AboutBox.h"
 
@@ -21,6 +23,12 @@ namespace {
 
 QString ToQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString WebsiteNotOpenedText() {
+    return QStringLiteral(
+               "Die Website \"%1\" ließ sich nicht öffnen. Ist ein Web-Browser eingerichtet?")
+        .arg(QString::fromLatin1(kPublisherAddress));
 }
 
 }  // namespace
@@ -69,8 +77,8 @@ void TMainForm::Guarded(void (TMainForm::*handler)()) {
     }
 }
 
-// The start folder is where the help file is looked for: the working folder the program
-// was started in, not the program's own folder.
+// The start folder is the first place the help file is looked for: the working folder the
+// program was started in, not the program's own folder.
 void TMainForm::FormCreate() {
     startFolder_ = ToQString(CurrentFolder());
     if (!startFolder_.isEmpty() && !startFolder_.endsWith(u'/')) {
@@ -127,7 +135,16 @@ void TMainForm::Beenden1Click() {
 }
 
 void TMainForm::Hilfedatei1Click() {
-    dialogs_.OpenExternal(QUrl::fromLocalFile(startFolder_ + QString::fromLatin1(kHelpFileName)));
+    const QStringList candidates =
+        HelpFileCandidates(startFolder_, QCoreApplication::applicationDirPath());
+    const std::optional<QString> help = FindHelpFile(candidates);
+    if (!help) {
+        dialogs_.Message(HelpNotFoundText(candidates));
+        return;
+    }
+    if (!dialogs_.OpenExternal(QUrl::fromLocalFile(*help))) {
+        dialogs_.Message(HelpNotOpenedText(*help));
+    }
 }
 
 void TMainForm::infoClick() {
@@ -137,7 +154,9 @@ void TMainForm::infoClick() {
 }
 
 void TMainForm::WebsitevonVelmora1Click() {
-    dialogs_.OpenExternal(QUrl(QString::fromLatin1(kPublisherAddress)));
+    if (!dialogs_.OpenExternal(QUrl(QString::fromLatin1(kPublisherAddress)))) {
+        dialogs_.Message(WebsiteNotOpenedText());
+    }
 }
 
 std::size_t TMainForm::FileLineCount() {

@@ -36,7 +36,6 @@ inline constexpr QSize kMinimumOuterSize{646, 510};
 inline constexpr QPoint kOpeningPosition{377, 124};
 inline constexpr int kLabelHeight = 18;
 
-inline constexpr const char* kHelpFileName = "Solvane-Hilfe.pdf";
 inline constexpr const char* kPublisherAddress = "https://www.velmora.example/";
 
 class TMainForm : public QMainWindow, private PassHost {

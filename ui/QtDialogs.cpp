@@ -66,10 +66,10 @@ int QtDialogs::ExecModal(QDialog& dialog) {
     return dialog.exec();
 }
 
-void QtDialogs::OpenExternal(const QUrl& url) {
-    // Starts the associated program detached; a missing viewer or browser is the
-    // desktop's business, so the result is not looked at.
-    (void)QDesktopServices::openUrl(url);
+bool QtDialogs::OpenExternal(const QUrl& url) {
+    // Starts the associated program detached (on Linux through xdg-open); false when none
+    // could be started.
+    return QDesktopServices::openUrl(url);
 }
 
 }  // namespace solvane::ui

@@ -21,6 +21,7 @@ class ScriptedDialogs final : public Dialogs {
     bool answerYes = false;
     QString failOnChoose;                  // not empty: the chooser throws with this message
     std::function<int(QDialog&)> onModal;  // empty: every modal dialog is rejected at once
+    bool desktopOpens = true;              // false: the desktop can start no program for a document
 
     // What the window asked and showed.
     struct Choice {
@@ -36,7 +37,10 @@ class ScriptedDialogs final : public Dialogs {
     void Message(const QString& text) override { messages.append(text); }
     void Error(const QString& text) override { errors.append(text); }
     int ExecModal(QDialog& dialog) override;
-    void OpenExternal(const QUrl& url) override { opened.push_back(url); }
+    bool OpenExternal(const QUrl& url) override {
+        opened.push_back(url);
+        return desktopOpens;
+    }
 };
 
 }  // namespace solvane::ui

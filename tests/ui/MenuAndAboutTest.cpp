@@ -1,6 +1,4 @@
 // The menu commands and the about box.
-#include <unistd.h>
-
 #include <QAction>
 #include <QFrame>
 #include <QMenu>
@@ -8,6 +6,7 @@
 #include <QTest>
 
 #include "WindowFixture.h"
+#include "solvane/Version.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane::ui::testing {
@@ -71,24 +70,6 @@ TEST_F(WindowTest, WebsiteCommandOpensThePublishersAddress) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
-// The help file is looked for in the folder the program was started in.
-TEST(HelpCommand, OpensTheHelpFileOfTheStartFolder) {
-    TempDir start;
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(start.path().c_str()), 0);
-    ScriptedDialogs dialogs;
-    TMainForm form(dialogs);
-    ASSERT_EQ(chdir(previous), 0);
-
-    EXPECT_EQ(form.StartFolder(), Q(start.path()) + u'/');
-    form.findChild<QAction*>(QStringLiteral("Hilfedatei1"))->trigger();
-    ASSERT_EQ(dialogs.opened.size(), 1u);
-    EXPECT_EQ(dialogs.opened[0], QUrl::fromLocalFile(Q(start.path()) + "/Solvane-Hilfe.pdf"));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.errors.isEmpty());
-}
-
 TEST_F(WindowTest, InfoShowsTheSameAboutBoxEveryTime) {
     struct Seen {
         QStringList texts;
@@ -116,7 +97,7 @@ TEST_F(WindowTest, InfoShowsTheSameAboutBoxEveryTime) {
     ASSERT_EQ(seen.size(), 2u);
     ASSERT_EQ(dialogs.modals.size(), 2u);
     EXPECT_EQ(dialogs.modals[0], about.get());
-    EXPECT_EQ(seen[0].texts[0], QStringLiteral("Solvane Version 1.0"));
+    EXPECT_EQ(seen[0].texts[0], QStringLiteral("Solvane Version ") + QString::fromLatin1(kVersion));
     EXPECT_EQ(seen[0].texts[1], QStringLiteral("Stellt das Datum von auf Festplatte "));
     EXPECT_EQ(seen[0].texts[2], QStringLiteral("gespeicherten E-Mails wieder her."));
     EXPECT_EQ(seen[0].texts[3], QStringLiteral("Freeware"));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "solvane/Version.h"
 #include "ui/Fonts.h"
 
 namespace solvane::ui {
@@ -41,7 +42,8 @@ TAboutBox::TAboutBox(QWidget* parent)
     Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);  // lowered outer, raised inner edge
     Panel1->setGeometry(8, 8, 321, 193);
 
-    ProductName = MakeLabel(Panel1, "ProductName", QStringLiteral("Solvane Version 1.0"),
+    ProductName = MakeLabel(Panel1, "ProductName",
+                            QStringLiteral("Solvane Version ") + QString::fromLatin1(kVersion),
                             TitleFont(16), {34, 17});
     Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Stellt das Datum von auf Festplatte "),
                        TitleFont(13), {35, 50});
