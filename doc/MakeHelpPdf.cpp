@@ -8,6 +8,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
 
@@ -16,6 +18,20 @@
 namespace {
 
 constexpr int kResolution = 300;  // dots per inch of the page layout
+
+// Markdown gives headings no room above them; a chapter should stand apart from the text
+// before it.
+void SpaceHeadings(QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() == 0) {
+            continue;
+        }
+        format.setTopMargin(format.headingLevel() == 1 ? 0 : 14);
+        format.setBottomMargin(6);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}
 
 bool MakePdf(const QString& source, const QString& target) {
     QFile in(source);
@@ -27,11 +43,12 @@ bool MakePdf(const QString& source, const QString& target) {
     font.setPointSizeF(10.5);
     document.setDefaultFont(font);
     document.setMarkdown(QString::fromUtf8(in.readAll()));
+    SpaceHeadings(document);
 
     QPdfWriter writer(target);
     writer.setResolution(kResolution);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+                                     QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
     writer.setTitle(QStringLiteral("Solvane – Hilfe"));
     writer.setCreator(QStringLiteral("Solvane ") + QString::fromLatin1(solvane::kVersion));
     document.print(&writer);
