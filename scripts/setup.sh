@@ -8,11 +8,14 @@ packages=(
   clang-format clang-tidy       # the house format and the core's checks
   libgtest-dev libgmock-dev     # tests
   qt6-base-dev                  # the window
+  qt6-svg-dev                   # the scalable icon, drawn at build time
   fonts-dejavu-core             # a font with wide Unicode coverage for the lists
   fonts-liberation2             # metric-compatible stand-ins for the window's fonts
   qt6-translations-l10n         # German texts of Qt's own dialogs and buttons
   libbenchmark-dev              # benchmarks
   clang libclang-rt-14-dev      # fuzz targets (libFuzzer)
+  dpkg-dev                      # the Debian package (dpkg-shlibdeps, dpkg-gencontrol)
+  lintian desktop-file-utils appstream poppler-utils man-db  # checks of the package
   "$@"                          # extras a caller asks for (e.g. xvfb xauth)
 )
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the house format, builds everything and runs every test,
-# four times over:
+# four times over, with the Debian package checked in between:
 #   1. the default build (the window included) and its whole suite, and clang-tidy over the
 #      core;
-#   2. the fuzz targets (clang, libFuzzer, ASan + UBSan), each run once over its seed corpus;
-#   3. the suite without the window built with ThreadSanitizer: the passes' readers;
-#   4. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+#   2. the Debian package made from that build: lintian, then installed, used and removed
+#      (scripts/check-package.sh; needs root or sudo);
+#   3. the fuzz targets (clang, libFuzzer, ASan + UBSan), each run once over its seed corpus;
+#   4. the suite without the window built with ThreadSanitizer: the passes' readers;
+#   5. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # SOLVANE_TEST_QUICK=1 stops after the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +38,15 @@ ls engine/*.cpp files/*.cpp passes/*.cpp os/*.cpp |
   xargs -P "$jobs" -n 1 clang-tidy -p build/default --quiet 2>/dev/null
 echo "=== clang-tidy: no warnings"
 [[ "${SOLVANE_TEST_QUICK:-0}" == 1 ]] && exit 0
+
+echo "=== Debian package: build, lintian, install, use, remove"
+started=$SECONDS
+log=$(mktemp)
+bash scripts/package.sh | tee "$log"  # its last line is the package's path
+bash scripts/check-package.sh "$(tail -n 1 "$log")"
+rm -f "$log"
+echo "=== Debian package: done in $((SECONDS - started)) s"
+
 stage "fuzz targets over their seed corpora" fuzz
 stage "thread sanitizer build (core, passes, command line) and tests" tsan
 stage "sanitizer build (ASan + UBSan) and tests" asan

@@ -14,6 +14,8 @@ namespace solvane::ui {
 
 void PrepareApplication(QApplication& app) {
     QApplication::setApplicationName(QString::fromLatin1(kAppTitle));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SOLVANE_APP_ID));
     QApplication::setWindowIcon(AppIcon());
     // The window is German whatever the desktop's language; Qt's own parts follow when
     // its translation is there and stay English otherwise.
