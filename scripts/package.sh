@@ -53,7 +53,7 @@ mkdir -p "$stage/DEBIAN"
 (
   cd "$work"
   dpkg-shlibdeps -Tdebian/substvars debian/solvane/usr/bin/*
-  dpkg-gencontrol -psolvane -Pdebian/solvane -Tdebian/substvars
+  dpkg-gencontrol -psolvane -v"$version" -Pdebian/solvane -Tdebian/substvars
 )
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$stage/DEBIAN/md5sums"
 chmod 0644 "$stage/DEBIAN/md5sums"
