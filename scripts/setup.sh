@@ -16,6 +16,7 @@ packages=(
   clang libclang-rt-14-dev      # fuzz targets (libFuzzer)
   dpkg-dev                      # the Debian package (dpkg-shlibdeps, dpkg-gencontrol)
   lintian desktop-file-utils appstream poppler-utils man-db  # checks of the package
+  g++-mingw-w64-x86-64-posix googletest wine wine64  # Windows build (cross) and its tests
   "$@"                          # extras a caller asks for (e.g. xvfb xauth)
 )
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the house format, builds everything and runs every test,
-# four times over, with the Debian package checked in between:
+# five times over, with the Debian package checked in between:
 #   1. the default build (the window included) and its whole suite, and clang-tidy over the
 #      core;
 #   2. the Debian package made from that build: lintian, then installed, used and removed
 #      (scripts/check-package.sh; needs root or sudo);
 #   3. the fuzz targets (clang, libFuzzer, ASan + UBSan), each run once over its seed corpus;
 #   4. the suite without the window built with ThreadSanitizer: the passes' readers;
-#   5. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+#   5. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   6. the Windows programs, cross-built, and their core and command-line suites under Wine.
 # SOLVANE_TEST_QUICK=1 stops after the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +35,7 @@ stage "default build and tests" default
 
 # The core passes the focused checks of .clang-tidy without a warning.
 echo "=== clang-tidy over the core"
-ls engine/*.cpp files/*.cpp passes/*.cpp os/*.cpp |
+ls engine/*.cpp files/*.cpp passes/*.cpp os/OsPosix.cpp |  # OsWin32.cpp: Windows preset only
   xargs -P "$jobs" -n 1 clang-tidy -p build/default --quiet 2>/dev/null
 echo "=== clang-tidy: no warnings"
 [[ "${SOLVANE_TEST_QUICK:-0}" == 1 ]] && exit 0
@@ -50,3 +51,4 @@ echo "=== Debian package: done in $((SECONDS - started)) s"
 stage "fuzz targets over their seed corpora" fuzz
 stage "thread sanitizer build (core, passes, command line) and tests" tsan
 stage "sanitizer build (ASan + UBSan) and tests" asan
+bash scripts/test-windows.sh
