@@ -108,7 +108,7 @@ int ReportUsageError(std::ostream& err, std::string_view message) {
 int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& err,
                    bool showProgress) {
     std::string current;
-    if (!request.folder.starts_with('/')) {
+    if (!IsAbsoluteFolder(request.folder)) {
         current = NarrowName(CurrentFolder());
         if (current.empty()) {
             return ReportUsageError(err, "Der aktuelle Ordner lässt sich nicht bestimmen.");

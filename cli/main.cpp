@@ -1,4 +1,3 @@
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -7,5 +6,6 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return solvane::RunCli(args, std::cout, std::cerr, solvane::os::StandardErrorIsTerminal());
+    return solvane::RunCli(args, solvane::os::StandardOutput(), solvane::os::StandardError(),
+                           solvane::os::StandardErrorIsTerminal());
 }

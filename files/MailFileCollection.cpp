@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::u16string_view kWithSubfolders = u"Auch Unterordner von: ";
 constexpr std::u16string_view kWithoutSubfolders = u"Ohne Unterordner: ";
+// Appended to a folder text that lacks it, between folder and name, behind a sub-folder.
+constexpr char kSeparator = os::kPathSeparator;
+constexpr char16_t kWideSeparator = static_cast<char16_t>(os::kPathSeparator);
 
 // The list splits its text on LF, CR, U+2028 and U+2029, so a name holding one of them
 // would come back as two lines that name no file. Checked on the UTF-8 bytes.
@@ -108,7 +111,8 @@ class Scanner {
     Scanner(std::u16string_view mask, LineTarget& target, bool recurse)
         : mask_(mask), asciiSuffix_(AsciiSuffixOf(mask)), target_(target), recurse_(recurse) {}
 
-    // Scans the folder whose path ends in "/" in both its forms, once per folder identity.
+    // Scans the folder whose path ends in the separator in both its forms, once per folder
+    // identity.
     void ScanOnce(const std::string& narrow, const std::u16string& wide) {
         NameList files;
         NameList folders;
@@ -151,10 +155,10 @@ class Scanner {
                        std::string_view name) {
         std::string childNarrow;
         childNarrow.reserve(narrow.size() + name.size() + 1);
-        childNarrow.append(narrow).append(name).push_back('/');
+        childNarrow.append(narrow).append(name).push_back(kSeparator);
         std::u16string childWide = wide;
         AppendWidened(childWide, name);
-        childWide.push_back(u'/');
+        childWide.push_back(kWideSeparator);
         ScanOnce(childNarrow, childWide);
     }
 
@@ -200,7 +204,7 @@ std::optional<std::u16string> CollectMailFiles(std::u16string_view folder, std::
     if (clearFirst) target.Clear();
     if (folder.empty()) return std::nullopt;
     std::u16string text(folder);
-    if (text.back() != u'/') text.push_back(u'/');
+    if (text.back() != kWideSeparator) text.push_back(kWideSeparator);
     std::u16string label(recurse ? kWithSubfolders : kWithoutSubfolders);
     label += text;
     // Every line would carry the chosen folder's line break and fall apart in the list.

@@ -31,18 +31,19 @@ class LineTarget {
 
 // Adds to `target` the full path of every regular file in `folder` whose name matches
 // `mask`, sorted by name, then, when `recurse`, the complete result of each sub-folder in
-// name order. Folders are paths with "/" as separator; one is appended to `folder` when
-// missing. Returns the text for the label that names the scanned folder
+// name order. Folders are paths with the platform's separator (os::kPathSeparator: "\" on
+// Windows, "/" elsewhere); one is appended to `folder` when missing. Returns the text for the label
+// that names the scanned folder
 // ("Auch Unterordner von: " / "Ohne Unterordner: " + folder with its separator), or
 // nullopt when `folder` is empty (nothing scanned; the label keeps its text).
 //
 // Links to folders are followed but each folder (device and inode) is scanned once, so link
-// cycles end; a folder reached first through a link is listed under the link's path only.
-// Folders that can't be listed, entries that are neither files nor folders (FIFOs, sockets,
-// devices, dangling links), and names holding a line break (LF, CR, U+2028, U+2029) are
-// passed over silently; when `folder` itself holds one, the label is returned and nothing
-// is listed. Names that are not UTF-8 reach the lines through WidenName, so NarrowName of a
-// line gives back the file's own path.
+// cycles end (on Windows: volume serial number and file index, so junctions too); a folder reached
+// first through a link is listed under the link's path only. Folders that can't be listed, entries
+// that are neither files nor folders (FIFOs, sockets, devices, dangling links), and names holding a
+// line break (LF, CR, U+2028, U+2029) are passed over silently; when `folder` itself holds one, the
+// label is returned and nothing is listed. Names that are not UTF-8 reach the lines through
+// WidenName, so NarrowName of a line gives back the file's own path.
 [[nodiscard]] std::optional<std::u16string> CollectMailFiles(std::u16string_view folder,
                                                              std::u16string_view mask,
                                                              LineTarget& target, bool recurse,

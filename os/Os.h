@@ -12,11 +12,21 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace solvane::os {
+
+// The character between the names of a path, and at the end of every folder text the
+// collection builds: the backslash on Windows, "/" elsewhere. ("/" works as a separator on
+// Windows too, so a path typed with it still names its file.)
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
 
 // Seconds and nanoseconds since 1970-01-01 00:00 UTC.
 struct UtcTime {
@@ -117,5 +127,10 @@ struct FolderId {
 // True when standard error is a terminal (a console), so that a progress line overwritten
 // in place is seen by a person rather than written into a log file.
 [[nodiscard]] bool StandardErrorIsTerminal();
+
+// The program's standard output and standard error for UTF-8 text: the bytes as they are
+// to a file or a pipe; on a Windows console as Unicode characters, whatever its code page.
+[[nodiscard]] std::ostream& StandardOutput();
+[[nodiscard]] std::ostream& StandardError();
 
 }  // namespace solvane::os

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -245,6 +246,14 @@ std::string CurrentFolder() {
 
 bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+std::ostream& StandardOutput() {
+    return std::cout;
+}
+
+std::ostream& StandardError() {
+    return std::cerr;
 }
 
 }  // namespace solvane::os

@@ -1,0 +1,583 @@
+// Windows implementation of the operating-system seam. Every call is the wide (UTF-16) one,
+// so a name works whatever the system's ANSI code page holds, and every absolute path goes
+// to the system in the "\\?\" form, so paths longer than MAX_PATH work too.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <streambuf>
+#include <utility>
+
+#include "os/Os.h"
+
+namespace solvane::os {
+namespace {
+
+constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
+constexpr std::wstring_view kExtendedUncPrefix = L"\\\\?\\UNC\\";
+constexpr std::wstring_view kDevicePrefix = L"\\\\.\\";
+
+// Seconds from 1601-01-01 (the start of a FILETIME) to 1970-01-01.
+constexpr std::int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+constexpr std::int64_t kTicksPerSecond = 10'000'000;  // a FILETIME counts 100 ns
+
+// ---- Text: the UTF-8 of the programs and the UTF-16 of the system ----
+
+bool IsContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// Decodes the sequence at s[i] into `cp` and gives its length, or 0 when the bytes there
+// are none. Surrogates are taken too (a name read from the system can hold a lone one,
+// which Narrow writes in this form), overlong forms and values past U+10FFFF are not.
+std::size_t SequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    std::size_t len = 0;
+    char32_t min = 0;
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1Fu, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0Fu, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07u, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (!IsContinuation(b)) return 0;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF) return 0;
+    return len;
+}
+
+// UTF-8 to UTF-16. A byte that starts no sequence becomes U+DC80 + byte, as in the
+// programs' own WidenName, so a path keeps every byte it was given.
+std::wstring Widen(std::string_view s) {
+    std::wstring wide;
+    wide.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        const std::size_t len = SequenceAt(s, i, cp);
+        if (len == 0) {
+            wide += static_cast<wchar_t>(0xDC00 + static_cast<unsigned char>(s[i]));
+            ++i;
+            continue;
+        }
+        if (cp < 0x10000) {
+            wide += static_cast<wchar_t>(cp);
+        } else {
+            cp -= 0x10000;
+            wide += static_cast<wchar_t>(0xD800 + (cp >> 10));
+            wide += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+        }
+        i += len;
+    }
+    return wide;
+}
+
+void PutUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 to UTF-8 into `out`. A lone surrogate (Windows names may hold one) is written as
+// the three bytes of its value, which Widen reads back as the same surrogate.
+void Narrow(std::wstring_view wide, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const auto c = static_cast<char32_t>(wide[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
+            wide[i + 1] <= 0xDFFF) {
+            PutUtf8(out,
+                    0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(wide[++i]) - 0xDC00));
+        } else {
+            PutUtf8(out, c);
+        }
+    }
+}
+
+std::string Narrow(std::wstring_view wide) {
+    std::string out;
+    Narrow(wide, out);
+    return out;
+}
+
+// ---- Paths ----
+
+bool IsDriveLetter(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
+
+bool StartsWithDrive(std::wstring_view path) {
+    return path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == L':' && path[2] == L'\\';
+}
+
+// True for "X:\" followed by names none of which is empty, "." or "..": a path the system
+// would take as it is, so the "\\?\" prefix changes nothing but the length limit. Paths
+// built from a listing have this form; a name in them is taken literally, also one that
+// ends in a dot or a blank.
+bool IsPlainAbsolute(std::wstring_view path) {
+    if (!StartsWithDrive(path)) return false;
+    std::size_t start = 3;
+    while (start < path.size()) {
+        std::size_t end = path.find(L'\\', start);
+        if (end == std::wstring_view::npos) end = path.size();
+        const std::wstring_view name = path.substr(start, end - start);
+        if (name.empty() || name == L"." || name == L"..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::wstring FullPath(const std::wstring& path) {
+    const DWORD needed = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return {};
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) return {};
+    full.resize(length);
+    return full;
+}
+
+// The form of `path` that the wide calls get: "/" turned into "\", relative paths made
+// full, and the "\\?\" prefix put in front, which lifts the MAX_PATH limit. Nothing for a
+// path that names no file: empty, holding a NUL, or in the device namespace ("\\.\",
+// pipes and devices, which are never opened).
+std::optional<std::wstring> SystemPath(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+    std::wstring wide = Widen(path);
+    if (wide.starts_with(kExtendedPrefix)) {
+        // Already in the long form, which the system takes literally: only drive and UNC
+        // paths, not the other namespaces it also opens (devices, volumes).
+        const std::wstring_view rest = std::wstring_view(wide).substr(kExtendedPrefix.size());
+        if (StartsWithDrive(rest) || wide.starts_with(kExtendedUncPrefix)) return wide;
+        return std::nullopt;
+    }
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    if (wide.starts_with(kDevicePrefix)) return std::nullopt;
+    if (!IsPlainAbsolute(wide)) {
+        wide = FullPath(wide);
+        if (wide.starts_with(kDevicePrefix) || wide.starts_with(kExtendedPrefix)) {
+            return std::nullopt;  // "CON", "NUL" and the like come back as devices
+        }
+        if (wide.starts_with(L"\\\\")) return std::wstring(kExtendedUncPrefix) + wide.substr(2);
+        if (!StartsWithDrive(wide)) return std::nullopt;
+    }
+    return std::wstring(kExtendedPrefix) + wide;
+}
+
+// A folder's path without the trailing separators, which CreateFileW doesn't take; a
+// drive root keeps its own ("\\?\C:" would name the volume, not its root folder).
+std::wstring WithoutTrailingSeparator(std::wstring path) {
+    while (path.size() > 1 && path.back() == L'\\' &&
+           !(path.size() >= 3 && path[path.size() - 2] == L':')) {
+        path.pop_back();
+    }
+    return path;
+}
+
+// ---- Handles and times ----
+
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (valid()) ::CloseHandle(handle_);
+    }
+    [[nodiscard]] HANDLE get() const { return handle_; }
+    [[nodiscard]] bool valid() const {
+        return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr;
+    }
+    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+
+  private:
+    HANDLE handle_;
+};
+
+HANDLE HandleOf(std::intptr_t handle) {
+    return reinterpret_cast<HANDLE>(handle);  // NOLINT: the seam keeps handles as integers
+}
+
+std::int64_t TicksOf(const FILETIME& time) {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                     time.dwLowDateTime);
+}
+
+UtcTime UtcTimeOf(const FILETIME& time) {
+    const std::int64_t ticks = TicksOf(time);
+    return UtcTime{ticks / kTicksPerSecond - kSecondsFrom1601To1970,
+                   static_cast<std::int32_t>(ticks % kTicksPerSecond * 100)};
+}
+
+// The FILETIME of `time`; nothing for a time before 1601 or too far ahead to count in
+// 100-nanosecond steps, and for a nanosecond count outside one second.
+std::optional<FILETIME> FileTimeOf(UtcTime time) {
+    if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return std::nullopt;
+    constexpr std::int64_t kMaxSeconds =
+        std::numeric_limits<std::int64_t>::max() / kTicksPerSecond - kSecondsFrom1601To1970 - 1;
+    if (time.seconds < -kSecondsFrom1601To1970 || time.seconds > kMaxSeconds) return std::nullopt;
+    const auto ticks = static_cast<std::uint64_t>(
+        (time.seconds + kSecondsFrom1601To1970) * kTicksPerSecond + time.nanoseconds / 100);
+    FILETIME result;
+    result.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+    result.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    return result;
+}
+
+// What a look-up finds: attributes and last-write time of the entry, links followed.
+struct Found {
+    DWORD attributes = 0;
+    FILETIME lastWrite{};
+};
+
+// Opens what `path` leads to (links followed) for its attributes alone. Such a handle
+// reads no data, so no sharing mode of another program keeps it out, and with
+// FILE_FLAG_BACKUP_SEMANTICS it opens folders too.
+Handle OpenForAttributes(const std::wstring& path) {
+    return Handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// Looks `path` up without opening the file: the times come from the folder's entry, so a
+// file that another program holds open without sharing still gives its date. A link (or
+// another reparse point) carries times of its own; for it, what it leads to is asked.
+std::optional<Found> LookUp(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return Found{data.dwFileAttributes, data.ftLastWriteTime};
+    }
+    const Handle target = OpenForAttributes(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!target.valid() || !::GetFileInformationByHandle(target.get(), &info)) return std::nullopt;
+    return Found{info.dwFileAttributes, info.ftLastWriteTime};
+}
+
+// Identity of the folder `path` leads to (links and junctions followed): volume serial
+// number and file index. Nothing when it is no folder.
+std::optional<FolderId> IdentifyFolder(const std::wstring& path) {
+    const Handle folder = OpenForAttributes(WithoutTrailingSeparator(path));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!folder.valid() || !::GetFileInformationByHandle(folder.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return std::nullopt;
+    }
+    return FolderId{info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+EntryKind KindOf(const std::wstring& folder, const WIN32_FIND_DATAW& entry) {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return EntryKind::File;
+    // A link to a file or a folder, dangling or not: what it leads to decides.
+    std::wstring path = folder;
+    if (path.back() != L'\\') path += L'\\';
+    path += entry.cFileName;
+    const std::optional<Found> found = LookUp(path);
+    if (!found) return EntryKind::Other;
+    return (found->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Folder
+                                                               : EntryKind::File;
+}
+
+// ---- Standard output and standard error ----
+
+// Length of the longest start of `bytes` that ends with a whole UTF-8 sequence (or with a
+// byte that can't start one): the rest waits for the bytes that complete it.
+std::size_t CompleteLength(std::string_view bytes) {
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto b = static_cast<unsigned char>(bytes[size - back]);
+        if (IsContinuation(b)) continue;
+        std::size_t needed = 1;
+        if ((b & 0xE0) == 0xC0) needed = 2;
+        if ((b & 0xF0) == 0xE0) needed = 3;
+        if ((b & 0xF8) == 0xF0) needed = 4;
+        return needed > back ? size - back : size;
+    }
+    return size;
+}
+
+// A stream buffer over a standard handle: the UTF-8 bytes go out as they are to a file or
+// a pipe; a console gets them as UTF-16 characters (WriteConsoleW), so that its code page
+// doesn't matter. A failed write makes the stream fail.
+class StandardBuffer : public std::streambuf {
+  public:
+    explicit StandardBuffer(DWORD which) : which_(which) {
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+    }
+    StandardBuffer(const StandardBuffer&) = delete;
+    StandardBuffer& operator=(const StandardBuffer&) = delete;
+    ~StandardBuffer() override { (void)Flush(); }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!Flush()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        if (pptr() == epptr()) return traits_type::eof();  // a tail that never completes
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        return c;
+    }
+    int sync() override { return Flush() ? 0 : -1; }
+
+  private:
+    bool Flush() {
+        const auto pending = static_cast<std::size_t>(pptr() - pbase());
+        if (pending == 0) return true;
+        const HANDLE out = ::GetStdHandle(which_);
+        DWORD mode = 0;
+        const std::string_view bytes(pbase(), pending);
+        std::size_t sent = pending;
+        bool ok = false;
+        if (out != nullptr && out != INVALID_HANDLE_VALUE && ::GetConsoleMode(out, &mode)) {
+            sent = CompleteLength(bytes);
+            ok = WriteConsole(out, Widen(bytes.substr(0, sent)));
+        } else {
+            ok = WriteBytes(out, bytes);
+        }
+        // Bytes of a character not yet complete move to the front and wait for the rest.
+        const std::size_t kept = pending - sent;
+        std::memmove(buffer_.data(), buffer_.data() + sent, kept);
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        pbump(static_cast<int>(kept));
+        return ok;
+    }
+
+    static bool WriteConsole(HANDLE out, const std::wstring& text) {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            DWORD written = 0;
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 8192));
+            if (!::WriteConsoleW(out, text.data() + done, chunk, &written, nullptr) ||
+                written == 0) {
+                return false;
+            }
+            done += written;
+        }
+        return true;
+    }
+
+    static bool WriteBytes(HANDLE out, std::string_view bytes) {
+        if (out == nullptr || out == INVALID_HANDLE_VALUE) return false;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            DWORD written = 0;
+            const auto chunk = static_cast<DWORD>(bytes.size() - done);
+            if (!::WriteFile(out, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+                return false;
+            }
+            done += written;
+        }
+        return true;
+    }
+
+    DWORD which_;
+    std::array<char, 4096> buffer_{};
+};
+
+}  // namespace
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      size_(other.size_),
+      readOnly_(other.readOnly_),
+      lastWrite_(std::exchange(other.lastWrite_, std::nullopt)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != -1) ::CloseHandle(HandleOf(handle_));
+        handle_ = std::exchange(other.handle_, -1);
+        size_ = other.size_;
+        readOnly_ = other.readOnly_;
+        lastWrite_ = std::exchange(other.lastWrite_, std::nullopt);
+    }
+    return *this;
+}
+
+File::~File() {
+    if (handle_ != -1) ::CloseHandle(HandleOf(handle_));
+}
+
+std::size_t File::Read(std::span<char> buffer, int maxReads) const {
+    if (handle_ == -1) return 0;
+    // The file ends at the size the open found, so the read that would only find the end
+    // is left out; a size of 0 is read until a read finds the end. Each read names its
+    // position, so a second Read starts at the first byte again.
+    std::size_t filled = 0;
+    int reads = 0;
+    while (reads < maxReads && filled < buffer.size() && (size_ == 0 || filled < size_)) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(filled & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(filled) >> 32);
+        const auto wanted =
+            static_cast<DWORD>(std::min<std::size_t>(buffer.size() - filled, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(HandleOf(handle_), buffer.data() + filled, wanted, &got, &at) || got == 0) {
+            break;
+        }
+        filled += got;
+        ++reads;
+    }
+    return filled;
+}
+
+bool File::SetLastWrite(UtcTime time) const {
+    if (handle_ == -1 || readOnly_) return false;
+    const std::optional<FILETIME> lastWrite = FileTimeOf(time);
+    if (!lastWrite) return false;
+    // The read-only attribute as it is at this moment: set since the open, it still keeps
+    // the file as it is. (The handle's attribute access would allow the change.)
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(HandleOf(handle_), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
+    // Creation and last-access times are left out, so they stay.
+    return ::SetFileTime(HandleOf(handle_), nullptr, nullptr, &*lastWrite) != FALSE;
+}
+
+struct FileOpener::State {};
+
+FileOpener::FileOpener() : state_(std::make_unique<State>()) {}
+
+FileOpener::~FileOpener() = default;
+
+File FileOpener::Open(const std::string& path) {
+    File file;
+    const std::optional<std::wstring> wide = SystemPath(path);
+    if (!wide) return file;
+    // The look-up before the open keeps folders from being opened and gives the date also
+    // when the open then fails; the check of the open handle catches a name swapped in
+    // between.
+    const std::optional<Found> found = LookUp(*wide);
+    if (!found || (found->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return file;
+    file.lastWrite_ = UtcTimeOf(found->lastWrite);
+    // No sharing: while the excerpt is read nobody else opens the file, and a file that
+    // another program holds open can't be opened (its excerpt stays empty and its date is
+    // not set). Attribute access lets SetLastWrite set the time on this very handle; where
+    // it is refused, the file is read all the same and its time can't be set.
+    const DWORD sharing = 0;
+    HANDLE opened = ::CreateFileW(wide->c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, sharing,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+        opened = ::CreateFileW(wide->c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    Handle handle(opened);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle.valid() || ::GetFileType(handle.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(handle.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return file;
+    }
+    file.size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    file.readOnly_ = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    file.handle_ = reinterpret_cast<std::intptr_t>(handle.release());  // NOLINT
+    return file;
+}
+
+std::int64_t CurrentUtcOffsetSeconds() {
+    // The system converts with the offset in force at this moment, daylight saving time
+    // included: the difference of the local and the universal form of now is that offset.
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    FILETIME local;
+    if (!::FileTimeToLocalFileTime(&now, &local)) return 0;
+    return (TicksOf(local) - TicksOf(now)) / kTicksPerSecond;
+}
+
+bool ListFolder(const std::string& path, const std::function<bool(const FolderId&)>& admit,
+                const std::function<void(const FolderEntry&)>& onEntry) {
+    const std::optional<std::wstring> wide = SystemPath(path);
+    if (!wide) return false;
+    const std::wstring folder = WithoutTrailingSeparator(*wide);
+    const std::optional<FolderId> id = IdentifyFolder(folder);
+    if (!id || !admit(*id)) return false;
+    const std::wstring pattern = folder + (folder.back() == L'\\' ? L"*" : L"\\*");
+    // The basic information leaves out the short 8.3 names, which nothing here looks at.
+    WIN32_FIND_DATAW entry;
+    const HANDLE found =
+        ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                           FIND_FIRST_EX_LARGE_FETCH);
+    // A drive root has no "." entry, so an empty one lists nothing at all.
+    if (found == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    const std::unique_ptr<void, BOOL (*)(HANDLE)> closer(found, ::FindClose);
+    std::string name;
+    do {
+        const std::wstring_view wideName(entry.cFileName);
+        if (wideName == L"." || wideName == L"..") continue;
+        Narrow(wideName, name);
+        onEntry(FolderEntry{name, KindOf(folder, entry)});
+    } while (::FindNextFileW(found, &entry));
+    return true;
+}
+
+bool IsFolder(const std::string& path) {
+    const std::optional<std::wstring> wide = SystemPath(path);
+    return wide && IdentifyFolder(*wide).has_value();
+}
+
+std::string CurrentFolder() {
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return {};
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0 || length >= needed) return {};
+    buffer.resize(length);
+    return Narrow(buffer);
+}
+
+bool StandardErrorIsTerminal() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
+}
+
+std::ostream& StandardOutput() {
+    static StandardBuffer buffer(STD_OUTPUT_HANDLE);
+    static std::ostream stream(&buffer);
+    return stream;
+}
+
+std::ostream& StandardError() {
+    // Unbuffered as std::cerr is: every message goes out at once.
+    static StandardBuffer buffer(STD_ERROR_HANDLE);
+    static std::ostream stream(&buffer);
+    static const bool unbuffered = (stream.setf(std::ios::unitbuf), true);
+    (void)unbuffered;
+    return stream;
+}
+
+}  // namespace solvane::os
