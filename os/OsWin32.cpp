@@ -497,12 +497,20 @@ File FileOpener::Open(const std::string& path) {
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     }
     Handle handle(opened);
+    // The path is a drive or share path (SystemPath), where only files and folders live, so
+    // the handle is a file's unless a folder was swapped in. (GetFileType would tell too,
+    // but under Wine it touches the file's access time.)
     BY_HANDLE_FILE_INFORMATION info;
-    if (!handle.valid() || ::GetFileType(handle.get()) != FILE_TYPE_DISK ||
-        !::GetFileInformationByHandle(handle.get(), &info) ||
+    if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return file;
     }
+    // Reads through this handle leave the access time alone (documented for SetFileTime;
+    // where the attribute access was refused, the system keeps its own rule).
+    FILETIME keepAccessTime;
+    keepAccessTime.dwLowDateTime = 0xFFFFFFFF;
+    keepAccessTime.dwHighDateTime = 0xFFFFFFFF;
+    (void)::SetFileTime(handle.get(), nullptr, &keepAccessTime, nullptr);
     file.size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     file.readOnly_ = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     file.handle_ = reinterpret_cast<std::intptr_t>(handle.release());  // NOLINT

@@ -94,8 +94,40 @@ TEST(ArgumentsTest, FoldersBecomeAbsoluteWithoutResolvingAnything) {
         {"b\xE9", "/home/anna", "/home/anna/b\xE9"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(AbsoluteFolder(row.folder, row.current), row.absolute) << row.folder;
+        EXPECT_EQ(AbsoluteFolder(row.folder, row.current, '/'), row.absolute) << row.folder;
+        EXPECT_TRUE(IsAbsoluteFolder(row.absolute, '/')) << row.absolute;
     }
+    EXPECT_FALSE(IsAbsoluteFolder("C:\\mails", '/'));  // a name like any other on POSIX
+}
+
+// The same with Windows' separator, where "/" separates too and roots are drives and shares.
+TEST(ArgumentsTest, WindowsFoldersBecomeAbsoluteWithoutResolvingAnything) {
+    struct Row {
+        const char* folder;
+        const char* current;
+        const char* absolute;
+    };
+    const std::vector<Row> rows = {
+        {"mails", "C:\\Users\\anna", "C:\\Users\\anna\\mails"},
+        {".\\mails\\", "C:\\Users\\anna", "C:\\Users\\anna\\mails"},
+        {"./mails/", "C:\\Users\\anna", "C:\\Users\\anna\\mails"},
+        {".", "C:\\Users\\anna", "C:\\Users\\anna"},
+        {"..\\mails", "C:\\Users\\anna", "C:\\Users\\anna\\..\\mails"},
+        {"D:\\a\\\\b\\.\\c\\", "C:\\Users", "D:\\a\\b\\c"},
+        {"d:/Post/2005", "C:\\Users", "d:\\Post\\2005"},
+        {"C:\\", "D:\\x", "C:\\"},
+        {"C:", "D:\\x", "C:"},
+        {"C:Post", "D:\\x", "C:Post"},
+        {"\\\\server\\share\\Post\\", "C:\\Users", "\\\\server\\share\\Post"},
+        {"\\Post", "C:\\Users", "\\Post"},
+        {"mails", "C:\\", "C:\\mails"},
+        {"mails", "\\\\server\\share", "\\\\server\\share\\mails"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(AbsoluteFolder(row.folder, row.current, '\\'), row.absolute) << row.folder;
+        EXPECT_TRUE(IsAbsoluteFolder(row.absolute, '\\')) << row.absolute;
+    }
+    EXPECT_FALSE(IsAbsoluteFolder("Post\\2005", '\\'));
 }
 
 TEST(ArgumentsTest, OptionsMayStandAnywhereBeforeTheEndMarker) {

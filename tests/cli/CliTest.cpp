@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "os/Os.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/TempDir.h"
 
@@ -130,7 +131,8 @@ TEST(CliTest, RelativeFoldersListFullPaths) {
     TempDir dir;
     WriteSampleMail(dir, "-mails/x.eml", SampleKind::Date, kLater);
     const InFolder inside(dir.path());
-    const std::string listed = CurrentFolder() + "/-mails/x.eml\n";
+    const std::string sep(1, os::kPathSeparator);
+    const std::string listed = CurrentFolder() + sep + "-mails" + sep + "x.eml\n";
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"check", "--", "-mails"}, {"check", "./-mails/"}, {"check", "-r", "."}}) {
         const CliRun run = Cli(args);
@@ -212,6 +214,17 @@ TEST(CliTest, HelpAndVersion) {
     }
 }
 
+// A path as a JSON string holds it: only its backslashes (Windows' separators) need a
+// second one here.
+std::string InJson(const std::string& path) {
+    std::string escaped;
+    for (const char c : path) {
+        if (c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 TEST(CliTest, ExplainWritesOneJsonObjectPerFile) {
     TempDir dir;
     const std::string date = "\"file_date\":38429.43090277778";
@@ -242,10 +255,10 @@ TEST(CliTest, ExplainWritesOneJsonObjectPerFile) {
     std::string expected;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         args.push_back(WriteSampleMail(dir, std::to_string(i) + ".eml", rows[i].kind, kLater));
-        expected += "{\"path\":\"" + args.back() + "\"," + rows[i].fields + "}\n";
+        expected += "{\"path\":\"" + InJson(args.back()) + "\"," + rows[i].fields + "}\n";
     }
     args.push_back(dir / "fehlt.eml");
-    expected += "{\"path\":\"" + args.back() +
+    expected += "{\"path\":\"" + InJson(args.back()) +
                 "\",\"strategy\":null,\"date_text\":null,\"mail_date\":null,\"file_date\":0,"
                 "\"days\":null}\n";
     const CliRun run = Cli(args);
@@ -255,6 +268,9 @@ TEST(CliTest, ExplainWritesOneJsonObjectPerFile) {
 }
 
 TEST(CliTest, ExplainEscapesNamesThatAreNotUtf8) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16 and can't hold '\"'";
+#endif
     TempDir dir;
     const std::string path =
         WriteSampleMail(dir, "Gr\xFC\xDF \"Anna\".eml", SampleKind::Date, kMailDate);

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/HeaderExcerpt.h"
 #include "engine/Text.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
 
@@ -110,6 +110,9 @@ TEST(HeaderExcerpt, AppliesTheRulesToTheBytesInPlace) {
 }
 
 TEST(HeaderExcerpt, FindsFilesWhoseNamesAreNoUtf8) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16, so every one has a UTF-8 form";
+#endif
     const TempDir dir;
     // A Latin-1 name copied from an old archive: the byte 0xE4 alone is no UTF-8.
     const std::string path = dir.Write("K\xe4se.eml", "Date: 1 Jan 2005\r\n");
@@ -120,14 +123,18 @@ TEST(HeaderExcerpt, FindsFilesWhoseNamesAreNoUtf8) {
 // reading a FIFO without a writer would block the pass forever.
 TEST(HeaderExcerpt, GivesNothingForWhatIsNoRegularFile) {
     const TempDir dir;
-    const std::string fifo = dir / "pipe.eml";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string folder = dir.MakeFolder("folder.eml");
     const std::string target = dir.Write("real.eml", "Date: x");
-    const std::string link = dir / "link.eml";
-    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    std::vector<std::string> paths = {folder, dir / "missing.eml", std::string()};
+    if (testing::CanMakeFifos()) {  // not on Windows
+        const std::string fifo = dir / "pipe.eml";
+        testing::MakeFifo(fifo);
+        testing::MakeLink(fifo, dir / "link.eml");
+        paths.push_back(fifo);
+        paths.push_back(dir / "link.eml");
+    }
 
-    for (const std::string& path : {fifo, folder, link, dir / "missing.eml", std::string()}) {
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         EXPECT_EQ(ExcerptAt(WidenName(path)), u"");
     }

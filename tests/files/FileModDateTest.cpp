@@ -1,6 +1,5 @@
 // Reading and setting modification dates on real files. The tests run in the fixed zone
 // CET-1 (UTC+1, no daylight saving time) unless a test sets another one for itself.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,14 +145,25 @@ std::string WithNul(const std::string& path) {
     return path + std::string("\0junk", 5);
 }
 
+// The paths below `dir` that name no regular file: missing, empty, a folder, and where the
+// system has them (not on Windows) a FIFO and a dangling link.
+std::vector<std::string> NoRegularFiles(const TempDir& dir, const std::string& real) {
+    dir.MakeFolder("folder.eml");
+    std::vector<std::string> paths = {dir / "missing.eml", std::string(), dir / "folder.eml",
+                                      dir / "no/such.eml", WithNul(real)};
+    if (testing::CanMakeFifos()) {
+        testing::MakeFifo(dir / "pipe.eml");
+        testing::MakeLink(dir / "gone.eml", dir / "dangling.eml");
+        paths.push_back(dir / "pipe.eml");
+        paths.push_back(dir / "dangling.eml");
+    }
+    return paths;
+}
+
 TEST(GetFileModDate, YieldsZeroWhenNoRegularFileIsFound) {
     const TempDir dir;
     const std::string real = dir.Write("real.eml", "x");
-    testing::MakeFifo(dir / "pipe.eml");
-    testing::MakeLink(dir / "gone.eml", dir / "dangling.eml");
-    dir.MakeFolder("folder.eml");
-    for (const std::string& path : {dir / "missing.eml", std::string(), dir / "folder.eml",
-                                    dir / "pipe.eml", dir / "dangling.eml", WithNul(real)}) {
+    for (const std::string& path : NoRegularFiles(dir, real)) {
         EXPECT_EQ(FileModDateAt(Wide(path)), 0.0) << path;
     }
 }
@@ -164,8 +174,10 @@ TEST(GetFileModDate, ReadsThroughALinkAndTakesWildcardsLiterally) {
     dir.Write("b.eml", "x");
     testing::SetLocalMTime(file, At(2010, 1, 2, 3, 4, 6));
     testing::SetLocalMTime(dir / "b.eml", At(2011, 1, 1, 0, 0, 0));
-    testing::MakeLink(file, dir / "link.eml");
-    EXPECT_DOUBLE_EQ(FileModDateAt(Wide(dir / "link.eml")), V(At(2010, 1, 2, 3, 4, 6)));
+    if (testing::CanMakeLinks()) {
+        testing::MakeLink(file, dir / "link.eml");
+        EXPECT_DOUBLE_EQ(FileModDateAt(Wide(dir / "link.eml")), V(At(2010, 1, 2, 3, 4, 6)));
+    }
     // A path is looked up exactly as it stands: '?' and '*' match nothing but themselves.
     EXPECT_EQ(FileModDateAt(Wide(dir / "?.eml")), 0.0);
     EXPECT_EQ(FileModDateAt(Wide(dir / "*")), 0.0);
@@ -214,14 +226,9 @@ TEST(SetFileModDate, FailsOnEverythingButAWritableRegularFile) {
     const TempDir dir;
     const std::string real = dir.Write("real.eml", "x");
     testing::SetLocalMTime(real, At(2020, 1, 1, 0, 0, 0));
-    testing::MakeFifo(dir / "pipe.eml");
-    testing::MakeLink(dir / "gone.eml", dir / "dangling.eml");
-    dir.MakeFolder("folder.eml");
     const DateTimeValue date = V(At(2005, 3, 15, 10, 20, 30));
     // The FIFO has no reader: an open that waited for one would hang here.
-    for (const std::string& path :
-         {dir / "missing.eml", std::string(), dir / "folder.eml", dir / "pipe.eml",
-          dir / "dangling.eml", dir / "no/such.eml", WithNul(real)}) {
+    for (const std::string& path : NoRegularFiles(dir, real)) {
         EXPECT_FALSE(SetFileModDateAt(Wide(path), date)) << path;
     }
     EXPECT_EQ(testing::StatTimes(real).modified.tv_sec,
@@ -229,6 +236,10 @@ TEST(SetFileModDate, FailsOnEverythingButAWritableRegularFile) {
 }
 
 TEST(SetFileModDate, ReadOnlyMeansNoWriteBitForAnybody) {
+    // Windows' read-only attribute has its own cases in tests/os/OsWin32Test.cpp.
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits";
+#endif
     struct Case {
         mode_t mode;
         bool sets;
@@ -259,20 +270,23 @@ TEST(SetFileModDate, ChangesNothingButTheLastWriteTime) {
     const std::string content = "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n\r\nbody\r\n";
     const std::string file = dir.Write("mail.eml", content);
     testing::ChangeMode(file, 0640);
-    // A fixed access time, so that any touch of it shows.
-    const timespec times[2] = {{1'000'000'000, 123}, {1'100'000'000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    const mode_t mode = testing::ModeOf(file);  // Windows keeps only "writable": 0666
+    // A fixed access time, so that any touch of it shows (in whole microseconds, which
+    // every system here keeps: Wine sets times through the microseconds of utimes).
+    const timespec accessed = {1'000'000'000, 123'000};
+    testing::SetTimes(file, accessed, {1'100'000'000, 0});
 
     ASSERT_TRUE(SetFileModDateAt(Wide(file), V(At(2005, 3, 15, 10, 20, 30))));
 
     const testing::FileTimes after = testing::StatTimes(file);
-    EXPECT_TRUE(SameTime(after.accessed, times[0]));
+    EXPECT_TRUE(SameTime(after.accessed, accessed));
     EXPECT_EQ(after.modified.tv_sec, SecondsAsUtc(At(2005, 3, 15, 10, 20, 30)) - 3600);
     EXPECT_EQ(testing::ReadAll(file), content);
-    EXPECT_EQ(testing::ModeOf(file), 0640u);
+    EXPECT_EQ(testing::ModeOf(file), mode);
 }
 
 TEST(SetFileModDate, SetsTheFileALinkLeadsTo) {
+    if (!testing::CanMakeLinks()) GTEST_SKIP() << "no symbolic links on this system";
     const TempDir dir;
     const std::string file = dir.Write("real.eml", "x");
     testing::MakeLink(file, dir / "link.eml");
@@ -282,6 +296,9 @@ TEST(SetFileModDate, SetsTheFileALinkLeadsTo) {
 }
 
 TEST(SetFileModDate, WorksOnANameThatIsNotUtf8) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16, so every one has a UTF-8 form";
+#endif
     const TempDir dir;
     const std::string file = dir.Write("caf\xE9.eml", "x");
     const std::u16string wide = Wide(file);
@@ -290,6 +307,10 @@ TEST(SetFileModDate, WorksOnANameThatIsNotUtf8) {
     EXPECT_DOUBLE_EQ(FileModDateAt(wide), V(At(2006, 7, 8, 9, 10, 12)));
 }
 
+// A Windows process can't give itself a time zone of its own: the offset the system
+// converts with is the machine's (Wine takes it from TZ when it starts). So the zone tests
+// that change zones while they run are POSIX's; under Wine every test runs at UTC+1.
+#ifndef _WIN32
 std::int64_t OffsetAt(std::time_t t) {
     std::tm local{};
     localtime_r(&t, &local);
@@ -299,7 +320,12 @@ std::int64_t OffsetAt(std::time_t t) {
 // Both directions convert with the offset in force now, not the one at the stored date:
 // a zone at UTC+2 all year but for a few days around `day`, when it is at UTC+1. The day
 // lies half a year from today, and the stored date falls on it.
+#endif
+
 TEST(FileModDateZone, ConvertsWithTheOffsetInForceNow) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows process can't change its own time zone";
+#else
     const std::time_t now = std::time(nullptr);
     std::tm today{};
     gmtime_r(&now, &today);
@@ -316,9 +342,13 @@ TEST(FileModDateZone, ConvertsWithTheOffsetInForceNow) {
     ASSERT_TRUE(SetFileModDateAt(Wide(file), V(stored)));
     EXPECT_EQ(testing::StatTimes(file).modified.tv_sec, SecondsAsUtc(stored) - 7200);
     EXPECT_DOUBLE_EQ(FileModDateAt(Wide(file)), V(stored));
+#endif
 }
 
 TEST(FileModDateZone, AChangeOfOffsetShiftsTheDateRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows process can't change its own time zone";
+#else
     const TempDir dir;
     const std::string file = dir.Write("mail.eml", "x");
     const DateTimeValue date = V(At(2005, 3, 15, 10, 20, 30));
@@ -328,6 +358,13 @@ TEST(FileModDateZone, AChangeOfOffsetShiftsTheDateRead) {
     }
     const testing::ScopedTimeZone summer("CEST-2");
     EXPECT_DOUBLE_EQ(FileModDateAt(Wide(file)), V(At(2005, 3, 15, 11, 20, 30)));
+#endif
+}
+
+TEST(FileModDateZone, TheTestsRunAtUtcPlusOne) {
+    // What every expected time here rests on; under Wine it shows that the offset comes
+    // from the zone the process was started in.
+    EXPECT_EQ(os::CurrentUtcOffsetSeconds(), 3600);
 }
 
 }  // namespace

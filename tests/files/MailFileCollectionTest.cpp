@@ -1,8 +1,11 @@
 // Collecting mail files from fixture trees in temporary folders.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "engine/Text.h"
 #include "files/MailFileCollection.h"
+#include "os/Os.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
@@ -19,6 +23,9 @@ namespace {
 
 using testing::TempDir;
 using Lines = std::vector<std::string>;
+
+// The separator the collection writes ("\\" on Windows), as a text to build expected lines.
+const std::u16string kSep(1, static_cast<char16_t>(os::kPathSeparator));
 
 // Records the lines and checks that every change happens inside an update.
 class RecordingTarget : public LineTarget {
@@ -42,14 +49,16 @@ class RecordingTarget : public LineTarget {
     int begins = 0;
 };
 
-// The lines as file-system paths relative to `root` ("/" + name for lines outside it).
+// The lines as file-system paths relative to `root` ("/" + name for lines outside it),
+// written with "/" whatever the platform's separator.
 Lines Relative(const std::vector<std::u16string>& lines, const TempDir& root) {
-    const std::string prefix = root.path() + "/";
+    const std::string prefix = root.path() + os::kPathSeparator;
     Lines relative;
     for (const std::u16string& line : lines) {
         const std::string narrow = NarrowName(line);
-        relative.push_back(narrow.starts_with(prefix) ? narrow.substr(prefix.size())
-                                                      : "/" + narrow);
+        std::string path = narrow.starts_with(prefix) ? narrow.substr(prefix.size()) : "/" + narrow;
+        std::replace(path.begin(), path.end(), os::kPathSeparator, '/');
+        relative.push_back(path);
     }
     return relative;
 }
@@ -119,19 +128,20 @@ TEST(CollectMailFiles, OwnFilesFirstThenEachSubfolderInNameOrder) {
 TEST(CollectMailFiles, MatchesIgnoringAsciiCaseAndListsDotFilesInByteOrder) {
     const TempDir dir;
     for (const char* path : {"Brief.EML", "x.Eml", ".eml", ".hidden.eml", "a.emlx", "eml",
-                             "a.eml.bak", "z.eml", "\xC3\xA4.eml", "_.eml", "x.eml/in.eml"}) {
+                             "a.eml.bak", "z.eml", "\xC3\xA4.eml", "_.eml", "y.eml/in.eml"}) {
         dir.Write(path, "x");
     }
     // A folder named like a mail file is never a line of its own.
     const Lines own = {".eml",  ".hidden.eml", "Brief.EML",   "_.eml",
                        "x.Eml", "z.eml",       "\xC3\xA4.eml"};
     Lines all = own;
-    all.push_back("x.eml/in.eml");
+    all.push_back("y.eml/in.eml");
     EXPECT_EQ(Collect(dir, false), own);
     EXPECT_EQ(Collect(dir, true), all);
 }
 
 TEST(CollectMailFiles, ListsOnlyFilesAndFoldersLinksResolved) {
+    if (!testing::CanMakeFifos()) GTEST_SKIP() << "no FIFOs and Unix sockets on Windows";
     const TempDir dir;
     const TempDir outside;
     outside.Write("o.eml", "x");
@@ -146,6 +156,8 @@ TEST(CollectMailFiles, ListsOnlyFilesAndFoldersLinksResolved) {
 }
 
 TEST(CollectMailFiles, ScansEachFolderOnceSoLinkCyclesEnd) {
+    // Windows' own cycles (junctions) are made in tests/os/OsWin32Test.cpp.
+    if (!testing::CanMakeLinks()) GTEST_SKIP() << "no symbolic links on this system";
     const TempDir dir;
     dir.Write("r.eml", "x");
     dir.Write("A/a.eml", "x");
@@ -160,23 +172,35 @@ TEST(CollectMailFiles, ScansEachFolderOnceSoLinkCyclesEnd) {
 
 TEST(CollectMailFiles, PassesOverNamesWithALineBreak) {
     const TempDir dir;
-    for (const char* path :
-         {"a\nb.eml", "c\r.eml", "d\xE2\x80\xA8.eml", "e\xE2\x80\xA9.eml", "ok.eml",
-          "bad\nfolder/x.eml", "sep\xE2\x80\xA8/y.eml", "good/y.eml"}) {
+    for (const char* path : {"d\xE2\x80\xA8.eml", "e\xE2\x80\xA9.eml", "ok.eml",
+                             "sep\xE2\x80\xA8/y.eml", "good/y.eml"}) {
         dir.Write(path, "x");
     }
+#ifdef _WIN32
+    // Windows names can't hold control characters such as LF and CR; U+2028 and U+2029
+    // remain. The chosen folder below breaks its line with U+2028 there.
+    const char* const brokenFolder =
+        "root\xE2\x80\xA8"
+        "folder";
+#else
+    for (const char* path : {"a\nb.eml", "c\r.eml", "bad\nfolder/x.eml"}) dir.Write(path, "x");
+    const char* const brokenFolder = "root\nfolder";
+#endif
     EXPECT_EQ(Collect(dir, true), (Lines{"ok.eml", "good/y.eml"}));
 
     // A chosen folder with a line break would break every line: nothing is listed.
-    dir.Write("root\nfolder/m.eml", "x");
+    dir.Write(std::string(brokenFolder) + "/m.eml", "x");
     RecordingTarget target;
     const auto label =
-        CollectMailFiles(WidenName(dir / "root\nfolder"), u"*.eml", target, true, true);
+        CollectMailFiles(WidenName(dir / brokenFolder), u"*.eml", target, true, true);
     EXPECT_TRUE(label.has_value());
     EXPECT_TRUE(target.lines.empty());
 }
 
 TEST(CollectMailFiles, NamesThatAreNotUtf8LeadBackToTheirFiles) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16, so every one has a UTF-8 form";
+#endif
     const TempDir dir;
     const std::string content = "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n";
     dir.Write("caf\xE9.eml", content);
@@ -201,15 +225,15 @@ TEST(CollectMailFiles, LabelNamesTheFolderWithItsSeparator) {
         std::u16string label;
     };
     const std::vector<Case> cases = {
-        {base, true, u"Auch Unterordner von: " + base + u"/"},
-        {base + u"/", true, u"Auch Unterordner von: " + base + u"/"},
-        {base, false, u"Ohne Unterordner: " + base + u"/"},
-        {base + u"/", false, u"Ohne Unterordner: " + base + u"/"},
+        {base, true, u"Auch Unterordner von: " + base + kSep},
+        {base + kSep, true, u"Auch Unterordner von: " + base + kSep},
+        {base, false, u"Ohne Unterordner: " + base + kSep},
+        {base + kSep, false, u"Ohne Unterordner: " + base + kSep},
         // A folder that doesn't exist still names itself; the list stays empty.
-        {base + u"/missing", false, u"Ohne Unterordner: " + base + u"/missing/"},
+        {base + kSep + u"missing", false, u"Ohne Unterordner: " + base + kSep + u"missing" + kSep},
         // The system would take this path up to the NUL: it names no folder at all.
         {base + std::u16string(u"\0x", 2), false,
-         u"Ohne Unterordner: " + base + std::u16string(u"\0x/", 3)},
+         u"Ohne Unterordner: " + base + std::u16string(u"\0x", 2) + kSep},
     };
     for (const Case& c : cases) {
         RecordingTarget target;
@@ -218,10 +242,10 @@ TEST(CollectMailFiles, LabelNamesTheFolderWithItsSeparator) {
         EXPECT_EQ(*label, c.label);
         // Only the two names of no folder: the random name of the temporary folder may
         // itself end in "x".
-        const bool missing =
-            c.folder.ends_with(u"/missing") || c.folder.ends_with(std::u16string_view(u"\0x", 2));
+        const bool missing = c.folder.ends_with(kSep + u"missing") ||
+                             c.folder.ends_with(std::u16string_view(u"\0x", 2));
         EXPECT_EQ(target.lines, missing ? std::vector<std::u16string>{}
-                                        : std::vector<std::u16string>{base + u"/m.eml"});
+                                        : std::vector<std::u16string>{base + kSep + u"m.eml"});
     }
 }
 
@@ -264,6 +288,7 @@ TEST(CollectMailFiles, EndsTheUpdateWhenAddingFails) {
     EXPECT_EQ(target.depth, 0);
 }
 
+#ifndef _WIN32
 // Runs the collection as an unprivileged user when we are root (as in CI), since root reads
 // every folder whatever its permission bits say. Nullopt when that user can't be taken on.
 std::optional<Lines> CollectWithoutPrivileges(const TempDir& root) {
@@ -308,7 +333,13 @@ std::optional<Lines> CollectWithoutPrivileges(const TempDir& root) {
     return Relative(lines, root);
 }
 
+#endif
+
 TEST(CollectMailFiles, SkipsAnUnreadableFolderAndScansItsSiblings) {
+#ifdef _WIN32
+    GTEST_SKIP() << "permission bits are POSIX's; a Windows folder is shut by its access "
+                    "list, which Wine doesn't keep";
+#else
     const TempDir dir;
     for (const char* path : {"A/a.eml", "Locked/l.eml", "Locked/Inner/i.eml", "Z/z.eml"}) {
         dir.Write(path, "x");
@@ -318,6 +349,7 @@ TEST(CollectMailFiles, SkipsAnUnreadableFolderAndScansItsSiblings) {
     const std::optional<Lines> lines = CollectWithoutPrivileges(dir);
     if (!lines) GTEST_SKIP() << "running as root and no unprivileged user could be taken on";
     EXPECT_EQ(*lines, (Lines{"A/a.eml", "Z/z.eml"}));
+#endif
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 // (or fails to find) a send date, all sent on 2005-03-15 10:20:30.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <ctime>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "engine/DateTimeValue.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/reference/DecodeDateTime.h"
 
@@ -68,9 +67,10 @@ inline std::string WriteSampleMail(const TempDir& dir, std::string_view relative
     return path;
 }
 
-// Takes every write permission bit away (root too is then refused by the core).
+// Takes every write permission bit away (root too is then refused by the core); on
+// Windows sets the read-only attribute.
 inline void MakeReadOnly(const std::string& path) {
-    if (::chmod(path.c_str(), 0444) != 0) throw std::runtime_error("cannot chmod " + path);
+    ChangeMode(path, 0444);
 }
 
 inline std::time_t ModifiedSeconds(const std::string& path) {

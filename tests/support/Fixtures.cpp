@@ -1,9 +1,24 @@
 #include "tests/support/Fixtures.h"
 
+// FIFOs, Unix sockets and permission bits are POSIX's; Windows has the read-only attribute
+// and symbolic links (which need a privilege there, and which Wine doesn't have).
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <filesystem>
+
+#include "tests/support/TempDir.h"
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +29,79 @@ namespace solvane::testing {
 
 CivilDateTime At(int year, int month, int day, int hour, int minute, int second, int millisecond) {
     return CivilDateTime{year, month, day, hour, minute, second, millisecond};
+}
+
+#ifdef _WIN32
+bool CanMakeFifos() {
+    return false;
+}
+
+void MakeFifo(const std::string& path) {
+    throw std::runtime_error("no FIFOs on Windows: " + path);
+}
+
+void MakeSocket(const std::string& path) {
+    throw std::runtime_error("no Unix sockets on Windows: " + path);
+}
+
+void MakeLink(const std::string& target, const std::string& link) {
+    // Relative targets count from the link's folder, as on POSIX.
+    const std::filesystem::path linkPath = PathOf(link);
+    std::filesystem::path targetPath = PathOf(target);
+    const std::filesystem::path resolved =
+        targetPath.is_absolute() ? targetPath : linkPath.parent_path() / targetPath;
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    std::error_code ec;
+    if (std::filesystem::is_directory(resolved, ec)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    // Wine answers success without making a link: only a link that is there counts.
+    if (!::CreateSymbolicLinkW(linkPath.c_str(), targetPath.c_str(), flags) ||
+        ::GetFileAttributesW(linkPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        throw std::runtime_error("symlink " + link);
+    }
+}
+
+bool CanMakeLinks() {
+    static const bool can = [] {
+        const TempDir dir;
+        try {
+            MakeLink(dir.Write("target", "x"), dir / "link");
+            return true;
+        } catch (const std::runtime_error&) {
+            return false;
+        }
+    }();
+    return can;
+}
+
+void ChangeMode(const std::string& path, mode_t mode) {
+    // Windows keeps one bit of these: the read-only attribute, set when no one may write.
+    const int flags = (mode & 0222) != 0 ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
+    if (::_wchmod(PathOf(path).c_str(), flags) != 0) throw std::runtime_error("chmod " + path);
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct _stat64 st {};
+    if (::_wstat64(PathOf(path).c_str(), &st) != 0) throw std::runtime_error("stat " + path);
+    return static_cast<mode_t>(st.st_mode & 0777);
+}
+
+ScopedTimeZone::ScopedTimeZone(const std::string& tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::_putenv_s("TZ", tz.c_str());
+    ::_tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+    ::_putenv_s("TZ", old_ ? old_->c_str() : "");
+    ::_tzset();
+}
+#else
+bool CanMakeFifos() {
+    return true;
+}
+
+bool CanMakeLinks() {
+    return true;
 }
 
 void MakeFifo(const std::string& path) {
@@ -60,5 +148,7 @@ ScopedTimeZone::~ScopedTimeZone() {
     }
     ::tzset();
 }
+
+#endif
 
 }  // namespace solvane::testing

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,10 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    // The folder's path, without a trailing "/".
+    // The folder's path (UTF-8), without a trailing separator.
     [[nodiscard]] const std::string& path() const { return path_; }
-    // path() + "/" + relative.
+    // path() + separator + relative, each "/" in `relative` turned into the platform's
+    // separator (os::kPathSeparator), so the result reads as the collection writes paths.
     [[nodiscard]] std::string operator/(std::string_view relative) const;
 
     // Writes `bytes` to the file `relative` (folders on the way are created) and returns its
@@ -35,11 +37,18 @@ class TempDir {
     std::string path_;
 };
 
+// The std::filesystem path of a path of the programs (on Windows: its UTF-16 form, not
+// the ANSI code page's).
+[[nodiscard]] std::filesystem::path PathOf(const std::string& path);
+
 // Seconds since 1970 of the local time `t`, by the zone's rules at that date (the tests run
 // in a zone without daylight saving time, where that is also the offset in force now).
 [[nodiscard]] std::time_t LocalSeconds(const CivilDateTime& t);
 // Sets a file's last-write time to the local date and time `t` (access time unchanged).
 void SetLocalMTime(const std::string& path, const CivilDateTime& t);
+// Sets a file's access and last-write times (links followed).
+void SetTimes(const std::string& path, const struct timespec& accessed,
+              const struct timespec& modified);
 // A file's last-write and access times as read by stat (links followed).
 struct FileTimes {
     struct timespec modified;
