@@ -7,6 +7,7 @@
 // None of these functions throws for an expected failure; they report it by result.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -127,6 +128,14 @@ struct FolderId {
 // True when standard error is a terminal (a console), so that a progress line overwritten
 // in place is seen by a person rather than written into a log file.
 [[nodiscard]] bool StandardErrorIsTerminal();
+
+// Waiting for a change of a 32-bit atomic value, between threads that hand work to each
+// other. WaitWhileEqual returns once `value` no longer holds `old` (acquire), now and then
+// also without a change, so callers look again; WakeAllWaiting wakes every thread waiting
+// on `value`. The POSIX build takes the atomic's own wait; the Windows build WaitOnAddress,
+// since the atomic wait of mingw-w64's C++ library (GCC 12) can miss a wake-up.
+void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old);
+void WakeAllWaiting(std::atomic<std::uint32_t>& value);
 
 // The program's standard output and standard error for UTF-8 text: the bytes as they are
 // to a file or a pipe; on a Windows console as Unicode characters, whatever its code page.

@@ -248,6 +248,14 @@ bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
+void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
+    value.wait(old, std::memory_order_acquire);
+}
+
+void WakeAllWaiting(std::atomic<std::uint32_t>& value) {
+    value.notify_all();
+}
+
 std::ostream& StandardOutput() {
     return std::cout;
 }

@@ -37,7 +37,7 @@ void ReadAhead::Stop() {
     stopping_.store(true);
     for (Slot& slot : slots_) {
         slot.state.store(kStopped);
-        slot.state.notify_all();
+        os::WakeAllWaiting(slot.state);
     }
     for (std::thread& reader : readers_) {
         if (reader.joinable()) reader.join();
@@ -52,7 +52,7 @@ void ReadAhead::Add(std::u16string_view line, const Take& take) {
     slot.mail.path.assign(line);
     NarrowNameInto(slot.mail.narrowPath, line);
     slot.state.store(Queued(seq), std::memory_order_release);
-    slot.state.notify_all();
+    os::WakeAllWaiting(slot.state);
 }
 
 void ReadAhead::Finish(const Take& take) {
@@ -64,7 +64,7 @@ void ReadAhead::TakeOldest(const Take& take) {
     Slot& slot = slots_[seq % slots_.size()];
     for (std::uint32_t state = slot.state.load(std::memory_order_acquire); state != Read(seq);
          state = slot.state.load(std::memory_order_acquire)) {
-        slot.state.wait(state, std::memory_order_acquire);
+        os::WaitWhileEqual(slot.state, state);
     }
     ReadMail& mail = slot.mail;
     // The slot is the pass's until it is queued again: close the file on every way out.
@@ -88,7 +88,7 @@ void ReadAhead::ReaderLoop() {
             const std::uint32_t state = slot.state.load(std::memory_order_acquire);
             if (stopping_.load()) return;
             if (state == Queued(seq)) break;
-            slot.state.wait(state, std::memory_order_acquire);
+            os::WaitWhileEqual(slot.state, state);
         }
         ReadMail& mail = slot.mail;
         try {
@@ -98,7 +98,7 @@ void ReadAhead::ReaderLoop() {
             mail.failure = std::current_exception();
         }
         slot.state.store(Read(seq), std::memory_order_release);
-        slot.state.notify_all();
+        os::WakeAllWaiting(slot.state);
     }
 }
 

@@ -1,7 +1,14 @@
 // Passes with the files read ahead by many readers against passes that read one file after
 // the other: the same calls to the host in the same order, the same counters and the same
 // file dates, over a generated tree larger than the readers' window.
+// The threads of the process are counted in /proc on Linux, by a snapshot on Windows.
+#ifdef _WIN32
+#include <windows.h>
+// (after windows.h, which it needs)
+#include <tlhelp32.h>
+#else
 #include <dirent.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <map>
@@ -51,8 +58,10 @@ std::vector<std::string> WriteTree(const TempDir& dir) {
         if (i % 60 == 0) lines.push_back(dir / "f1");
         if (i % 70 == 0) lines.push_back("");
     }
-    MakeFifo(dir / "f3/pipe.eml");
-    lines.push_back(dir / "f3/pipe.eml");
+    if (CanMakeFifos()) {  // not on Windows
+        MakeFifo(dir / "f3/pipe.eml");
+        lines.push_back(dir / "f3/pipe.eml");
+    }
     lines.push_back(lines.front());  // the same file twice
     return lines;
 }
@@ -119,6 +128,21 @@ TEST(ReadAhead, ManyReadersGiveWhatOneGives) {
 }
 
 // The threads of this process, as the system counts them.
+#ifdef _WIN32
+std::size_t ThreadCount() {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    std::size_t count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Thread32First(snapshot, &entry); more;
+         more = ::Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId()) ++count;
+    }
+    ::CloseHandle(snapshot);
+    return count;
+}
+#else
 std::size_t ThreadCount() {
     std::size_t count = 0;
     DIR* tasks = ::opendir("/proc/self/task");
@@ -129,6 +153,7 @@ std::size_t ThreadCount() {
     ::closedir(tasks);
     return count;
 }
+#endif
 
 class FailingHost : public FakeHost {
   public:
