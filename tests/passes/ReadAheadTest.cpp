@@ -176,7 +176,6 @@ TEST(ReadAhead, AnEscapingErrorStopsEveryReader) {
         PassCounters counters;
         RunPass(PassKind::Check, host, counters, 16);
     }
-    const std::size_t threadsBefore = ThreadCount();
     for (const int failAt : {1, 2, 40}) {
         SCOPED_TRACE("failing at threshold read " + std::to_string(failAt));
         const TempDir dir;
@@ -185,6 +184,8 @@ TEST(ReadAhead, AnEscapingErrorStopsEveryReader) {
             paths.push_back(WriteSampleMail(dir, "m" + std::to_string(i) + ".eml", SampleKind::Date,
                                             HoursAfter(kMailDate, 72)));
         }
+        // Counted once the fixture is written: Wine starts a thread of its own for that.
+        const std::size_t threadsBefore = ThreadCount();
         FailingHost host;
         host.failAt = failAt;
         host.SetLines(paths);
