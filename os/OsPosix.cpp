@@ -1,7 +1,11 @@
 // POSIX implementation of the operating-system seam.
 #include <dirent.h>
+#ifdef __linux__
+#include <linux/futex.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -248,12 +252,26 @@ bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
+// The futex itself: the atomic's own wait first spins and calls sched_yield a few times,
+// which with many waiting threads on few cores costs more than the work it waits for.
 void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
+#ifdef __linux__
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+    (void)::syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&value), FUTEX_WAIT_PRIVATE,
+                    old, nullptr, nullptr, 0);
+    (void)value.load(std::memory_order_acquire);
+#else
     value.wait(old, std::memory_order_acquire);
+#endif
 }
 
 void WakeAllWaiting(std::atomic<std::uint32_t>& value) {
+#ifdef __linux__
+    (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value), FUTEX_WAKE_PRIVATE,
+                    INT_MAX, nullptr, nullptr, 0);
+#else
     value.notify_all();
+#endif
 }
 
 std::ostream& StandardOutput() {

@@ -7,15 +7,22 @@
 namespace solvane {
 namespace {
 
-// Files in flight: enough that every reader has one and the pass finds the next one read
-// when it is done with the last, few enough that the memory stays small (about 5 KB each).
+// Files in flight: enough that the readers always find work while the pass takes the
+// files they have read, and a sleeping reader is woken for a batch of files rather than for
+// each one. Some 2.5 MB at 5 KB a file.
 std::size_t WindowFor(int readers) {
-    return 2 * static_cast<std::size_t>(std::max(readers, 1)) + 16;
+    return std::max<std::size_t>(512, 16 * static_cast<std::size_t>(std::max(readers, 1)));
+}
+
+// True when file `seq` lies below `published`, both counted modulo 2^32: the two never lie
+// more than a window apart.
+bool IsPublished(std::uint32_t published, std::uint64_t seq) {
+    return static_cast<std::int32_t>(published - static_cast<std::uint32_t>(seq)) > 0;
 }
 
 }  // namespace
 
-ReadAhead::ReadAhead(int readers) : slots_(WindowFor(readers)) {
+ReadAhead::ReadAhead(int readers) : slots_(WindowFor(readers)), batch_(slots_.size() / 4) {
     readers_.reserve(static_cast<std::size_t>(std::max(readers, 1)));
     try {
         for (int i = 0; i < std::max(readers, 1); ++i) {
@@ -32,39 +39,49 @@ ReadAhead::~ReadAhead() {
 }
 
 void ReadAhead::Stop() {
-    // Changing every slot's state wakes the readers that wait on one; each then sees
-    // stopping_ and ends. A reader in the middle of a file finishes it first.
+    // Changing published_ wakes the readers that wait for files; each then sees stopping_
+    // and ends. A reader in the middle of a file finishes it first.
     stopping_.store(true);
-    for (Slot& slot : slots_) {
-        slot.state.store(kStopped);
-        os::WakeAllWaiting(slot.state);
-    }
+    published_.fetch_add(1);
+    os::WakeAllWaiting(published_);
     for (std::thread& reader : readers_) {
         if (reader.joinable()) reader.join();
     }
     readers_.clear();
 }
 
+void ReadAhead::Publish() {
+    publishedCount_ = queued_;
+    published_.store(static_cast<std::uint32_t>(queued_), std::memory_order_release);
+    os::WakeAllWaiting(published_);
+}
+
 void ReadAhead::Add(std::u16string_view line, const Take& take) {
     if (queued_ - taken_ == slots_.size()) TakeOldest(take);
-    const std::uint64_t seq = queued_++;
-    Slot& slot = slots_[seq % slots_.size()];
-    slot.mail.path.assign(line);
-    NarrowNameInto(slot.mail.narrowPath, line);
-    slot.state.store(Queued(seq), std::memory_order_release);
-    os::WakeAllWaiting(slot.state);
+    ReadMail& mail = slots_[queued_ % slots_.size()].mail;
+    mail.path.assign(line);
+    NarrowNameInto(mail.narrowPath, line);
+    ++queued_;
+    if (queued_ - publishedCount_ >= batch_) Publish();
 }
 
 void ReadAhead::Finish(const Take& take) {
+    if (publishedCount_ < queued_) Publish();
     while (taken_ < queued_) TakeOldest(take);
 }
 
 void ReadAhead::TakeOldest(const Take& take) {
     const std::uint64_t seq = taken_++;
+    // The pass has caught up with every file handed to the readers: it hands them the rest.
+    if (seq >= publishedCount_) Publish();
     Slot& slot = slots_[seq % slots_.size()];
-    for (std::uint32_t state = slot.state.load(std::memory_order_acquire); state != Read(seq);
-         state = slot.state.load(std::memory_order_acquire)) {
-        os::WaitWhileEqual(slot.state, state);
+    if (slot.state.load(std::memory_order_acquire) != Read(seq)) {
+        // The pass is quicker than the readers: it waits until a stretch of files is read,
+        // so that it sleeps and wakes once for the stretch rather than once for each file.
+        // The readers take the files up in order, so the stretch's last file is seldom read
+        // long before its first.
+        WaitUntilRead(std::min(seq + kStretch, publishedCount_ - 1));
+        WaitUntilRead(seq);
     }
     ReadMail& mail = slot.mail;
     // The slot is the pass's until it is queued again: close the file on every way out.
@@ -79,17 +96,30 @@ void ReadAhead::TakeOldest(const Take& take) {
     take(mail);
 }
 
+void ReadAhead::WaitUntilRead(std::uint64_t seq) {
+    Slot& slot = slots_[seq % slots_.size()];
+    if (slot.state.load() == Read(seq)) return;
+    // The reader that reads file `seq` wakes the pass only when it is told that the pass
+    // waits for that file: a wake-up is a system call, and most files are read before the
+    // pass gets to them. Either the reader sees `awaited_` or the pass sees the file read.
+    awaited_.store(seq);
+    for (std::uint32_t state = slot.state.load(); state != Read(seq); state = slot.state.load()) {
+        os::WaitWhileEqual(slot.state, state);
+    }
+    awaited_.store(kNoneAwaited);
+}
+
 void ReadAhead::ReaderLoop() {
     os::FileOpener opener;
     for (;;) {
         const std::uint64_t seq = claimed_.fetch_add(1, std::memory_order_relaxed);
-        Slot& slot = slots_[seq % slots_.size()];
         for (;;) {
-            const std::uint32_t state = slot.state.load(std::memory_order_acquire);
+            const std::uint32_t published = published_.load(std::memory_order_acquire);
             if (stopping_.load()) return;
-            if (state == Queued(seq)) break;
-            os::WaitWhileEqual(slot.state, state);
+            if (IsPublished(published, seq)) break;
+            os::WaitWhileEqual(published_, published);
         }
+        Slot& slot = slots_[seq % slots_.size()];
         ReadMail& mail = slot.mail;
         try {
             mail.file = opener.Open(mail.narrowPath);
@@ -97,8 +127,8 @@ void ReadAhead::ReaderLoop() {
         } catch (...) {
             mail.failure = std::current_exception();
         }
-        slot.state.store(Read(seq), std::memory_order_release);
-        os::WakeAllWaiting(slot.state);
+        slot.state.store(Read(seq));
+        if (awaited_.load() == seq) os::WakeAllWaiting(slot.state);
     }
 }
 

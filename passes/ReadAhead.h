@@ -53,33 +53,37 @@ class ReadAhead {
     void Finish(const Take& take);
 
   private:
-    // A slot's state names the file it holds and how far it got: Queued(seq) once the pass
-    // has put the file's path there, Read(seq) once a reader has read it. Readers and the
-    // pass each wait on the state of the one slot they need, so a file queued wakes no more
-    // than the reader that took it up, and a file read no more than the pass.
-    static constexpr std::uint32_t Queued(std::uint64_t seq) {
-        return static_cast<std::uint32_t>(seq * 2 + 1);
-    }
+    // A slot's state is Read(seq) once a reader has read file `seq` into it; the pass waits
+    // on the state of the one slot it needs next.
     static constexpr std::uint32_t Read(std::uint64_t seq) {
         return static_cast<std::uint32_t>(seq * 2 + 2);
     }
-    static constexpr std::uint32_t kUnused = 0;
-    // Set by Stop: differs from every state a reader can be waiting to change. (Queued of
-    // the one file whose tag it shares is never waited for: the reader sees stopping_.)
-    static constexpr std::uint32_t kStopped = 0xFFFF'FFFF;
     struct Slot {
         ReadMail mail;
-        std::atomic<std::uint32_t> state{kUnused};
+        std::atomic<std::uint32_t> state{0};
     };
 
+    // Hands every queued file to the readers and wakes those that wait. The pass does so
+    // for a batch of files at a time, so that a reader is woken for a batch rather than
+    // for each file, and before it waits for a file itself.
+    void Publish();
+    // Files the pass lets the readers get ahead before it wakes again.
+    static constexpr std::uint64_t kStretch = 32;
+
     void TakeOldest(const Take& take);
+    void WaitUntilRead(std::uint64_t seq);
     void ReaderLoop();
     void Stop();
 
     std::vector<Slot> slots_;
-    std::uint64_t queued_ = 0;               // files queued by the pass
-    std::uint64_t taken_ = 0;                // files taken over by the pass
-    std::atomic<std::uint64_t> claimed_{0};  // the next file a reader takes up
+    std::size_t batch_;                        // files queued before they are published
+    std::uint64_t queued_ = 0;                 // files queued by the pass
+    std::uint64_t publishedCount_ = 0;         // files handed to the readers
+    std::uint64_t taken_ = 0;                  // files taken over by the pass
+    std::atomic<std::uint32_t> published_{0};  // publishedCount_, modulo 2^32, for the readers
+    std::atomic<std::uint64_t> claimed_{0};    // the next file a reader takes up
+    static constexpr std::uint64_t kNoneAwaited = ~std::uint64_t{0};
+    std::atomic<std::uint64_t> awaited_{kNoneAwaited};  // the file the pass sleeps for
     std::atomic<bool> stopping_{false};
     std::vector<std::thread> readers_;
 };

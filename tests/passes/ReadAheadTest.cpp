@@ -25,7 +25,7 @@
 namespace solvane::testing {
 namespace {
 
-constexpr int kMails = 300;
+constexpr int kMails = 700;  // more than the readers' window of 512 files
 
 // The relative path, kind, file date and write permission of generated mail `i`: every
 // strategy, read-only files, files dated before, on and long after their mail date, in a
