@@ -120,6 +120,7 @@ class Scanner {
             return visited_.insert(id).second;
         };
         const bool listed = os::ListFolder(narrow, firstVisit, [&](const os::FolderEntry& entry) {
+            if (Stopping()) return;  // the listing runs out; nothing more is kept
             if (entry.kind == os::EntryKind::Other || HoldsLineBreak(entry.name)) return;
             if (entry.kind == os::EntryKind::Folder) {
                 if (recurse_) folders.Add(entry.name);
@@ -131,10 +132,18 @@ class Scanner {
         files.Sort();
         AddFiles(files, wide);
         folders.Sort();
-        folders.ForEach([&](std::string_view name) { ScanSubfolder(narrow, wide, name); });
+        folders.ForEach([&](std::string_view name) {
+            if (!Stopping()) ScanSubfolder(narrow, wide, name);
+        });
     }
 
   private:
+    // Once the target asked to stop, it is not asked again and nothing more is done.
+    bool Stopping() {
+        if (!stopped_) stopped_ = target_.StopRequested();
+        return stopped_;
+    }
+
     bool Matches(std::string_view name) {
         if (asciiSuffix_) return EndsWithIgnoringAsciiCase(name, *asciiSuffix_);
         scratch_.clear();
@@ -145,6 +154,7 @@ class Scanner {
     void AddFiles(const NameList& files, const std::u16string& wide) {
         std::u16string line = wide;
         files.ForEach([&](std::string_view name) {
+            if (Stopping()) return;
             line.resize(wide.size());
             AppendWidened(line, name);
             target_.Add(line);
@@ -168,6 +178,7 @@ class Scanner {
     bool recurse_;
     std::unordered_set<os::FolderId, FolderIdHash> visited_;
     std::u16string scratch_;  // the wide form of the entry being matched, reused
+    bool stopped_ = false;
 };
 
 }  // namespace

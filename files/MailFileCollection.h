@@ -23,6 +23,11 @@ class LineTarget {
     virtual void EndUpdate() = 0;
     virtual void Clear() = 0;
     virtual void Add(std::u16string_view line) = 0;
+    // Asked before each further entry, file or folder: true ends the collection there. The
+    // lines added so far stay; they are the beginning of the complete result, in its order.
+    // It is asked only while something is left to do: a target that never answered true got
+    // the complete list, one that did may have got less. Never true by default.
+    virtual bool StopRequested() { return false; }
 };
 
 // True when `name` matches `mask`: '*' any run of characters, '?' any one character,

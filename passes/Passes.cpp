@@ -61,8 +61,12 @@ class Evaluation {
         : pass_(pass), host_(host), counters_(counters), total_(host.FileLineCount()) {}
 
     [[nodiscard]] std::size_t total() const { return total_; }
+    [[nodiscard]] std::size_t done() const { return done_; }
+    // The host asked to stop: no further file is evaluated.
+    [[nodiscard]] bool stopped() const { return stopped_; }
 
     void operator()(std::u16string_view path, const os::File& file, std::string_view excerpt) {
+        if (stopped_) return;
         const MailFileReport report = DescribeOpenMail(file, excerpt, again_);
         // No date text, or one that doesn't parse: skipped silently. The threshold is read
         // for every file, at the moment its difference is known.
@@ -71,6 +75,8 @@ class Evaluation {
                                 counters_);
         }
         host_.Progress(++done_, total_);
+        // A stop asked for after the last file changes nothing: the pass is done.
+        if (done_ < total_) stopped_ = host_.StopRequested();
     }
 
   private:
@@ -79,6 +85,7 @@ class Evaluation {
     PassCounters& counters_;
     std::size_t total_;
     std::size_t done_ = 0;
+    bool stopped_ = false;
     ExcerptBuffer again_;  // the Received fallback's second read
 };
 
@@ -88,20 +95,24 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     std::string narrow;
     ExcerptBuffer first;
     host.ForEachFileLine([&](std::u16string_view line) {
+        if (evaluate.stopped()) return;
         NarrowNameInto(narrow, line);
         const os::File file = opener.Open(narrow);
         evaluate(line, file, Textdatei_AnfangsTeil_Einlesen(file, first));
     });
 }
 
-// The same with `readers` threads reading the files ahead of the evaluation.
+// The same with `readers` threads reading the files ahead of the evaluation. After a stop
+// nothing more is queued, and the files read ahead are closed unused when `ahead` ends.
 void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers) {
     ReadAhead ahead(readers);
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
         evaluate(mail.path, mail.file, mail.excerpt);
     };
-    host.ForEachFileLine([&](std::u16string_view line) { ahead.Add(line, take); });
-    ahead.Finish(take);
+    host.ForEachFileLine([&](std::u16string_view line) {
+        if (!evaluate.stopped()) ahead.Add(line, take);
+    });
+    if (!evaluate.stopped()) ahead.Finish(take);
 }
 
 }  // namespace
@@ -121,6 +132,18 @@ std::u16string ResultLabelText(PassKind pass, const PassCounters& counters) {
     return u"Bei " + Decimal(set) + u" EML-Dateien das original Mail-Sende-Datum gesetzt. ";
 }
 
+std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters, std::size_t done,
+                                std::size_t total) {
+    std::u16string text = u"Abgebrochen nach " + Decimal(static_cast<std::int64_t>(done)) +
+                          u" von " + Decimal(static_cast<std::int64_t>(total)) + u" Dateien: bei ";
+    if (pass == PassKind::Check) {
+        return text + Decimal(counters.DifferingCount) + u" EML-Dateien Unterschiede gefunden.";
+    }
+    const std::int64_t set =
+        std::int64_t{counters.SetCount} + std::int64_t{counters.SetCountFallback};
+    return text + Decimal(set) + u" EML-Dateien das Datum gesetzt.";
+}
+
 MailFileReport DescribeMailFile(std::u16string_view path) {
     os::FileOpener opener;
     const os::File file = opener.Open(NarrowName(path));
@@ -129,7 +152,7 @@ MailFileReport DescribeMailFile(std::u16string_view path) {
     return DescribeOpenMail(file, Textdatei_AnfangsTeil_Einlesen(file, first), again);
 }
 
-void RunPass(PassKind pass, PassHost& host, PassCounters& counters, int readers) {
+PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, int readers) {
     host.ClearResults();
     counters.DifferingCount = 0;
     counters.SetCount = 0;
@@ -138,7 +161,7 @@ void RunPass(PassKind pass, PassHost& host, PassCounters& counters, int readers)
     Evaluation evaluate(pass, host, counters);
     if (evaluate.total() == 0) {
         host.ShowMessage(kNoFolderMessage);
-        return;
+        return PassEnd::NoFiles;
     }
     {
         const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
@@ -150,7 +173,12 @@ void RunPass(PassKind pass, PassHost& host, PassCounters& counters, int readers)
     }
     host.ResetResultCaret();
     host.SetTotalLabel(TotalLabelText(counters.TotalCount));
+    if (evaluate.stopped()) {
+        host.SetResultLabel(StoppedLabelText(pass, counters, evaluate.done(), evaluate.total()));
+        return PassEnd::Stopped;
+    }
     host.SetResultLabel(ResultLabelText(pass, counters));
+    return PassEnd::Done;
 }
 
 }  // namespace solvane

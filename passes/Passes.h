@@ -50,6 +50,17 @@ class PassHost {
     virtual void ShowMessage(std::u16string_view text) = 0;
     // Called after each file; lets a host show progress. Does nothing by default.
     virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
+    // Asked after each file but the last, right after Progress: true stops the pass there.
+    // No later file is decided, listed or set, and files that readers have read ahead are
+    // closed unused. Never true by default.
+    virtual bool StopRequested() { return false; }
+};
+
+// How a pass ended.
+enum class PassEnd {
+    Done,     // every line evaluated; the labels carry the pass's result
+    Stopped,  // the host asked it to stop; the labels say so and carry the counts so far
+    NoFiles,  // the file list was empty; the message was shown and the labels kept
 };
 
 // Everything the engine finds out about one mail file, in the order it finds it out.
@@ -71,8 +82,10 @@ inline constexpr int kDefaultReaders = 16;
 // `readers` above 1, that many threads read the files ahead of the pass; the pass still
 // takes them in list order on the calling thread, and everything it reports, counts and
 // sets is what it would be with 1, when the calling thread reads each file itself. An
-// exception from the host leaves the pass with no reader left running.
-void RunPass(PassKind pass, PassHost& host, PassCounters& counters, int readers = kDefaultReaders);
+// exception from the host leaves the pass with no reader left running, and so does a stop:
+// RunPass returns only when every reader has ended.
+PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters,
+                int readers = kDefaultReaders);
 
 // The message a pass shows when the file list is empty.
 inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordner ausgewählt!";
@@ -81,5 +94,8 @@ inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordne
 // pass's result ("Bei: N ..." after a check, "Bei N ..." after a restore).
 [[nodiscard]] std::u16string TotalLabelText(std::int32_t totalCount);
 [[nodiscard]] std::u16string ResultLabelText(PassKind pass, const PassCounters& counters);
+// The result label of a pass that was stopped after `done` of its `total` files.
+[[nodiscard]] std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters,
+                                              std::size_t done, std::size_t total);
 
 }  // namespace solvane

@@ -125,6 +125,52 @@ TEST(CollectMailFiles, OwnFilesFirstThenEachSubfolderInNameOrder) {
     EXPECT_EQ(Collect(dir, false), (Lines{"a.eml", "b.eml"}));
 }
 
+// A target that asks to stop once it holds `stopAt` lines gets exactly the first `stopAt`
+// lines of the complete list, and is not asked again after its first yes.
+TEST(CollectMailFiles, StopKeepsTheBeginningOfTheCompleteList) {
+    class StoppingTarget : public RecordingTarget {
+      public:
+        explicit StoppingTarget(std::size_t stopAt) : stopAt_(stopAt) {}
+        bool StopRequested() override {
+            ++asks;
+            if (lines.size() < stopAt_) return false;
+            ++yes;
+            return true;
+        }
+        int asks = 0;
+        int yes = 0;
+
+      private:
+        std::size_t stopAt_;
+    };
+    const TempDir dir;
+    for (const char* path : {"b.eml", "a.eml", "c.txt", "Sub2/d.eml", "Sub1/g.eml", "Sub1/e.eml",
+                             "Sub1/Deep/f.eml", "Sub3/h.eml"}) {
+        dir.Write(path, "x");
+    }
+    const Lines complete = {"a.eml",           "b.eml",      "Sub1/e.eml", "Sub1/g.eml",
+                            "Sub1/Deep/f.eml", "Sub2/d.eml", "Sub3/h.eml"};
+    for (std::size_t stopAt = 0; stopAt <= complete.size(); ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        StoppingTarget target(stopAt);
+        const auto label = CollectMailFiles(WidenName(dir.path()), u"*.eml", target, true, true);
+        EXPECT_EQ(label, u"Auch Unterordner von: " + WidenName(dir.path()) + u"/");
+        EXPECT_EQ(target.depth, 0);
+        const Lines expected(complete.begin(), complete.begin() + static_cast<long>(stopAt));
+        EXPECT_EQ(Relative(target.lines, dir), expected);
+        EXPECT_LE(target.yes, 1);
+        // Only a target that stopped the collection before its end said yes.
+        if (stopAt < complete.size()) {
+            EXPECT_EQ(target.yes, 1);
+        }
+    }
+    StoppingTarget never(complete.size() + 1);
+    (void)CollectMailFiles(WidenName(dir.path()), u"*.eml", never, true, true);
+    EXPECT_EQ(Relative(never.lines, dir), complete);
+    EXPECT_GT(never.asks, 0);
+    EXPECT_EQ(never.yes, 0);
+}
+
 TEST(CollectMailFiles, MatchesIgnoringAsciiCaseAndListsDotFilesInByteOrder) {
     const TempDir dir;
     for (const char* path : {"Brief.EML", "x.Eml", ".eml", ".hidden.eml", "a.emlx", "eml",

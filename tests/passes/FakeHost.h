@@ -21,6 +21,9 @@ class FakeHost : public PassHost {
     std::vector<std::string> calls;  // what the pass did, in order (progress left out)
     std::vector<std::string> results;
     std::vector<std::pair<std::size_t, std::size_t>> progress;
+    // StopRequested answers true once this many files are done.
+    std::size_t stopAfter = static_cast<std::size_t>(-1);
+    std::size_t stopAsks = 0;
     std::string totalLabel = "--";
     std::string resultLabel = "--";
 
@@ -56,6 +59,10 @@ class FakeHost : public PassHost {
     }
     void Progress(std::size_t done, std::size_t total) override {
         progress.emplace_back(done, total);
+    }
+    bool StopRequested() override {
+        ++stopAsks;
+        return progress.size() >= stopAfter;
     }
 
     void SetLines(const std::vector<std::string>& paths) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -129,7 +130,7 @@ TEST(PassTest, EmptyFileListShowsTheMessageAndKeepsTheLabels) {
         host.results = {"old result"};
         PassCounters counters{
             .TotalCount = 7, .DifferingCount = 3, .SetCount = 2, .SetCountFallback = 1};
-        RunPass(pass, host, counters);
+        EXPECT_EQ(RunPass(pass, host, counters), PassEnd::NoFiles);
         const std::vector<std::string> expected = {"Clear",
                                                    "Message Sie haben keinen Ordner ausgewählt!"};
         EXPECT_EQ(host.calls, expected);
@@ -229,6 +230,76 @@ TEST(PassTest, AnEscapingErrorClosesTheResultsAndLeavesLabelsAndCaret) {
     EXPECT_EQ(ModifiedSeconds(second), LocalSeconds(kThreeDaysLater));
     EXPECT_EQ(host.totalLabel, "--");
     EXPECT_EQ(host.resultLabel, "--");
+}
+
+// Six differing mails; the host asks to stop once `stopAfter` of them are done. Whether the
+// files are read ahead or not, nothing after that file is listed or set.
+TEST(PassTest, StopEndsThePassAfterTheCurrentFile) {
+    struct Case {
+        PassKind pass;
+        int readers;
+        std::size_t stopAfter;
+    };
+    const std::vector<Case> cases = {
+        {PassKind::Check, 1, 2},    {PassKind::Check, 16, 2},   {PassKind::Restore, 1, 1},
+        {PassKind::Restore, 16, 4}, {PassKind::Restore, 16, 5},
+    };
+    for (const Case& c : cases) {
+        const bool check = c.pass == PassKind::Check;
+        SCOPED_TRACE(std::string(check ? "check" : "restore") + ", readers " +
+                     std::to_string(c.readers) + ", stop after " + std::to_string(c.stopAfter));
+        TempDir dir;
+        std::vector<std::string> paths;
+        for (int i = 0; i < 6; ++i) {
+            paths.push_back(WriteSampleMail(dir, std::to_string(i) + ".eml", SampleKind::Date,
+                                            kThreeDaysLater));
+        }
+        FakeHost host;
+        host.SetLines(paths);
+        host.stopAfter = c.stopAfter;
+        PassCounters counters{.TotalCount = 6};
+
+        EXPECT_EQ(RunPass(c.pass, host, counters, c.readers), PassEnd::Stopped);
+
+        const std::vector<std::string> done(paths.begin(),
+                                            paths.begin() + static_cast<long>(c.stopAfter));
+        EXPECT_EQ(host.results, done);
+        EXPECT_EQ(host.progress.size(), c.stopAfter);
+        EXPECT_EQ(host.stopAsks, c.stopAfter);
+        const auto doneCount = static_cast<std::int32_t>(c.stopAfter);
+        EXPECT_EQ(counters.DifferingCount, doneCount);
+        EXPECT_EQ(counters.SetCount, check ? 0 : doneCount);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const bool set = !check && i < c.stopAfter;
+            EXPECT_EQ(ModifiedSeconds(paths[i]), LocalSeconds(set ? kMailDate : kThreeDaysLater))
+                << paths[i];
+        }
+        const std::string n = std::to_string(c.stopAfter);
+        EXPECT_EQ(host.totalLabel, "EML-Dateien gesamt: 6");
+        EXPECT_EQ(host.resultLabel, "Abgebrochen nach " + n + " von 6 Dateien: bei " + n +
+                                        (check ? " EML-Dateien Unterschiede gefunden."
+                                               : " EML-Dateien das Datum gesetzt."));
+        EXPECT_EQ(host.calls.back(), "Result " + host.resultLabel);
+        EXPECT_EQ(host.calls.end()[-3], "Caret");
+        EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "End"), 1);
+    }
+}
+
+// A stop asked for only after the last file finds nothing left to stop: the pass is done.
+TEST(PassTest, StopAfterTheLastFileIsNoStop) {
+    TempDir dir;
+    const std::string a = WriteSampleMail(dir, "a.eml", SampleKind::Date, kThreeDaysLater);
+    const std::string b = WriteSampleMail(dir, "b.eml", SampleKind::Date, kThreeDaysLater);
+    for (const int readers : {1, 16}) {
+        FakeHost host;
+        host.SetLines({a, b});
+        host.stopAfter = 2;
+        PassCounters counters;
+        EXPECT_EQ(RunPass(PassKind::Check, host, counters, readers), PassEnd::Done);
+        EXPECT_EQ(host.results.size(), 2u);
+        EXPECT_EQ(host.resultLabel, CheckText(2));
+        EXPECT_EQ(host.stopAsks, 1u);
+    }
 }
 
 TEST(PassTest, RestoreLabelSumsBothCountersWithoutOverflow) {
