@@ -1,6 +1,7 @@
 #include "ui/MainForm.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,7 +15,9 @@
 #include "files/MailFileCollection.h"
 #include "ui/AppIcon.h"
 #include "ui/HelpFile.h"
+#include "ui/MainFormWork.h"
 #include "ui/SpinEdit.h"
+#include "ui/WorkTexts.h"
 #include "ui/info/AboutBox.h"
 
 namespace solvane::ui {
@@ -39,14 +42,13 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     setWindowIcon(AppIcon());
     CreateControls();
     CreateMenus();
+    CreateWorkControls();
     SetTabOrder();
     ConnectHandlers();
     move(kOpeningPosition);
     resize(kOpeningOuterSize);
     FormCreate();
 }
-
-TMainForm::~TMainForm() = default;
 
 void TMainForm::ConnectHandlers() {
     auto hook = [this](QPushButton* button, void (TMainForm::*handler)()) {
@@ -70,10 +72,8 @@ void TMainForm::ConnectHandlers() {
 void TMainForm::Guarded(void (TMainForm::*handler)()) {
     try {
         (this->*handler)();
-    } catch (const std::exception& e) {
-        dialogs_.Error(QString::fromUtf8(e.what()));
     } catch (...) {
-        dialogs_.Error(QStringLiteral("Unbekannter Fehler"));
+        ShowFailure(std::current_exception());
     }
 }
 
@@ -101,13 +101,24 @@ void TMainForm::OrdnerWaehlenButtonClick() {
     }
     const bool recurse =
         dialogs_.Confirm(QStringLiteral("Sollen auch Unterordner einbezogen werden?"));
-    MemoLineTarget target(*fileLines_);
-    const std::optional<std::u16string> label = CollectMailFiles(
-        selectedFolder_.toStdU16String(), kMailFileMask, target, recurse, /*clearFirst=*/true);
-    if (label) {
-        SetLabelText(*AusgewaehlterOrdnerLabel, ToQString(*label));
+    StartCollection(selectedFolder_, recurse);
+}
+
+// The rest of the folder choice, once the collection has ended.
+void TMainForm::FinishCollection(Work& work) {
+    if (work.label) {
+        SetLabelText(*AusgewaehlterOrdnerLabel, ToQString(*work.label));
     }
     counters_.TotalCount = static_cast<std::int32_t>(CountLines(*TntMemo1));
+    if (work.target->Stopped()) {
+        // What was found stays listed and can be checked; nothing claims it is all.
+        SetPassButtonsEnabled(counters_.TotalCount > 0);
+        SetLabelText(*AnzahlEmlDateienLabel,
+                     CollectionStoppedTotalText(static_cast<std::size_t>(counters_.TotalCount)));
+        SetLabelText(*ErgebnisNachDatumsetzenLabel, CollectionStoppedText());
+        return;
+    }
+    SetLabelText(*ErgebnisNachDatumsetzenLabel, QString());
     if (counters_.TotalCount == 0) {
         fileLines_->Add(ToQString(kNoMailFilesText));
         SetPassButtonsEnabled(false);
@@ -119,15 +130,32 @@ void TMainForm::OrdnerWaehlenButtonClick() {
 }
 
 void TMainForm::UeberpruefenButtonClick() {
-    RunPass(PassKind::Check, *this, counters_);
+    StartPass(PassKind::Check);
 }
 
 void TMainForm::DateiDatumAendernButtonClick() {
-    RunPass(PassKind::Restore, *this, counters_);
+    StartPass(PassKind::Restore);
 }
 
+// While work runs, "Abbrechen" stops it; otherwise it closes the window.
 void TMainForm::AbbrechenButtonClick() {
+    if (IsWorking()) {
+        RequestStop();
+        return;
+    }
     close();
+}
+
+// Closing the window while work runs stops the work first; the window closes once it has
+// ended.
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (IsWorking()) {
+        closeWhenDone_ = true;
+        RequestStop();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::Beenden1Click() {
@@ -157,52 +185,6 @@ void TMainForm::WebsitevonVelmora1Click() {
     if (!dialogs_.OpenExternal(QUrl(QString::fromLatin1(kPublisherAddress)))) {
         dialogs_.Message(WebsiteNotOpenedText());
     }
-}
-
-std::size_t TMainForm::FileLineCount() {
-    return CountLines(*TntMemo1);
-}
-
-void TMainForm::ForEachFileLine(const std::function<void(std::u16string_view)>& use) {
-    ForEachLineU16(*TntMemo1, use);
-}
-
-std::int32_t TMainForm::Threshold() {
-    return SpinEdit1->Value();
-}
-
-void TMainForm::ClearResults() {
-    resultLines_->Clear();
-}
-
-void TMainForm::BeginResults() {
-    resultLines_->BeginUpdate();
-}
-
-void TMainForm::AddResult(std::u16string_view path) {
-    resultLines_->Add(QStringView(path.data(), static_cast<qsizetype>(path.size())));
-}
-
-void TMainForm::EndResults() {
-    resultLines_->EndUpdate();
-}
-
-void TMainForm::ResetResultCaret() {
-    QTextCursor cursor = TntMemo2->textCursor();
-    cursor.setPosition(0);
-    TntMemo2->setTextCursor(cursor);
-}
-
-void TMainForm::SetTotalLabel(std::u16string_view text) {
-    SetLabelText(*AnzahlEmlDateienLabel, ToQString(text));
-}
-
-void TMainForm::SetResultLabel(std::u16string_view text) {
-    SetLabelText(*ErgebnisNachDatumsetzenLabel, ToQString(text));
-}
-
-void TMainForm::ShowMessage(std::u16string_view text) {
-    dialogs_.Message(ToQString(text));
 }
 
 }  // namespace solvane::ui

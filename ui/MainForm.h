@@ -13,13 +13,17 @@
 #include "passes/Passes.h"
 #include "ui/Dialogs.h"
 #include "ui/MemoLines.h"
+#include "ui/Work.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QShortcut;
+class QTimer;
 
 namespace solvane::ui {
 
@@ -38,7 +42,7 @@ inline constexpr int kLabelHeight = 18;
 
 inline constexpr const char* kPublisherAddress = "https://www.velmora.example/";
 
-class TMainForm : public QMainWindow, private PassHost {
+class TMainForm : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -51,6 +55,13 @@ class TMainForm : public QMainWindow, private PassHost {
     [[nodiscard]] const QString& StartFolder() const { return startFolder_; }
     [[nodiscard]] const QString& SelectedFolder() const { return selectedFolder_; }
     [[nodiscard]] const PassCounters& Counters() const { return counters_; }
+
+    // Collecting and the passes run on a thread of their own; while one runs, the controls
+    // that would change its input or start other work are locked, the result label shows
+    // the progress, and "Abbrechen", Esc and closing the window stop it.
+    [[nodiscard]] bool IsWorking() const { return work_ != nullptr; }
+    // Holds the worker at a known point (see WorkerProbe); for the tests and the screenshot.
+    void SetWorkerProbe(WorkerProbe probe) { workerProbe_ = std::move(probe); }
 
     QPushButton* OrdnerWaehlenButton;
     QPushButton* DateiDatumAendernButton;
@@ -74,7 +85,12 @@ class TMainForm : public QMainWindow, private PassHost {
     QAction* Hilfedatei1;
     QAction* WebsitevonVelmora1;
 
+  signals:
+    // A collection or a pass has ended, stopped or not, and the window shows its outcome.
+    void WorkFinished();
+
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,18 +126,23 @@ class TMainForm : public QMainWindow, private PassHost {
     void Guarded(void (TMainForm::*handler)());
     void SetPassButtonsEnabled(bool enabled);
 
-    // PassHost: how a pass reaches the two lists, the threshold and the labels.
-    std::size_t FileLineCount() override;
-    void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override;
-    std::int32_t Threshold() override;
-    void ClearResults() override;
-    void BeginResults() override;
-    void AddResult(std::u16string_view path) override;
-    void EndResults() override;
-    void ResetResultCaret() override;
-    void SetTotalLabel(std::u16string_view text) override;
-    void SetResultLabel(std::u16string_view text) override;
-    void ShowMessage(std::u16string_view text) override;
+    // The long work (MainFormWork.cpp).
+    struct Work;
+    void CreateWorkControls();
+    void StartCollection(const QString& folder, bool recurse);
+    void StartPass(PassKind pass);
+    void StartWorker();
+    void Lock(bool working);
+    void Pump();
+    bool ReadFileListSlice();
+    bool FillListSlice();
+    void ShowProgress(bool now);
+    void FinishWork();
+    void FinishCollection(Work& work);
+    void FinishPass(Work& work);
+    void RequestStop();
+    void ShowFailure(std::exception_ptr failure);
+    void PlaceProgressBar();
 
     Dialogs& dialogs_;
     TAboutBox* aboutBox_ = nullptr;
@@ -133,6 +154,14 @@ class TMainForm : public QMainWindow, private PassHost {
     std::unique_ptr<MemoWriter> fileLines_;
     std::unique_ptr<MemoWriter> resultLines_;
     bool openingSizeFramed_ = false;
+
+    std::unique_ptr<Work> work_;
+    WorkerProbe workerProbe_;
+    QProgressBar* progressBar_ = nullptr;
+    QShortcut* escape_ = nullptr;
+    QTimer* pump_ = nullptr;
+    bool passButtonsEnabled_ = false;  // as they were before the work locked them
+    bool closeWhenDone_ = false;
 };
 
 // Sets a label's text and sizes the label to it, one line high.

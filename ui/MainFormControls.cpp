@@ -2,6 +2,7 @@
 // changes size.
 #include <QAction>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -198,6 +199,11 @@ void TMainForm::KeepOuterSize() {
     if (minimumSize() != minimum) {
         setMinimumSize(minimum);  // also grows a window that is smaller
     }
+    // Where no window manager holds the window to its minimum, a size can still come from
+    // outside; it springs back.
+    if (width() < minimum.width() || height() < minimum.height()) {
+        resize(size().expandedTo(minimum));
+    }
     if (!openingSizeFramed_ && !frame.isNull()) {
         openingSizeFramed_ = true;
         resize(kOpeningOuterSize - frame);
@@ -222,6 +228,17 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         ApplyAnchors(static_cast<QResizeEvent*>(event)->size());
         PlaceStatusLabels();
+        PlaceProgressBar();
+    }
+    // Enter and Return press the focused push button, as on the desktop the window was
+    // drawn for; no button is the window's default button.
+    if (event->type() == QEvent::KeyPress) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (button != nullptr && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (button->isEnabled()) button->click();
+            return true;
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

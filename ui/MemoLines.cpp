@@ -36,6 +36,18 @@ void ForEachLineU16(const QPlainTextEdit& memo,
     });
 }
 
+MemoLineReader::MemoLineReader(const QPlainTextEdit& memo)
+    : next_(memo.document()->begin()), total_(CountLines(memo)), left_(total_) {}
+
+bool MemoLineReader::ReadSome(LineBlock& out, std::size_t most) {
+    for (; left_ > 0 && most > 0; next_ = next_.next(), --left_, --most) {
+        const QString text = next_.text();
+        out.Add(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                    static_cast<std::size_t>(text.size())));
+    }
+    return left_ == 0;
+}
+
 void MemoWriter::EndUpdate() {
     if (depth_ == 0) {
         return;

@@ -5,12 +5,14 @@
 
 #include <QString>
 #include <QStringView>
+#include <QTextBlock>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "files/MailFileCollection.h"
+#include "ui/Work.h"
 
 class QPlainTextEdit;
 
@@ -24,6 +26,22 @@ void ForEachLineU16(const QPlainTextEdit& memo,
                     const std::function<void(std::u16string_view line)>& use);
 // How many lines ForEachLineU16 hands over, without copying any of them.
 [[nodiscard]] std::size_t CountLines(const QPlainTextEdit& memo);
+
+// Copies the lines of `memo` (as ForEachLineU16 hands them over) a slice at a time, so that a
+// list of many thousand lines is read without holding up the event loop for long. The box
+// must not change until every line is read.
+class MemoLineReader {
+  public:
+    explicit MemoLineReader(const QPlainTextEdit& memo);
+    [[nodiscard]] std::size_t Total() const { return total_; }
+    // Adds up to `most` further lines to `out`; true once every line is there.
+    bool ReadSome(LineBlock& out, std::size_t most);
+
+  private:
+    QTextBlock next_;
+    std::size_t total_;
+    std::size_t left_;
+};
 
 // Clears and adds lines. Updates nest; while one is open the changes are collected and go
 // into the box in large pieces, the rest when the last update ends, so that a list of many

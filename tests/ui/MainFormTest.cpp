@@ -290,12 +290,12 @@ TEST_F(WindowTest, CancellingAfterAGoodChoiceKeepsTheListButClearsResultsAndTota
     TempDir dir;
     const std::string a = dir.Write("a.eml", kMail);
     Choose(dir.path(), false);
-    Button("UeberpruefenButton").click();
+    Click("UeberpruefenButton");
     ASSERT_FALSE(LabelText("ErgebnisNachDatumsetzenLabel").isEmpty());
     Find<QPlainTextEdit>("TntMemo2").setPlainText(QStringLiteral("old result"));
 
     dialogs.nextFolder.reset();
-    Button("OrdnerWaehlenButton").click();
+    Click("OrdnerWaehlenButton");
     ASSERT_EQ(dialogs.choices.size(), 2u);
     EXPECT_EQ(dialogs.choices[1].folderOnEntry, Q(dir.path()));  // offered as preselection
     EXPECT_EQ(dialogs.questions.size(), 1u);                     // no question after a cancel
@@ -305,7 +305,7 @@ TEST_F(WindowTest, CancellingAfterAGoodChoiceKeepsTheListButClearsResultsAndTota
     EXPECT_TRUE(LabelText("ErgebnisNachDatumsetzenLabel").isEmpty());
     EXPECT_EQ(form->Counters().TotalCount, 0);
 
-    Button("UeberpruefenButton").click();
+    Click("UeberpruefenButton");
     EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), QStringLiteral("EML-Dateien gesamt: 0"));
 }
 
@@ -320,7 +320,7 @@ TEST_F(WindowTest, FolderNamesAreShownAsPlainText) {
 
 TEST_F(WindowTest, AnErrorInAHandlerIsShownAndTheWindowStaysUsable) {
     dialogs.failOnChoose = QStringLiteral("Ordner nicht lesbar");
-    Button("OrdnerWaehlenButton").click();
+    Click("OrdnerWaehlenButton");
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Ordner nicht lesbar")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(Button("OrdnerWaehlenButton").isEnabled());

@@ -113,23 +113,33 @@ TEST(AboutBox, HasTheFixedSizeTitleAndPlaces) {
     EXPECT_EQ(box.Panel1->geometry(), QRect(8, 8, 321, 193));
     EXPECT_EQ(box.OKButton->geometry(), QRect(131, 206, 75, 25));
     EXPECT_EQ(box.OKButton->text(), QStringLiteral("OK"));
+    // The three lower lines are narrower than drawn; they stand centred on the middle of the
+    // width they were drawn with (`drawn`), at the height they were drawn at.
     struct Case {
         QLabel* label;
         QPoint at;
         int pixels;
         bool bold;
+        int drawn = 0;
     };
     const std::vector<Case> cases = {
-        {box.ProductName, {34, 17}, 16, true}, {box.Label3, {35, 50}, 13, true},
-        {box.Label4, {39, 75}, 13, true},      {box.Version, {127, 106}, 13, true},
-        {box.Copyright, {52, 139}, 11, false}, {box.Label2, {97, 156}, 11, false},
-        {box.Label1, {103, 171}, 11, false},
+        {box.ProductName, {34, 17}, 16, true},      {box.Label3, {35, 50}, 13, true},
+        {box.Label4, {39, 75}, 13, true},           {box.Version, {127, 106}, 13, true},
+        {box.Copyright, {52, 139}, 11, false, 218}, {box.Label2, {97, 156}, 11, false, 134},
+        {box.Label1, {103, 171}, 11, false, 118},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.label->parentWidget(), box.Panel1) << c.label->objectName().toStdString();
-        EXPECT_EQ(c.label->pos(), c.at) << c.label->objectName().toStdString();
-        EXPECT_EQ(c.label->font().pixelSize(), c.pixels) << c.label->objectName().toStdString();
-        EXPECT_EQ(c.label->font().bold(), c.bold) << c.label->objectName().toStdString();
+        const std::string name = c.label->objectName().toStdString();
+        EXPECT_EQ(c.label->parentWidget(), box.Panel1) << name;
+        if (c.drawn == 0) {
+            EXPECT_EQ(c.label->pos(), c.at) << name;
+        } else {
+            EXPECT_EQ(c.label->y(), c.at.y()) << name;
+            EXPECT_LE(std::abs(2 * c.label->x() + c.label->width() - (2 * c.at.x() + c.drawn)), 1)
+                << name;
+        }
+        EXPECT_EQ(c.label->font().pixelSize(), c.pixels) << name;
+        EXPECT_EQ(c.label->font().bold(), c.bold) << name;
         EXPECT_FALSE(c.label->text().isEmpty());
     }
     box.show();

@@ -53,7 +53,7 @@ class PassesTest : public WindowTest {
 
 TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
     const std::int64_t before[] = {Modified(byDate), Modified(byReceived), Modified(unchanged)};
-    Button("UeberpruefenButton").click();
+    Click("UeberpruefenButton");
     EXPECT_EQ(Lines("TntMemo2"), (QStringList{Q(byDate), Q(byReceived)}));
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei: 2 EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden."));
@@ -67,7 +67,7 @@ TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
 
 TEST_F(PassesTest, RestoreSetsTheDatesAndListsOnlyFilesDatedByTheirDateLine) {
     const std::int64_t unchangedBefore = Modified(unchanged);
-    Button("DateiDatumAendernButton").click();
+    Click("DateiDatumAendernButton");
     EXPECT_EQ(Lines("TntMemo2"), QStringList{Q(byDate)});
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei 2 EML-Dateien das original Mail-Sende-Datum gesetzt. "));
@@ -75,7 +75,7 @@ TEST_F(PassesTest, RestoreSetsTheDatesAndListsOnlyFilesDatedByTheirDateLine) {
     EXPECT_EQ(Modified(byReceived), Seconds(dir, {2005, 3, 16, 11, 0, 0}));
     EXPECT_EQ(Modified(unchanged), unchangedBefore);
 
-    Button("DateiDatumAendernButton").click();  // nothing differs any more
+    Click("DateiDatumAendernButton");  // nothing differs any more
     EXPECT_TRUE(Lines("TntMemo2").isEmpty());
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei 0 EML-Dateien das original Mail-Sende-Datum gesetzt. "));
@@ -93,7 +93,7 @@ TEST_F(PassesTest, ThresholdIsTheWholeNumberInTheSpinBox) {
     };
     for (const Case& c : cases) {
         SetThresholdText(c.text);
-        Button("UeberpruefenButton").click();
+        Click("UeberpruefenButton");
         EXPECT_EQ(form->Counters().DifferingCount, c.differing) << c.text.toStdString();
         EXPECT_EQ(Lines("TntMemo2").size(), c.differing) << c.text.toStdString();
     }
@@ -101,19 +101,19 @@ TEST_F(PassesTest, ThresholdIsTheWholeNumberInTheSpinBox) {
 
 TEST_F(PassesTest, PassWorksOnTheListAsEditedByHand) {
     Find<QPlainTextEdit>("TntMemo1").setPlainText(Q(unchanged) + "\nhand typed\n\n" + Q(byDate));
-    Button("UeberpruefenButton").click();
+    Click("UeberpruefenButton");
     EXPECT_EQ(Lines("TntMemo2"), QStringList{Q(byDate)});
     EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), QStringLiteral("EML-Dateien gesamt: 3"));
 }
 
 TEST_F(PassesTest, EmptyListAsksForAFolderAndKeepsTheLabels) {
-    Button("UeberpruefenButton").click();
+    Click("UeberpruefenButton");
     const QString total = LabelText("AnzahlEmlDateienLabel");
     const QString result = LabelText("ErgebnisNachDatumsetzenLabel");
     Find<QPlainTextEdit>("TntMemo1").clear();
     for (const char* button : {"UeberpruefenButton", "DateiDatumAendernButton"}) {
         Find<QPlainTextEdit>("TntMemo2").setPlainText(QStringLiteral("old"));
-        Button(button).click();
+        Click(button);
         EXPECT_TRUE(Lines("TntMemo2").isEmpty()) << button;
         EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), total) << button;
         EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"), result) << button;
@@ -129,7 +129,7 @@ TEST_F(WindowTest, NamesThatAreNotUtf8SurviveTheList) {
         dir.Write("caf\xe9.eml", "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n\r\n");
     SetLocalMTime(latin1, {2005, 3, 18, 10, 20, 30});
     Choose(dir.path(), false);
-    Button("DateiDatumAendernButton").click();
+    Click("DateiDatumAendernButton");
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei 1 EML-Dateien das original Mail-Sende-Datum gesetzt. "));
     EXPECT_EQ(Modified(latin1), Seconds(dir, {2005, 3, 15, 10, 20, 30}));

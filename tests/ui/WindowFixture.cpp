@@ -36,7 +36,16 @@ QStringList WindowTest::Lines(const char* memo) {
 void WindowTest::Choose(const std::string& folder, bool recurse) {
     dialogs.nextFolder = Q(folder);
     dialogs.answerYes = recurse;
-    Button("OrdnerWaehlenButton").click();
+    Click("OrdnerWaehlenButton");
+}
+
+void WindowTest::Click(const char* button) {
+    Button(button).click();
+    WaitForWork();
+}
+
+void WindowTest::WaitForWork() {
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !form->IsWorking(); }, 60'000));
 }
 
 void WindowTest::ResizeOuter(QSize outer) {

@@ -40,8 +40,12 @@ class WindowTest : public ::testing::Test {
     QString LabelText(const char* name) { return Find<QLabel>(name).text(); }
     QStringList Lines(const char* memo);
 
-    // Chooses `folder` through the button, answering the question with `recurse`.
+    // Chooses `folder` through the button, answering the question with `recurse`, and waits
+    // until the collection has ended.
     void Choose(const std::string& folder, bool recurse);
+    // Clicks a button and waits until the work it started, if any, has ended.
+    void Click(const char* button);
+    void WaitForWork();
     // Sizes the window so that its outer size, frame included, is `outer`.
     void ResizeOuter(QSize outer);
 

@@ -57,6 +57,16 @@ TAboutBox::TAboutBox(QWidget* parent)
     Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("Internet: www.velmora.example"), font(),
                        {103, 171});
 
+    // The three lower lines stand centred on the middles of the widths they were drawn with,
+    // whatever the widths of their texts.
+    const struct {
+        QLabel* label;
+        int left, width;
+    } centred[] = {{Copyright, 52, 218}, {Label2, 97, 134}, {Label1, 103, 118}};
+    for (const auto& c : centred) {
+        c.label->move(c.left + (c.width - c.label->width()) / 2, c.label->y());
+    }
+
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(131, 206, 75, 25);

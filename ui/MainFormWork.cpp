@@ -1,0 +1,292 @@
+// The main window's long work: the collection of a folder's mail files and the two passes
+// run on a worker thread, while the window's own thread reads the file list beforehand and
+// fills the lists afterwards a slice at a time, so that the event loop keeps turning.
+#include "ui/MainFormWork.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextCursor>
+#include <QTimer>
+#include <exception>
+
+#include "ui/SpinEdit.h"
+#include "ui/WorkTexts.h"
+
+namespace solvane::ui {
+
+namespace {
+
+// The window's thread spends at most about this long on filling or reading a list before it
+// lets the event loop turn again.
+constexpr qint64 kSliceMs = 15;
+// How often the window looks for new lines while the worker runs, and how often at the
+// least the progress is shown anew.
+constexpr int kIdleMs = 40;
+constexpr qint64 kProgressMs = 100;
+// Lines handled between two looks at the clock.
+constexpr std::size_t kLinesPerLook = 64;
+// The progress bar counts in thousandths, so that any number of files fits its range.
+constexpr int kBarSteps = 1000;
+
+QString ToQString(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TMainForm::~TMainForm() {
+    if (work_) {
+        work_->shared.stop = true;
+        work_->thread.Join();
+    }
+}
+
+void TMainForm::CreateWorkControls() {
+    // A slim bar in the gap between the result label and the result list, shown only while
+    // work runs.
+    progressBar_ = new QProgressBar(centralWidget());
+    progressBar_->setObjectName(QStringLiteral("Fortschritt"));
+    progressBar_->setTextVisible(false);
+    progressBar_->setFocusPolicy(Qt::NoFocus);
+    progressBar_->hide();
+    PlaceProgressBar();
+
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape_->setEnabled(false);
+    connect(escape_, &QShortcut::activated, this, [this] { RequestStop(); });
+
+    pump_ = new QTimer(this);
+    connect(pump_, &QTimer::timeout, this, [this] { Pump(); });
+
+    // Enter presses the focused push button, as Space does.
+    for (QPushButton* button :
+         {OrdnerWaehlenButton, DateiDatumAendernButton, UeberpruefenButton, AbbrechenButton}) {
+        button->installEventFilter(this);
+    }
+}
+
+void TMainForm::PlaceProgressBar() {
+    progressBar_->setGeometry(TntMemo2->x(), TntMemo2->y() - 6, TntMemo2->width(), 5);
+}
+
+void TMainForm::StartCollection(const QString& folder, bool recurse) {
+    auto work = std::make_unique<Work>(Work::Kind::Collection);
+    work->list = fileLines_.get();
+    work->folder = folder.toStdU16String();
+    work->recurse = recurse;
+    work->target = std::make_unique<HandoverTarget>(work->shared);
+    work_ = std::move(work);
+    Lock(true);
+    // The collection opens the list's update and clears the list before anything else.
+    fileLines_->BeginUpdate();
+    fileLines_->Clear();
+    StartWorker();
+}
+
+void TMainForm::StartPass(PassKind pass) {
+    auto work =
+        std::make_unique<Work>(pass == PassKind::Check ? Work::Kind::Check : Work::Kind::Restore);
+    work->list = resultLines_.get();
+    // The pass works on the list and the threshold as they stand now; both are locked
+    // until it ends.
+    work->threshold = SpinEdit1->Value();
+    work->counters = counters_;
+    work->reader.emplace(*TntMemo1);
+    work->shared.total = work->reader->Total();
+    work_ = std::move(work);
+    Lock(true);
+    // The pass clears the result list first; the lines it adds are collected.
+    resultLines_->Clear();
+    resultLines_->BeginUpdate();
+    pump_->start(0);  // reads the file list, then starts the worker
+}
+
+void TMainForm::StartWorker() {
+    Work& work = *work_;
+    work.shared.probe = workerProbe_;
+    std::function<void()> job;
+    if (work.kind == Work::Kind::Collection) {
+        job = [&work] {
+            work.label = CollectMailFiles(work.folder, kMailFileMask, *work.target, work.recurse,
+                                          /*clearFirst=*/true);
+        };
+    } else {
+        work.host =
+            std::make_unique<HandoverHost>(work.shared, std::move(work.fileLines), work.threshold);
+        const PassKind pass = work.kind == Work::Kind::Check ? PassKind::Check : PassKind::Restore;
+        job = [&work, pass] { (void)RunPass(pass, *work.host, work.counters); };
+    }
+    // The worker's last act wakes the window at once, so that it finishes without waiting
+    // for its next look.
+    work.thread.Start(std::move(job), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { pump_->start(0); }, Qt::QueuedConnection);
+    });
+    pump_->start(kIdleMs);
+}
+
+void TMainForm::Lock(bool working) {
+    if (working) {
+        passButtonsEnabled_ = UeberpruefenButton->isEnabled();
+        work_->resultLabelBefore = ErgebnisNachDatumsetzenLabel->text();
+        work_->focusBefore = QApplication::focusWidget();
+        work_->sinceProgress.start();
+    }
+    OrdnerWaehlenButton->setEnabled(!working);
+    SpinEdit1->setEnabled(!working);
+    SetPassButtonsEnabled(working ? false : passButtonsEnabled_);
+    // Both lists stay readable and scrollable, but nobody types into them meanwhile: the
+    // file list is the work's input, the result list its output.
+    TntMemo1->setReadOnly(working);
+    TntMemo2->setReadOnly(working);
+    escape_->setEnabled(working);
+    progressBar_->setVisible(working);
+    if (working) ShowProgress(true);
+}
+
+void TMainForm::Pump() {
+    if (!work_) {
+        pump_->stop();
+        return;
+    }
+    Work& work = *work_;
+    if (work.reader) {
+        if (ReadFileListSlice()) {
+            work.reader.reset();
+            StartWorker();
+        }
+        ShowProgress(false);
+        return;
+    }
+    // Every line the worker adds is handed over before it reports that it has finished.
+    const bool finished = work.thread.Finished();
+    const bool more = FillListSlice();
+    ShowProgress(false);
+    if (finished && !more) {
+        FinishWork();
+        return;
+    }
+    const int interval = more ? 0 : kIdleMs;
+    if (pump_->interval() != interval) pump_->start(interval);
+}
+
+// Reads a slice of the file list; true once all of it is read.
+bool TMainForm::ReadFileListSlice() {
+    Work& work = *work_;
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        if (work.reader->ReadSome(work.fileLines, kLinesPerLook)) return true;
+        if (slice.elapsed() >= kSliceMs) return false;
+    }
+}
+
+// Puts lines from the worker into the list for a slice; true when some are left over.
+bool TMainForm::FillListSlice() {
+    Work& work = *work_;
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        if (work.backlogNext == work.backlog.size()) {
+            work.backlog = work.shared.lines.Take();
+            work.backlogNext = 0;
+            if (work.backlog.empty()) return false;
+        }
+        const std::size_t end = std::min(work.backlog.size(), work.backlogNext + kLinesPerLook);
+        for (; work.backlogNext < end; ++work.backlogNext) {
+            const std::u16string_view line = work.backlog[work.backlogNext];
+            work.list->Add(QStringView(line.data(), static_cast<qsizetype>(line.size())));
+        }
+        if (slice.elapsed() >= kSliceMs) return work.backlogNext < work.backlog.size();
+    }
+}
+
+void TMainForm::ShowProgress(bool now) {
+    Work& work = *work_;
+    if (!now && work.sinceProgress.elapsed() < kProgressMs) return;
+    work.sinceProgress.restart();
+    const std::size_t done = work.shared.done.load(std::memory_order_relaxed);
+    const std::size_t total = work.shared.total.load(std::memory_order_relaxed);
+    QString text;
+    if (work.stopping) {
+        text = StoppingText();
+    } else if (work.kind == Work::Kind::Collection) {
+        text = CollectingText(done);
+    } else if (work.kind == Work::Kind::Check) {
+        text = CheckingText(done, total);
+    } else {
+        text = RestoringText(done, total);
+    }
+    if (text != work.progressShown) {
+        work.progressShown = text;
+        SetLabelText(*ErgebnisNachDatumsetzenLabel, text);
+    }
+    if (work.kind == Work::Kind::Collection) {
+        progressBar_->setRange(0, 0);  // how much is left is not known
+    } else {
+        progressBar_->setRange(0, kBarSteps);
+        progressBar_->setValue(total == 0 ? 0
+                                          : static_cast<int>(static_cast<double>(done) * kBarSteps /
+                                                             static_cast<double>(total)));
+    }
+}
+
+void TMainForm::FinishWork() {
+    pump_->stop();
+    const std::unique_ptr<Work> work = std::move(work_);
+    work->thread.Join();
+    work->list->EndUpdate();
+    Lock(false);
+    SetLabelText(*ErgebnisNachDatumsetzenLabel, work->resultLabelBefore);
+    if (work->kind != Work::Kind::Collection) counters_ = work->counters;
+    if (const std::exception_ptr failure = work->thread.Failure()) {
+        // As when an error ends a command: the labels stay as they were, what is done stays.
+        ShowFailure(failure);
+    } else if (work->kind == Work::Kind::Collection) {
+        FinishCollection(*work);
+    } else {
+        FinishPass(*work);
+    }
+    if (work->focusBefore && work->focusBefore->isEnabled()) work->focusBefore->setFocus();
+    emit WorkFinished();
+    if (closeWhenDone_) {
+        closeWhenDone_ = false;
+        close();
+    }
+}
+
+void TMainForm::FinishPass(Work& work) {
+    const HandoverHost& host = *work.host;
+    if (host.caretReset) {
+        QTextCursor cursor = TntMemo2->textCursor();
+        cursor.setPosition(0);
+        TntMemo2->setTextCursor(cursor);
+    }
+    if (host.totalLabel) SetLabelText(*AnzahlEmlDateienLabel, ToQString(*host.totalLabel));
+    if (host.resultLabel) SetLabelText(*ErgebnisNachDatumsetzenLabel, ToQString(*host.resultLabel));
+    if (host.message) dialogs_.Message(ToQString(*host.message));
+}
+
+void TMainForm::RequestStop() {
+    if (!work_ || work_->stopping) return;
+    work_->stopping = true;
+    work_->shared.stop = true;
+    ShowProgress(true);
+}
+
+void TMainForm::ShowFailure(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        dialogs_.Error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        dialogs_.Error(QStringLiteral("Unbekannter Fehler"));
+    }
+}
+
+}  // namespace solvane::ui

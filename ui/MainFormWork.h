@@ -1,0 +1,56 @@
+// One piece of long work of the main window while it runs: what it took from the window,
+// what its worker shares with the window, and the lines on their way into a list. Only the
+// main window's own files see it.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ui/MainForm.h"
+#include "ui/MemoLines.h"
+#include "ui/Work.h"
+
+namespace solvane::ui {
+
+struct TMainForm::Work {
+    enum class Kind { Collection, Check, Restore };
+
+    explicit Work(Kind k) : kind(k) {}
+
+    Kind kind;
+    WorkShared shared;
+    MemoWriter* list = nullptr;  // the list the worker's lines go into
+    QString resultLabelBefore;   // the result label shows the progress meanwhile
+    QPointer<QWidget> focusBefore;
+    bool stopping = false;
+
+    // A collection: the folder and the answer to the sub-folder question, the target on the
+    // worker's side and the label text it returned.
+    std::u16string folder;
+    bool recurse = false;
+    std::unique_ptr<HandoverTarget> target;
+    std::optional<std::u16string> label;
+
+    // A pass: the file list is read a slice at a time first, then the worker runs.
+    std::optional<MemoLineReader> reader;
+    LineBlock fileLines;
+    std::int32_t threshold = 0;
+    std::unique_ptr<HandoverHost> host;
+    PassCounters counters;
+
+    // Lines taken from the worker and not yet in the list.
+    LineBlock backlog;
+    std::size_t backlogNext = 0;
+
+    QElapsedTimer sinceProgress;
+    QString progressShown;
+
+    // Last, so that it is destroyed first: the worker must have ended before what it uses.
+    WorkerThread thread;
+};
+
+}  // namespace solvane::ui
