@@ -1,6 +1,7 @@
 // The main window: its controls, its geometry and the folder choice.
 #include <QApplication>
 #include <QTest>
+#include <QWindow>
 
 #include "WindowFixture.h"
 #include "tests/support/TempDir.h"
@@ -207,6 +208,19 @@ TEST_F(WindowTest, OpensAtItsOuterSizeAndSpringsBackToTheMinimum) {
         EXPECT_EQ(form->frameGeometry().size(), c.outer)
             << c.requested.width() << "x" << c.requested.height();
     }
+}
+
+// A size that comes from outside the program, as from a desktop without a window manager
+// that would hold the window to its minimum, springs back too.
+TEST_F(WindowTest, KeepsItsMinimumSizeWithoutAWindowManager) {
+    ASSERT_NE(form->windowHandle(), nullptr);
+    form->windowHandle()->resize(QSize(300, 200));
+    QApplication::processEvents();
+    EXPECT_EQ(form->frameGeometry().size(), QSize(646, 510));
+    form->windowHandle()->resize(QSize(900, 300));
+    QApplication::processEvents();
+    EXPECT_EQ(form->width(), 900);
+    EXPECT_EQ(form->frameGeometry().height(), 510);
 }
 
 TEST_F(WindowTest, StatusLabelsSitBelowTheFileListAtEverySize) {
