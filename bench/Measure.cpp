@@ -30,11 +30,11 @@ double ProcessCpuMilliseconds() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-void ReportRun(const Timer& timer, std::size_t count) {
+void ReportRun(const Timer& timer, std::size_t count, const std::string& more) {
     const double wall = timer.WallMs();
     const double cpu = timer.CpuMs();
-    std::printf("ms=%.3f cpu_ms=%.3f count=%zu peak_kib=%zu\n", wall, cpu, count,
-                PeakResidentKib());
+    std::printf("ms=%.3f cpu_ms=%.3f count=%zu peak_kib=%zu%s%s\n", wall, cpu, count,
+                PeakResidentKib(), more.empty() ? "" : " ", more.c_str());
     std::fflush(stdout);
 }
 

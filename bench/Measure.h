@@ -32,8 +32,8 @@ class Timer {
 };
 
 // Writes the figures of one measured run as the last line of standard output, for the
-// parent: "ms=... cpu_ms=... count=... peak_kib=...".
-void ReportRun(const Timer& timer, std::size_t count);
+// parent: "ms=... cpu_ms=... count=... peak_kib=...", then `more` ("key=value ...") if any.
+void ReportRun(const Timer& timer, std::size_t count, const std::string& more = {});
 
 // The process's peak resident memory (VmHWM) in KiB; 0 when it can't be read.
 [[nodiscard]] std::size_t PeakResidentKib();

@@ -5,17 +5,26 @@
 //   solvane-bench-window --child choose FOLDER   # "Ordner wählen": collect into the file list
 //   solvane-bench-window --child check FOLDER    # the check pass after a folder choice
 //
-// The time of a run includes the events the click leaves behind (layout and painting of
-// the lists), so it is what a person waits for.
+// The time of a run lasts from the click until the window has shown the outcome of the work
+// the click started, events left behind included (layout and painting of the lists), so it
+// is what a person waits for. Meanwhile a 1 ms timer in the window's process notes the
+// longest time the event loop went without turning: how long the window at worst did not
+// answer ("stall_ms").
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "bench/Measure.h"
+#include "os/Os.h"
 #include "ui/MainForm.h"
 #include "ui/ScriptedDialogs.h"
 
@@ -46,9 +55,51 @@ void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QStrin
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
-void Click(QPushButton& button) {
+// The longest gap between two turns of the event loop while it runs.
+class StallMeter {
+  public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Turn(); });
+    }
+    void Start() {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    [[nodiscard]] double StopMs() {
+        Turn();
+        timer_.stop();
+        return static_cast<double>(longest_) / 1e6;
+    }
+
+  private:
+    void Turn() {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// Clicks the button and turns the event loop until the work it started has ended.
+void Click(ui::TMainForm& form, QPushButton& button) {
+    QEventLoop loop;
+    QObject::connect(&form, &ui::TMainForm::WorkFinished, &loop, &QEventLoop::quit);
     button.click();
+    if (form.IsWorking()) loop.exec();
     QApplication::processEvents();
+}
+
+std::string Stall(double ms) {
+    char text[64];
+    std::snprintf(text, sizeof text, "stall_ms=%.3f", ms);
+    return text;
 }
 
 int Run(const QString& phase, const QString& folder) {
@@ -58,16 +109,20 @@ int Run(const QString& phase, const QString& folder) {
     ui::TMainForm form(dialogs);
     form.show();
     QApplication::processEvents();
+    StallMeter stalls;
     if (phase == "choose") {
+        stalls.Start();
         const Timer timer;
-        Click(*form.OrdnerWaehlenButton);
-        ReportRun(timer, LineCount(*form.TntMemo1));
+        Click(form, *form.OrdnerWaehlenButton);
+        const std::size_t lines = LineCount(*form.TntMemo1);
+        ReportRun(timer, lines, Stall(stalls.StopMs()));
     } else if (phase == "check") {
-        Click(*form.OrdnerWaehlenButton);
+        Click(form, *form.OrdnerWaehlenButton);
+        stalls.Start();
         const Timer timer;
-        Click(*form.UeberpruefenButton);
+        Click(form, *form.UeberpruefenButton);
         const std::size_t listed = LineCount(*form.TntMemo2);
-        ReportRun(timer, listed);
+        ReportRun(timer, listed, Stall(stalls.StopMs()));
         const auto differing = static_cast<std::size_t>(form.Counters().DifferingCount);
         if (listed != differing) {
             std::fprintf(stderr, "result list holds %zu lines for %zu differing files\n", listed,
@@ -91,6 +146,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(solvane::bench::QuietOffscreenNotes);
+    solvane::os::KeepLargeBlocksApart();  // as the window's program does at its start
     QApplication app(argc, argv);
     return solvane::bench::Run(QString::fromUtf8(argv[2]), QString::fromLocal8Bit(argv[3]));
 }

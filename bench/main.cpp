@@ -113,6 +113,7 @@ int RunPhase(const std::string& phase, const std::string& root, int threads) {
 struct Sample {
     std::vector<double> ms;
     std::vector<double> cpuMs;
+    std::vector<double> stallMs;  // the window's longest stall in each run
     std::size_t count = 0;
     std::size_t peakKib = 0;
     bool ok = true;
@@ -133,6 +134,12 @@ void Run(const std::vector<std::string>& argv, Sample& sample) {
     sample.cpuMs.push_back(std::stod(figures.at("cpu_ms")));
     sample.count = std::stoul(figures.at("count"));
     sample.peakKib = std::max(sample.peakKib, std::stoul(figures.at("peak_kib")));
+    if (figures.count("stall_ms") != 0) sample.stallMs.push_back(std::stod(figures.at("stall_ms")));
+}
+
+// The longest of the stalls of all runs of a sample.
+double Longest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 struct Context {
@@ -339,6 +346,7 @@ void WindowSection(const Context& c) {
     const char* names[2] = {"N/4", "N"};
     double ownCost[2][2] = {};
     double windowMs[2][2] = {};
+    double stallMs[2] = {};
     std::size_t fileCount[2] = {};
     for (std::size_t s = 0; s < 2; ++s) {
         Sample chooseCore, chooseWindow, checkCore, checkWindow;
@@ -353,6 +361,8 @@ void WindowSection(const Context& c) {
         windowMs[s][0] = chooseWindow.median();
         windowMs[s][1] = checkWindow.median();
         fileCount[s] = files;
+        stallMs[0] = Longest(chooseWindow.stallMs);
+        stallMs[1] = Longest(checkWindow.stallMs);
     }
     std::printf(
         "the window's own cost per file (window - core), N/4 -> N: folder choice %.2f -> "
@@ -365,6 +375,9 @@ void WindowSection(const Context& c) {
         "check pass %.2f times\n",
         Ratio(static_cast<double>(fileCount[1]), static_cast<double>(fileCount[0])),
         Ratio(windowMs[1][0], windowMs[0][0]), Ratio(windowMs[1][1], windowMs[0][1]));
+    // At N, the longest of all runs: how long the window at worst did not answer.
+    std::printf("longest stall, folder choice: %.0f ms\n", stallMs[0]);
+    std::printf("longest stall, check pass: %.0f ms\n", stallMs[1]);
 }
 
 bool Generate(const ArchiveOptions& archive, ArchiveSummary& summary) {

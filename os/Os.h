@@ -143,4 +143,15 @@ void WakeAllWaiting(std::atomic<std::uint32_t>& value);
 [[nodiscard]] std::ostream& StandardOutput();
 [[nodiscard]] std::ostream& StandardError();
 
+// Has the memory allocator give every large block memory of its own, whatever blocks were
+// freed before, so that a buffer that grows to many megabytes (the text of a list of 100 000
+// paths) is moved by the system as it grows rather than copied. For the window's program,
+// at its start. Does nothing where that can't be done.
+void KeepLargeBlocksApart();
+
+// Lets the calling thread, and the threads it starts from now on, yield the processor to
+// the process's other threads: background work that must not hold up the window's thread
+// on a busy machine. Does nothing where that can't be done.
+void YieldToOtherThreads();
+
 }  // namespace solvane::os

@@ -4,6 +4,10 @@
 #include <linux/futex.h>
 #endif
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -280,6 +284,26 @@ std::ostream& StandardOutput() {
 
 std::ostream& StandardError() {
     return std::cerr;
+}
+
+void KeepLargeBlocksApart() {
+#ifdef __GLIBC__
+    // A fixed threshold: by default it rises to the size of the largest block freed, and
+    // blocks below it grow by being copied.
+    (void)::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
+void YieldToOtherThreads() {
+    // On Linux the nice value belongs to the thread, and threads it creates inherit it.
+    // Raising it needs no privilege; a failure leaves the thread as it was.
+    constexpr int kBackground = 10;
+#ifdef __linux__
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && now < kBackground) (void)::setpriority(PRIO_PROCESS, thread, kBackground);
+#endif
 }
 
 }  // namespace solvane::os

@@ -604,4 +604,13 @@ std::ostream& StandardError() {
     return stream;
 }
 
+void KeepLargeBlocksApart() {
+    // The Windows heap serves large blocks from memory of their own already.
+}
+
+void YieldToOtherThreads() {
+    // On Windows a thread's priority is its own; the readers a pass starts keep theirs.
+    (void)::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
 }  // namespace solvane::os

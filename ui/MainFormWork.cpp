@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "os/Os.h"
 #include "ui/SpinEdit.h"
 #include "ui/WorkTexts.h"
 
@@ -23,13 +24,13 @@ namespace {
 
 // The window's thread spends at most about this long on filling or reading a list before it
 // lets the event loop turn again.
-constexpr qint64 kSliceMs = 15;
+constexpr qint64 kSliceMs = 10;
 // How often the window looks for new lines while the worker runs, and how often at the
 // least the progress is shown anew.
 constexpr int kIdleMs = 40;
 constexpr qint64 kProgressMs = 100;
-// Lines handled between two looks at the clock.
-constexpr std::size_t kLinesPerLook = 64;
+// Lines handled between two looks at the clock (about a millisecond's worth).
+constexpr std::size_t kLinesPerLook = 256;
 // The progress bar counts in thousandths, so that any number of files fits its range.
 constexpr int kBarSteps = 1000;
 
@@ -123,10 +124,17 @@ void TMainForm::StartWorker() {
     }
     // The worker's last act wakes the window at once, so that it finishes without waiting
     // for its next look.
-    work.thread.Start(std::move(job), [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { pump_->start(0); }, Qt::QueuedConnection);
-    });
+    // The worker, and the readers a pass starts, give way to the window's thread, which so
+    // answers at once also when every core is busy.
+    work.thread.Start(
+        [job = std::move(job)] {
+            os::YieldToOtherThreads();
+            job();
+        },
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { pump_->start(0); }, Qt::QueuedConnection);
+        });
     pump_->start(kIdleMs);
 }
 
@@ -186,7 +194,8 @@ bool TMainForm::ReadFileListSlice() {
     }
 }
 
-// Puts lines from the worker into the list for a slice; true when some are left over.
+// Puts lines from the worker into the list for a slice; false once the worker has none
+// left to hand over.
 bool TMainForm::FillListSlice() {
     Work& work = *work_;
     QElapsedTimer slice;
@@ -202,7 +211,8 @@ bool TMainForm::FillListSlice() {
             const std::u16string_view line = work.backlog[work.backlogNext];
             work.list->Add(QStringView(line.data(), static_cast<qsizetype>(line.size())));
         }
-        if (slice.elapsed() >= kSliceMs) return work.backlogNext < work.backlog.size();
+        // Out of time: whatever the handover holds meanwhile is for the next slice.
+        if (slice.elapsed() >= kSliceMs) return true;
     }
 }
 

@@ -37,9 +37,14 @@ void ForEachLineU16(const QPlainTextEdit& memo,
 }
 
 MemoLineReader::MemoLineReader(const QPlainTextEdit& memo)
-    : next_(memo.document()->begin()), total_(CountLines(memo)), left_(total_) {}
+    : next_(memo.document()->begin()),
+      total_(CountLines(memo)),
+      left_(total_),
+      characters_(static_cast<std::size_t>(memo.document()->characterCount())) {}
 
 bool MemoLineReader::ReadSome(LineBlock& out, std::size_t most) {
+    // Room for the whole list at the first slice, so that no later slice copies it.
+    if (left_ == total_) out.Reserve(total_, characters_);
     for (; left_ > 0 && most > 0; next_ = next_.next(), --left_, --most) {
         const QString text = next_.text();
         out.Add(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),

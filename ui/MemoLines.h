@@ -41,6 +41,7 @@ class MemoLineReader {
     QTextBlock next_;
     std::size_t total_;
     std::size_t left_;
+    std::size_t characters_;
 };
 
 // Clears and adds lines. Updates nest; while one is open the changes are collected and go

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "os/Os.h"
 #include "ui/AppIcon.h"
 #include "ui/Dialogs.h"
 #include "ui/MainForm.h"
@@ -27,6 +28,7 @@ void PrepareApplication(QApplication& app) {
 }
 
 int RunProgram(QApplication& app) {
+    os::KeepLargeBlocksApart();  // the lists of a large archive grow without being copied
     PrepareApplication(app);
     QtDialogs dialogs;
     TMainForm form(dialogs);

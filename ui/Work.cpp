@@ -26,7 +26,10 @@ void LineHandover::Add(std::u16string_view line) {
 
 LineBlock LineHandover::Take() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return std::exchange(lines_, LineBlock());
+    LineBlock taken = std::exchange(lines_, LineBlock());
+    // About as much again comes until the next call: room for it spares growing by copying.
+    lines_.Reserve(taken.size(), taken.characters());
+    return taken;
 }
 
 void HandoverTarget::Add(std::u16string_view line) {

@@ -29,6 +29,7 @@ class LineBlock {
     void Add(std::u16string_view line);
     [[nodiscard]] std::size_t size() const { return ends_.size(); }
     [[nodiscard]] bool empty() const { return ends_.empty(); }
+    [[nodiscard]] std::size_t characters() const { return text_.size(); }
     [[nodiscard]] std::u16string_view operator[](std::size_t i) const;
     void Reserve(std::size_t lines, std::size_t characters);
 
