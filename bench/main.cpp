@@ -354,6 +354,12 @@ void WindowSection(const Context& c) {
         CompareWindow(c, "check-core", "check", roots[s], checkCore, checkWindow);
         const std::size_t files = chooseCore.count;
         const std::string size = std::string(names[s]) + " = " + std::to_string(files);
+        if (chooseWindow.count != chooseCore.count || checkWindow.count != checkCore.count) {
+            std::printf(
+                "the window's lists disagree with the core: %zu and %zu paths, %zu and %zu "
+                "differing files\n",
+                chooseWindow.count, chooseCore.count, checkWindow.count, checkCore.count);
+        }
         PrintRow("folder choice, " + size, chooseCore, chooseWindow, files);
         PrintRow("check pass, " + size, checkCore, checkWindow, files);
         ownCost[s][0] = PerFile(chooseWindow.median() - chooseCore.median(), files);

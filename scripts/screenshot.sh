@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real window on a virtual display (Xvfb), fills it from a small sample folder,
-# runs the check pass and saves pictures of the window, the about box, the question box
-# and the folder dialog as PNG files in <build folder>/screenshots. Not a test: the
-# pictures are for a person to look at.
+# runs the check pass and saves pictures of the window (at the start, in the middle of the
+# check pass, after it), the about box, the question box and the folder dialog as PNG files
+# in <build folder>/screenshots. Not a test: the pictures are for a person to look at.
 #
 #   bash scripts/screenshot.sh [BUILD_FOLDER]     (default: build/default)
 set -euo pipefail

@@ -1,5 +1,6 @@
 // Starts the real window on the current display, fills it from a sample folder, runs the
-// check pass and saves pictures of the window and its dialogs, for a person to look at.
+// check pass and saves pictures of the window (also in the middle of the pass) and its
+// dialogs, for a person to look at.
 //
 //   solvane-screenshot SAMPLE_FOLDER OUTPUT_FOLDER
 #include <QApplication>
@@ -9,7 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "ui/FolderChooser.h"
 #include "ui/MainForm.h"
@@ -29,6 +32,39 @@ bool Save(QWidget& window, const QString& path) {
     const bool saved = shot.save(path);
     std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
     return saved;
+}
+
+// Holds the window's worker after its second file until the picture is taken.
+class Hold {
+  public:
+    void Reach(std::size_t done) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (done != 2) return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    bool WaitHeld() {
+        return QTest::qWaitFor([this] {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            return held_;
+        });
+    }
+    void Release() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool released_ = false;
+};
+
+bool WaitForWork(const solvane::ui::TMainForm& form) {
+    return QTest::qWaitFor([&form] { return !form.IsWorking(); }, 60'000);
 }
 
 }  // namespace
@@ -54,7 +90,15 @@ int main(int argc, char** argv) {
     bool ok = Save(form, out.filePath(QStringLiteral("window-start.png")));
 
     form.OrdnerWaehlenButton->click();
+    ok = WaitForWork(form) && ok;
+    Hold hold;
+    form.SetWorkerProbe([&hold](std::size_t done) { hold.Reach(done); });
     form.UeberpruefenButton->click();
+    ok = hold.WaitHeld() && ok;
+    ok = Save(form, out.filePath(QStringLiteral("window-mid-pass.png"))) && ok;
+    hold.Release();
+    ok = WaitForWork(form) && ok;
+    form.SetWorkerProbe({});
     ok = Save(form, out.filePath(QStringLiteral("window-checked.png"))) && ok;
 
     about.show();
