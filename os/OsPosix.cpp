@@ -288,9 +288,10 @@ std::ostream& StandardError() {
 
 void KeepLargeBlocksApart() {
 #ifdef __GLIBC__
-    // A fixed threshold: by default it rises to the size of the largest block freed, and
-    // blocks below it grow by being copied.
-    (void)::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A fixed threshold: by default it rises to the size of the largest block freed (up to
+    // 32 MiB), and blocks below it grow by being copied. Blocks of a few MiB at most come
+    // from the heap, where they are reused rather than mapped and unmapped each time.
+    (void)::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 #endif
 }
 

@@ -137,6 +137,7 @@ class TMainForm : public QMainWindow {
     bool ReadFileListSlice();
     bool FillListSlice();
     void ShowProgress(bool now);
+    void PaintListNowAndThen(bool filling);
     void FinishWork();
     void FinishCollection(Work& work);
     void FinishPass(Work& work);

@@ -24,11 +24,14 @@ namespace {
 
 // The window's thread spends at most about this long on filling or reading a list before it
 // lets the event loop turn again.
-constexpr qint64 kSliceMs = 10;
+constexpr qint64 kSliceMs = 8;
 // How often the window looks for new lines while the worker runs, and how often at the
 // least the progress is shown anew.
 constexpr int kIdleMs = 40;
 constexpr qint64 kProgressMs = 100;
+// How often the list being filled is painted meanwhile. Painting a list box costs about as
+// much as filling it for a slice; in between it shows what it showed.
+constexpr qint64 kListPaintMs = 500;
 // Lines handled between two looks at the clock (about a millisecond's worth).
 constexpr std::size_t kLinesPerLook = 256;
 // The progress bar counts in thousandths, so that any number of files fits its range.
@@ -153,8 +156,23 @@ void TMainForm::Lock(bool working) {
     TntMemo1->setReadOnly(working);
     TntMemo2->setReadOnly(working);
     escape_->setEnabled(working);
-    progressBar_->setVisible(working);
+    // The bar counts the files of a pass; a collection doesn't know how many it will find.
+    progressBar_->setVisible(working && work_->kind != Work::Kind::Collection);
     if (working) ShowProgress(true);
+}
+
+// The list being filled is painted only now and then (see kListPaintMs).
+void TMainForm::PaintListNowAndThen(bool filling) {
+    QPlainTextEdit& memo = work_->list == fileLines_.get() ? *TntMemo1 : *TntMemo2;
+    if (!filling) {
+        memo.setUpdatesEnabled(true);
+        return;
+    }
+    if (work_->sinceListPaint.isValid() && work_->sinceListPaint.elapsed() < kListPaintMs) return;
+    work_->sinceListPaint.start();
+    memo.setUpdatesEnabled(true);
+    memo.repaint();
+    memo.setUpdatesEnabled(false);
 }
 
 void TMainForm::Pump() {
@@ -174,6 +192,7 @@ void TMainForm::Pump() {
     // Every line the worker adds is handed over before it reports that it has finished.
     const bool finished = work.thread.Finished();
     const bool more = FillListSlice();
+    PaintListNowAndThen(true);
     ShowProgress(false);
     if (finished && !more) {
         FinishWork();
@@ -236,9 +255,7 @@ void TMainForm::ShowProgress(bool now) {
         work.progressShown = text;
         SetLabelText(*ErgebnisNachDatumsetzenLabel, text);
     }
-    if (work.kind == Work::Kind::Collection) {
-        progressBar_->setRange(0, 0);  // how much is left is not known
-    } else {
+    if (work.kind != Work::Kind::Collection) {
         progressBar_->setRange(0, kBarSteps);
         progressBar_->setValue(total == 0 ? 0
                                           : static_cast<int>(static_cast<double>(done) * kBarSteps /
@@ -248,6 +265,7 @@ void TMainForm::ShowProgress(bool now) {
 
 void TMainForm::FinishWork() {
     pump_->stop();
+    PaintListNowAndThen(false);
     const std::unique_ptr<Work> work = std::move(work_);
     work->thread.Join();
     work->list->EndUpdate();

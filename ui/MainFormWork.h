@@ -47,6 +47,7 @@ struct TMainForm::Work {
     std::size_t backlogNext = 0;
 
     QElapsedTimer sinceProgress;
+    QElapsedTimer sinceListPaint;
     QString progressShown;
 
     // Last, so that it is destroyed first: the worker must have ended before what it uses.

@@ -76,6 +76,10 @@ void MemoWriter::Clear() {
 void MemoWriter::Add(QStringView line) {
     if (hasPending_) {
         pending_ += u'\n';
+    } else {
+        // Room for a whole piece, its last line and the line break Flush may put in front:
+        // the piece is never copied to grow.
+        pending_.reserve(kPieceChars + line.size() + 1);
     }
     pending_ += line;
     hasPending_ = true;

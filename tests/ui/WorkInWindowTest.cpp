@@ -89,13 +89,14 @@ class WorkTest : public WindowTest {
         for (std::size_t i = 0; i < count; ++i) list.append(Q(paths[i]));
         return list;
     }
-    void ExpectLocked(bool locked) {
+    // The bar counts the files of a pass; a collection shows its progress in the label only.
+    void ExpectLocked(bool locked, bool collecting = false) {
         EXPECT_EQ(form->IsWorking(), locked);
         EXPECT_EQ(Button("OrdnerWaehlenButton").isEnabled(), !locked);
         EXPECT_EQ(Find<SpinEdit>("SpinEdit1").isEnabled(), !locked);
         EXPECT_EQ(Find<QPlainTextEdit>("TntMemo1").isReadOnly(), locked);
         EXPECT_EQ(Find<QPlainTextEdit>("TntMemo2").isReadOnly(), locked);
-        EXPECT_EQ(Find<QProgressBar>("Fortschritt").isVisible(), locked);
+        EXPECT_EQ(Find<QProgressBar>("Fortschritt").isVisible(), locked && !collecting);
         if (locked) {
             EXPECT_FALSE(Button("UeberpruefenButton").isEnabled());
             EXPECT_FALSE(Button("DateiDatumAendernButton").isEnabled());
@@ -175,7 +176,13 @@ TEST_F(WorkTest, StopInTheMiddleKeepsWhatWasDoneAndSaysSo) {
         dialogs.nextFolder = Q(dir.path());
         Button(c.work).click();
         ASSERT_TRUE(gate.WaitUntilHeldAt(4));
-        ExpectLocked(true);
+        ExpectLocked(true, work == "OrdnerWaehlenButton");
+        if (work == "OrdnerWaehlenButton") {
+            QTest::qWait(150);
+            EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
+                      QStringLiteral("Suche läuft: 4 EML-Dateien gefunden … (Esc oder "
+                                     "„Abbrechen“ hält an)"));
+        }
         if (c.by == StopBy::Button) {
             Button("AbbrechenButton").click();
         } else {
