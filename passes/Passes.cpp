@@ -64,6 +64,8 @@ class Evaluation {
     [[nodiscard]] std::size_t done() const { return done_; }
     // The host asked to stop: no further file is evaluated.
     [[nodiscard]] bool stopped() const { return stopped_; }
+    // Before the first file: a stop asked for while the pass was being set up.
+    void AskBeforeTheFirstFile() { stopped_ = host_.StopRequested(); }
 
     void operator()(std::u16string_view path, const os::File& file, std::string_view excerpt) {
         if (stopped_) return;
@@ -163,6 +165,7 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, int reade
         host.ShowMessage(kNoFolderMessage);
         return PassEnd::NoFiles;
     }
+    evaluate.AskBeforeTheFirstFile();
     {
         const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
         if (readers <= 1) {

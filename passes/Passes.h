@@ -50,9 +50,9 @@ class PassHost {
     virtual void ShowMessage(std::u16string_view text) = 0;
     // Called after each file; lets a host show progress. Does nothing by default.
     virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
-    // Asked after each file but the last, right after Progress: true stops the pass there.
-    // No later file is decided, listed or set, and files that readers have read ahead are
-    // closed unused. Never true by default.
+    // Asked before the first file and after each file but the last (right after Progress):
+    // true stops the pass there. No later file is decided, listed or set, and files that
+    // readers have read ahead are closed unused. Never true by default.
     virtual bool StopRequested() { return false; }
 };
 

@@ -232,8 +232,9 @@ TEST(PassTest, AnEscapingErrorClosesTheResultsAndLeavesLabelsAndCaret) {
     EXPECT_EQ(host.resultLabel, "--");
 }
 
-// Six differing mails; the host asks to stop once `stopAfter` of them are done. Whether the
-// files are read ahead or not, nothing after that file is listed or set.
+// Six differing mails; the host asks to stop once `stopAfter` of them are done (0: before
+// the first). Whether the files are read ahead or not, nothing after that file is listed or
+// set.
 TEST(PassTest, StopEndsThePassAfterTheCurrentFile) {
     struct Case {
         PassKind pass;
@@ -265,7 +266,7 @@ TEST(PassTest, StopEndsThePassAfterTheCurrentFile) {
                                             paths.begin() + static_cast<long>(c.stopAfter));
         EXPECT_EQ(host.results, done);
         EXPECT_EQ(host.progress.size(), c.stopAfter);
-        EXPECT_EQ(host.stopAsks, c.stopAfter);
+        EXPECT_EQ(host.stopAsks, c.stopAfter + 1);  // before the first file, after each
         const auto doneCount = static_cast<std::int32_t>(c.stopAfter);
         EXPECT_EQ(counters.DifferingCount, doneCount);
         EXPECT_EQ(counters.SetCount, check ? 0 : doneCount);
@@ -298,7 +299,7 @@ TEST(PassTest, StopAfterTheLastFileIsNoStop) {
         EXPECT_EQ(RunPass(PassKind::Check, host, counters, readers), PassEnd::Done);
         EXPECT_EQ(host.results.size(), 2u);
         EXPECT_EQ(host.resultLabel, CheckText(2));
-        EXPECT_EQ(host.stopAsks, 1u);
+        EXPECT_EQ(host.stopAsks, 2u);
     }
 }
 
