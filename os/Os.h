@@ -149,9 +149,10 @@ void WakeAllWaiting(std::atomic<std::uint32_t>& value);
 // at its start. Does nothing where that can't be done.
 void KeepLargeBlocksApart();
 
-// Lets the calling thread, and the threads it starts from now on, yield the processor to
-// the process's other threads: background work that must not hold up the window's thread
-// on a busy machine. Does nothing where that can't be done.
+// Lets the calling thread yield the processor to the process's other threads: background
+// work that must not hold up the window's thread on a busy machine. On Linux the threads it
+// starts from now on inherit that; on Windows they don't. Does nothing where it can't be
+// done.
 void YieldToOtherThreads();
 
 }  // namespace solvane::os
