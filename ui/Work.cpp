@@ -57,7 +57,7 @@ void WorkerThread::Start(std::function<void()> job, std::function<void()> finish
     Join();
     finished_.store(false);
     failure_ = nullptr;
-    thread_ = std::thread([this, job = std::move(job), finished = std::move(finished)] {
+    auto run = [this, job = std::move(job), finished] {
         try {
             job();
         } catch (...) {
@@ -65,7 +65,15 @@ void WorkerThread::Start(std::function<void()> job, std::function<void()> finish
         }
         finished_.store(true, std::memory_order_release);
         finished();
-    });
+    };
+    try {
+        thread_ = std::thread(std::move(run));
+    } catch (...) {
+        // No thread to be had: the job ends at once with that error.
+        failure_ = std::current_exception();
+        finished_.store(true, std::memory_order_release);
+        finished();
+    }
 }
 
 void WorkerThread::Join() {

@@ -121,8 +121,8 @@ class HandoverHost final : public PassHost {
 };
 
 // Runs one job on a thread of its own. `finished` runs on that thread right after the job
-// (also when it threw); the window uses it to wake its own thread. Join waits for the
-// thread; the destructor does too.
+// (also when it threw), or on the caller's when no thread could be started; the window uses
+// it to wake its own thread. Join waits for the thread; the destructor does too.
 class WorkerThread {
   public:
     WorkerThread() = default;
