@@ -154,7 +154,7 @@ TEST(CollectMailFiles, StopKeepsTheBeginningOfTheCompleteList) {
         SCOPED_TRACE(stopAt);
         StoppingTarget target(stopAt);
         const auto label = CollectMailFiles(WidenName(dir.path()), u"*.eml", target, true, true);
-        EXPECT_EQ(label, u"Auch Unterordner von: " + WidenName(dir.path()) + u"/");
+        EXPECT_EQ(label, u"Auch Unterordner von: " + WidenName(dir.path()) + kSep);
         EXPECT_EQ(target.depth, 0);
         const Lines expected(complete.begin(), complete.begin() + static_cast<long>(stopAt));
         EXPECT_EQ(Relative(target.lines, dir), expected);
