@@ -84,6 +84,12 @@ void CutAtPlus(Text& t) {
     if (plus != Text::npos) t.resize(plus);
 }
 
+// The steps every strategy takes on its date line: weekday and "+" zone dropped.
+void DropWeekdayAndZone(Text& t) {
+    DropThroughLastCommaBlank(t);
+    CutAtPlus(t);
+}
+
 // The characters the trim removes from both ends: the space separators, the control and
 // format characters, and the bidirectional segment separators. Among the bytes, 0x81, 0x8D,
 // 0x8F, 0x90, 0x9D and 0xA0 decode to characters it removes.
@@ -112,8 +118,7 @@ SendDateText DateTextFrom(Strategy strategy, std::string_view excerpt, std::size
                           bool trim) {
     Text t;
     AppendWindows1252(t, LineFrom(excerpt, start));
-    DropThroughLastCommaBlank(t);
-    CutAtPlus(t);
+    DropWeekdayAndZone(t);
     if (trim) Trim(t);
     return SendDateText{strategy, LocaliseMonthNames(std::move(t))};
 }
@@ -137,8 +142,7 @@ std::optional<SendDateText> FromReceived(std::string_view excerpt, const Excerpt
     // The line as the search reads it: "#tab#for " and the rest, every TAB marked.
     Text t = u"#tab#for ";
     AppendMarked(t, LineFrom(excerpt, p + kFor.size()));
-    DropThroughLastCommaBlank(t);
-    CutAtPlus(t);
+    DropWeekdayAndZone(t);
     Trim(t);
     if (!PassesColonTest(t)) return ReceivedFallback(reread);
     return SendDateText{Strategy::Received, LocaliseMonthNames(std::move(t))};
