@@ -126,8 +126,4 @@ void MemoWriter::Flush() {
     continuing_ = inUpdate;
 }
 
-void MemoLineTarget::Add(std::u16string_view line) {
-    writer_.Add(QStringView(line.data(), static_cast<qsizetype>(line.size())));
-}
-
 }  // namespace solvane::ui

@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "files/MailFileCollection.h"
 #include "ui/Work.h"
 
 class QPlainTextEdit;
@@ -76,19 +75,6 @@ class MemoWriter {
     // it stands and released right after. `hasPending_` tells one empty line from none.
     QString pending_;
     bool hasPending_ = false;
-};
-
-// The collection's view of a text box.
-class MemoLineTarget final : public LineTarget {
-  public:
-    explicit MemoLineTarget(MemoWriter& writer) : writer_(writer) {}
-    void BeginUpdate() override { writer_.BeginUpdate(); }
-    void EndUpdate() override { writer_.EndUpdate(); }
-    void Clear() override { writer_.Clear(); }
-    void Add(std::u16string_view line) override;
-
-  private:
-    MemoWriter& writer_;
 };
 
 }  // namespace solvane::ui

@@ -87,14 +87,14 @@ TEST(MemoLines, ManyLinesReachTheDocumentInOneGo) {
     QObject::connect(memo.document(), &QTextDocument::contentsChange,
                      [&changes](int, int, int) { ++changes; });
     MemoWriter writer(memo);
-    MemoLineTarget target(writer);
-    target.BeginUpdate();
-    target.Clear();
+    writer.BeginUpdate();
+    writer.Clear();
     for (int i = 0; i < 5000; ++i) {
-        target.Add(u"/mail/" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+        writer.Add(
+            QStringView(u"/mail/" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26))));
     }
     EXPECT_EQ(changes, 0);
-    target.EndUpdate();
+    writer.EndUpdate();
     EXPECT_LE(changes, 2);
     EXPECT_EQ(ReadLines(memo).size(), 5000);
 }
@@ -165,12 +165,11 @@ TEST(MemoLines, LinesComeBackUnchanged) {
                                                u"/mail/tab\there.eml"};
     QPlainTextEdit memo;
     MemoWriter writer(memo);
-    MemoLineTarget target(writer);
-    target.BeginUpdate();
+    writer.BeginUpdate();
     for (const auto& line : lines) {
-        target.Add(line);
+        writer.Add(QStringView(line));
     }
-    target.EndUpdate();
+    writer.EndUpdate();
     std::vector<std::u16string> read;
     ForEachLineU16(memo, [&](std::u16string_view line) { read.emplace_back(line); });
     EXPECT_EQ(read, lines);
