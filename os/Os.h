@@ -132,11 +132,12 @@ struct FolderId {
 // Waiting for a change of a 32-bit atomic value, between threads that hand work to each
 // other. WaitWhileEqual returns once `value` no longer holds `old` (acquire), now and then
 // also without a change, so callers look again; WakeAllWaiting wakes every thread waiting
-// on `value`, at the cost of a system call whether any waits or not. Linux takes the futex
-// directly; the Windows build WaitOnAddress, since the atomic wait of mingw-w64's C++
-// library (GCC 12) can miss a wake-up.
+// on `value`, WakeOneWaiting at most one of them, each at the cost of a system call whether
+// any waits or not. Linux takes the futex directly; the Windows build WaitOnAddress, since
+// the atomic wait of mingw-w64's C++ library (GCC 12) can miss a wake-up.
 void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old);
 void WakeAllWaiting(std::atomic<std::uint32_t>& value);
+void WakeOneWaiting(std::atomic<std::uint32_t>& value);
 
 // The program's standard output and standard error for UTF-8 text: the bytes as they are
 // to a file or a pipe; on a Windows console as Unicode characters, whatever its code page.

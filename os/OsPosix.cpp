@@ -269,13 +269,29 @@ void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old) 
 #endif
 }
 
-void WakeAllWaiting(std::atomic<std::uint32_t>& value) {
+namespace {
+
+void Wake(std::atomic<std::uint32_t>& value, int count) {
 #ifdef __linux__
-    (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value), FUTEX_WAKE_PRIVATE,
-                    INT_MAX, nullptr, nullptr, 0);
+    (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value), FUTEX_WAKE_PRIVATE, count,
+                    nullptr, nullptr, 0);
 #else
-    value.notify_all();
+    if (count == 1) {
+        value.notify_one();
+    } else {
+        value.notify_all();
+    }
 #endif
+}
+
+}  // namespace
+
+void WakeAllWaiting(std::atomic<std::uint32_t>& value) {
+    Wake(value, INT_MAX);
+}
+
+void WakeOneWaiting(std::atomic<std::uint32_t>& value) {
+    Wake(value, 1);
 }
 
 std::ostream& StandardOutput() {

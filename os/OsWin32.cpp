@@ -589,6 +589,10 @@ void WakeAllWaiting(std::atomic<std::uint32_t>& value) {
     ::WakeByAddressAll(&value);
 }
 
+void WakeOneWaiting(std::atomic<std::uint32_t>& value) {
+    ::WakeByAddressSingle(&value);
+}
+
 std::ostream& StandardOutput() {
     static StandardBuffer buffer(STD_OUTPUT_HANDLE);
     static std::ostream stream(&buffer);

@@ -1,6 +1,7 @@
 #include "passes/ReadAhead.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/Text.h"
 
@@ -19,6 +20,10 @@ std::size_t WindowFor(int readers) {
 bool IsPublished(std::uint32_t published, std::uint64_t seq) {
     return static_cast<std::int32_t>(published - static_cast<std::uint32_t>(seq)) > 0;
 }
+
+// Longer than a look-up, an open and a read of a file in the page cache take, even with a
+// thread switch in between; shorter than a read from a disk.
+constexpr std::chrono::microseconds kSlowRead{50};
 
 }  // namespace
 
@@ -53,7 +58,7 @@ void ReadAhead::Stop() {
 void ReadAhead::Publish() {
     publishedCount_ = queued_;
     published_.store(static_cast<std::uint32_t>(queued_), std::memory_order_release);
-    os::WakeAllWaiting(published_);
+    os::WakeOneWaiting(published_);
 }
 
 void ReadAhead::Add(std::u16string_view line, const Take& take) {
@@ -75,11 +80,18 @@ void ReadAhead::TakeOldest(const Take& take) {
     // The pass has caught up with every file handed to the readers: it hands them the rest.
     if (seq >= publishedCount_) Publish();
     Slot& slot = slots_[seq % slots_.size()];
-    if (slot.state.load(std::memory_order_acquire) != Read(seq)) {
-        // The pass is quicker than the readers: it waits until a stretch of files is read,
-        // so that it sleeps and wakes once for the stretch rather than once for each file.
-        // The readers take the files up in order, so the stretch's last file is seldom read
-        // long before its first.
+    while (slot.state.load(std::memory_order_acquire) != Read(seq)) {
+        // Rather than sleep, the pass reads the next file nobody has taken up yet: often
+        // the one it needs.
+        std::uint64_t next = 0;
+        if (Claim(published_.load(std::memory_order_acquire), next)) {
+            ReadClaimed(next, passOpener_);
+            continue;
+        }
+        // Every published file is being read. The pass waits until a stretch of them is
+        // read, so that it sleeps and wakes once for the stretch rather than once for each
+        // file. Files are taken up in order, so the stretch's last file is seldom read long
+        // before its first.
         WaitUntilRead(std::min(seq + kStretch, publishedCount_ - 1));
         WaitUntilRead(seq);
     }
@@ -99,7 +111,7 @@ void ReadAhead::TakeOldest(const Take& take) {
 void ReadAhead::WaitUntilRead(std::uint64_t seq) {
     Slot& slot = slots_[seq % slots_.size()];
     if (slot.state.load() == Read(seq)) return;
-    // The reader that reads file `seq` wakes the pass only when it is told that the pass
+    // The thread that reads file `seq` wakes the pass only when it is told that the pass
     // waits for that file: a wake-up is a system call, and most files are read before the
     // pass gets to them. Either the reader sees `awaited_` or the pass sees the file read.
     awaited_.store(seq);
@@ -109,26 +121,42 @@ void ReadAhead::WaitUntilRead(std::uint64_t seq) {
     awaited_.store(kNoneAwaited);
 }
 
+bool ReadAhead::Claim(std::uint32_t published, std::uint64_t& seq) {
+    seq = claimed_.load(std::memory_order_relaxed);
+    while (IsPublished(published, seq)) {
+        if (claimed_.compare_exchange_weak(seq, seq + 1, std::memory_order_relaxed)) return true;
+    }
+    return false;
+}
+
+void ReadAhead::ReadClaimed(std::uint64_t seq, os::FileOpener& opener) {
+    Slot& slot = slots_[seq % slots_.size()];
+    ReadMail& mail = slot.mail;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        mail.file = opener.Open(mail.narrowPath);
+        mail.excerpt = Textdatei_AnfangsTeil_Einlesen(mail.file, mail.first);
+    } catch (...) {
+        mail.failure = std::current_exception();
+    }
+    const bool slow = std::chrono::steady_clock::now() - start > kSlowRead;
+    slot.state.store(Read(seq));
+    if (awaited_.load() == seq) os::WakeAllWaiting(slot.state);
+    // The storage made this read wait: one more reader pays while files wait to be read.
+    if (slow && IsPublished(published_.load(), claimed_.load())) os::WakeOneWaiting(published_);
+}
+
 void ReadAhead::ReaderLoop() {
     os::FileOpener opener;
     for (;;) {
-        const std::uint64_t seq = claimed_.fetch_add(1, std::memory_order_relaxed);
-        for (;;) {
-            const std::uint32_t published = published_.load(std::memory_order_acquire);
-            if (stopping_.load()) return;
-            if (IsPublished(published, seq)) break;
+        const std::uint32_t published = published_.load(std::memory_order_acquire);
+        if (stopping_.load()) return;
+        std::uint64_t seq = 0;
+        if (Claim(published, seq)) {
+            ReadClaimed(seq, opener);
+        } else {
             os::WaitWhileEqual(published_, published);
         }
-        Slot& slot = slots_[seq % slots_.size()];
-        ReadMail& mail = slot.mail;
-        try {
-            mail.file = opener.Open(mail.narrowPath);
-            mail.excerpt = Textdatei_AnfangsTeil_Einlesen(mail.file, mail.first);
-        } catch (...) {
-            mail.failure = std::current_exception();
-        }
-        slot.state.store(Read(seq));
-        if (awaited_.load() == seq) os::WakeAllWaiting(slot.state);
     }
 }
 

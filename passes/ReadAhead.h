@@ -7,6 +7,13 @@
 // ahead of the pass, while the pass takes them over strictly in list order on its own
 // thread: it sees the same files in the same order as without readers, and everything it
 // reports, counts and sets is the same.
+//
+// Only as many readers work as the storage rewards. Files in the page cache are read in a
+// few microseconds, faster than a sleeping thread wakes: one reader, and the pass itself
+// reading the next file nobody has taken up instead of waiting, keep both cores busy, and
+// the other readers sleep. A read that had to wait for the storage wakes one more reader
+// while files wait to be taken up, so on a cold disk or a share all of them soon read at
+// once.
 #pragma once
 
 #include <atomic>
@@ -38,7 +45,7 @@ class ReadAhead {
   public:
     using Take = std::function<void(ReadMail&)>;
 
-    // Starts `readers` (at least 1) reader threads.
+    // Starts `readers` (at least 1) reader threads, which sleep until there are files.
     explicit ReadAhead(int readers);
     // Stops the readers after the files they are reading and waits for them, also when an
     // exception leaves the pass; files not taken over stay unread or are closed unused.
@@ -53,8 +60,8 @@ class ReadAhead {
     void Finish(const Take& take);
 
   private:
-    // A slot's state is Read(seq) once a reader has read file `seq` into it; the pass waits
-    // on the state of the one slot it needs next.
+    // A slot's state is Read(seq) once file `seq` has been read into it; the pass waits on
+    // the state of the one slot it needs next.
     static constexpr std::uint32_t Read(std::uint64_t seq) {
         return static_cast<std::uint32_t>(seq * 2 + 2);
     }
@@ -63,14 +70,18 @@ class ReadAhead {
         std::atomic<std::uint32_t> state{0};
     };
 
-    // Hands every queued file to the readers and wakes those that wait. The pass does so
-    // for a batch of files at a time, so that a reader is woken for a batch rather than
-    // for each file, and before it waits for a file itself.
+    // Hands every queued file to the readers. The pass does so for a batch of files at a
+    // time, and before it waits for a file itself.
     void Publish();
     // Files the pass lets the readers get ahead before it wakes again.
     static constexpr std::uint64_t kStretch = 32;
 
     void TakeOldest(const Take& take);
+    // Takes up the next file of those published (`published`, as last seen) that nobody
+    // reads yet; false when there is none.
+    bool Claim(std::uint32_t published, std::uint64_t& seq);
+    // Reads file `seq`, which the calling thread has claimed, into its slot.
+    void ReadClaimed(std::uint64_t seq, os::FileOpener& opener);
     void WaitUntilRead(std::uint64_t seq);
     void ReaderLoop();
     void Stop();
@@ -81,10 +92,11 @@ class ReadAhead {
     std::uint64_t publishedCount_ = 0;         // files handed to the readers
     std::uint64_t taken_ = 0;                  // files taken over by the pass
     std::atomic<std::uint32_t> published_{0};  // publishedCount_, modulo 2^32, for the readers
-    std::atomic<std::uint64_t> claimed_{0};    // the next file a reader takes up
+    std::atomic<std::uint64_t> claimed_{0};    // files taken up for reading, all published
     static constexpr std::uint64_t kNoneAwaited = ~std::uint64_t{0};
     std::atomic<std::uint64_t> awaited_{kNoneAwaited};  // the file the pass sleeps for
     std::atomic<bool> stopping_{false};
+    os::FileOpener passOpener_;  // for the files the pass reads itself
     std::vector<std::thread> readers_;
 };
 
