@@ -137,21 +137,24 @@ bool File::SetLastWrite(UtcTime time) const {
 }
 
 struct FileOpener::State {
-    int folder = -1;         // open (O_PATH) folder of the last file, or -1
-    std::string folderPath;  // its path as given, with the trailing "/"
+    std::string folderPath;  // the folder of the last file, as given, with the trailing "/"
+    int folder = -1;         // that folder opened (O_PATH), or -1
+    bool opened = false;     // whether its opening was tried
 
     ~State() { CloseFolder(); }
 
     void CloseFolder() {
         if (folder >= 0) ::close(folder);
         folder = -1;
-        folderPath.clear();
+        opened = false;
     }
 
     // Where to look `path` up: its last name in the kept folder when the folder can be
     // opened, the whole path otherwise (also for names such as "" that only make sense as
     // part of the path, and for paths the system would refuse as too long). The system
-    // then walks one name instead of the whole path.
+    // then walks one name instead of the whole path. A folder is opened for its second file
+    // in a row: readers that share a folder's files among them may each see only one, and
+    // for that one walking the whole path costs less than opening and closing the folder.
     Location Locate(const std::string& path) {
         const std::size_t slash = path.rfind('/');
         const Location whole{AT_FDCWD, path.c_str()};
@@ -160,14 +163,16 @@ struct FileOpener::State {
         const std::string_view nameView(name);
         if (nameView.empty() || nameView == "." || nameView == "..") return whole;
         const std::string_view folderView = std::string_view(path).substr(0, slash + 1);
-        if (folder < 0 || folderView != folderPath) {
+        if (folderView != folderPath) {
             CloseFolder();
-            const std::string folderText(folderView);
-            folder = ::open(folderText.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (folder < 0) return whole;
-            folderPath = folderText;
+            folderPath.assign(folderView);
+            return whole;
         }
-        return Location{folder, name};
+        if (!opened) {
+            opened = true;
+            folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        return folder < 0 ? whole : Location{folder, name};
     }
 };
 

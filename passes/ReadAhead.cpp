@@ -57,8 +57,10 @@ void ReadAhead::Stop() {
 
 void ReadAhead::Publish() {
     publishedCount_ = queued_;
-    published_.store(static_cast<std::uint32_t>(queued_), std::memory_order_release);
-    os::WakeOneWaiting(published_);
+    // Stored before the sleepers are counted, as a reader counts itself before it sleeps:
+    // either the pass sees the reader or the reader sees the files.
+    published_.store(static_cast<std::uint32_t>(queued_));
+    if (sleeping_.load() > 0) os::WakeOneWaiting(published_);
 }
 
 void ReadAhead::Add(std::u16string_view line, const Take& take) {
@@ -143,7 +145,9 @@ void ReadAhead::ReadClaimed(std::uint64_t seq, os::FileOpener& opener) {
     slot.state.store(Read(seq));
     if (awaited_.load() == seq) os::WakeAllWaiting(slot.state);
     // The storage made this read wait: one more reader pays while files wait to be read.
-    if (slow && IsPublished(published_.load(), claimed_.load())) os::WakeOneWaiting(published_);
+    if (slow && sleeping_.load() > 0 && IsPublished(published_.load(), claimed_.load())) {
+        os::WakeOneWaiting(published_);
+    }
 }
 
 void ReadAhead::ReaderLoop() {
@@ -155,7 +159,9 @@ void ReadAhead::ReaderLoop() {
         if (Claim(published, seq)) {
             ReadClaimed(seq, opener);
         } else {
+            sleeping_.fetch_add(1);
             os::WaitWhileEqual(published_, published);
+            sleeping_.fetch_sub(1);
         }
     }
 }

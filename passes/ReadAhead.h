@@ -95,6 +95,7 @@ class ReadAhead {
     std::atomic<std::uint64_t> claimed_{0};    // files taken up for reading, all published
     static constexpr std::uint64_t kNoneAwaited = ~std::uint64_t{0};
     std::atomic<std::uint64_t> awaited_{kNoneAwaited};  // the file the pass sleeps for
+    std::atomic<int> sleeping_{0};                      // readers waiting for files to be published
     std::atomic<bool> stopping_{false};
     os::FileOpener passOpener_;  // for the files the pass reads itself
     std::vector<std::thread> readers_;
