@@ -55,34 +55,70 @@ Gesamtzahl und das Ergebnis. Exit-Status: 0 nach einem Durchlauf, 2 bei falschem
 Aufruf oder einem Ordner, den es nicht gibt.
 )";
 
+// Lines kept in their UTF-8 form, one after the other in a single buffer: 100 000 paths
+// cost about 10 MB and a few allocations rather than 25 MB in as many strings. The UTF-8
+// form of a listed path gives back the same path (see NarrowName).
+class Utf8Lines {
+  public:
+    void Add(std::u16string_view line) {
+        NarrowNameInto(narrow_, line);
+        text_ += narrow_;
+        ends_.push_back(text_.size());
+    }
+    [[nodiscard]] std::size_t size() const { return ends_.size(); }
+    [[nodiscard]] bool empty() const { return ends_.empty(); }
+    void clear() {
+        text_.clear();
+        ends_.clear();
+    }
+    template <typename Use>
+    void ForEach(Use&& use) const {
+        std::size_t begin = 0;
+        for (const std::size_t end : ends_) {
+            use(std::string_view(text_).substr(begin, end - begin));
+            begin = end;
+        }
+    }
+
+  private:
+    std::string text_;
+    std::vector<std::size_t> ends_;
+    std::string narrow_;  // the line being added
+};
+
 class PathList : public LineTarget {
   public:
-    std::vector<std::u16string> lines;
+    Utf8Lines lines;
     void BeginUpdate() override {}
     void EndUpdate() override {}
     void Clear() override { lines.clear(); }
-    void Add(std::u16string_view line) override { lines.emplace_back(line); }
+    void Add(std::u16string_view line) override { lines.Add(line); }
 };
 
 // The window's file list, result list and labels, as lines of text: the result list is
 // written once the pass has walked every file, followed by the two labels.
 class CliHost : public PassHost {
   public:
-    CliHost(std::vector<std::u16string> lines, std::int32_t days, std::ostream& out,
-            std::ostream& err, ProgressMeter& meter)
+    CliHost(Utf8Lines lines, std::int32_t days, std::ostream& out, std::ostream& err,
+            ProgressMeter& meter)
         : lines_(std::move(lines)), days_(days), out_(out), err_(err), meter_(meter) {}
 
     std::size_t FileLineCount() override { return lines_.size(); }
     void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
-        for (const std::u16string& line : lines_) use(line);
+        std::u16string wide;
+        lines_.ForEach([&](std::string_view line) {
+            wide.clear();
+            AppendWidenedName(wide, line);
+            use(wide);
+        });
     }
     std::int32_t Threshold() override { return days_; }
     void ClearResults() override { results_.clear(); }
     void BeginResults() override {}
-    void AddResult(std::u16string_view path) override { results_.emplace_back(path); }
+    void AddResult(std::u16string_view path) override { results_.Add(path); }
     void EndResults() override {
         meter_.Finish();
-        for (const std::u16string& path : results_) out_ << NarrowName(path) << '\n';
+        results_.ForEach([this](std::string_view path) { out_ << path << '\n'; });
         results_.clear();
     }
     void ResetResultCaret() override {}
@@ -92,8 +128,8 @@ class CliHost : public PassHost {
     void Progress(std::size_t done, std::size_t total) override { meter_.Update(done, total); }
 
   private:
-    std::vector<std::u16string> lines_;
-    std::vector<std::u16string> results_;
+    Utf8Lines lines_;
+    Utf8Lines results_;
     std::int32_t days_;
     std::ostream& out_;
     std::ostream& err_;

@@ -94,9 +94,14 @@ void AppendWindows1252(std::u16string& text, std::string_view bytes) {
                    [](char byte) { return kDecodeTable[static_cast<unsigned char>(byte)]; });
 }
 
-std::u16string WidenName(std::string_view bytes) {
-    std::u16string text;
-    text.reserve(bytes.size());
+void AppendWidenedName(std::u16string& text, std::string_view bytes) {
+    // Nearly every name is plain ASCII, which needs no decoding.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        text.append(bytes.begin(), bytes.end());
+        return;
+    }
+    text.reserve(text.size() + bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t cp = 0;
         const std::size_t len = ValidSequenceLength(bytes, i, cp);
@@ -114,6 +119,11 @@ std::u16string WidenName(std::string_view bytes) {
         }
         i += len;
     }
+}
+
+std::u16string WidenName(std::string_view bytes) {
+    std::u16string text;
+    AppendWidenedName(text, bytes);
     return text;
 }
 

@@ -20,6 +20,8 @@ void AppendWindows1252(std::u16string& text, std::string_view bytes);
 // NarrowName(WidenName(name)) == name for every name, and a path shown in a list leads back
 // to the same file.
 [[nodiscard]] std::u16string WidenName(std::string_view bytes);
+// WidenName appended to `text`.
+void AppendWidenedName(std::u16string& text, std::string_view bytes);
 [[nodiscard]] std::string NarrowName(std::u16string_view text);
 // NarrowName into `bytes`, whose room is used again: for a pass that narrows one path per
 // file.

@@ -57,18 +57,6 @@ bool EndsWithIgnoringAsciiCase(std::string_view name, std::string_view suffix) {
     });
 }
 
-// Appends the UTF-16 form of a file name. Nearly every name is plain ASCII, which needs no
-// decoding and no temporary string.
-void AppendWidened(std::u16string& out, std::string_view name) {
-    const bool ascii = std::all_of(name.begin(), name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii) {
-        out.append(name.begin(), name.end());
-    } else {
-        out += WidenName(name);
-    }
-}
-
 struct FolderIdHash {
     std::size_t operator()(const os::FolderId& id) const {
         return std::hash<std::uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
@@ -147,7 +135,7 @@ class Scanner {
     bool Matches(std::string_view name) {
         if (asciiSuffix_) return EndsWithIgnoringAsciiCase(name, *asciiSuffix_);
         scratch_.clear();
-        AppendWidened(scratch_, name);
+        AppendWidenedName(scratch_, name);
         return MatchesMask(scratch_, mask_);
     }
 
@@ -156,7 +144,7 @@ class Scanner {
         files.ForEach([&](std::string_view name) {
             if (Stopping()) return;
             line.resize(wide.size());
-            AppendWidened(line, name);
+            AppendWidenedName(line, name);
             target_.Add(line);
         });
     }
@@ -167,7 +155,7 @@ class Scanner {
         childNarrow.reserve(narrow.size() + name.size() + 1);
         childNarrow.append(narrow).append(name).push_back(kSeparator);
         std::u16string childWide = wide;
-        AppendWidened(childWide, name);
+        AppendWidenedName(childWide, name);
         childWide.push_back(kWideSeparator);
         ScanOnce(childNarrow, childWide);
     }
