@@ -55,34 +55,48 @@ Gesamtzahl und das Ergebnis. Exit-Status: 0 nach einem Durchlauf, 2 bei falschem
 Aufruf oder einem Ordner, den es nicht gibt.
 )";
 
-// Lines kept in their UTF-8 form, one after the other in a single buffer: 100 000 paths
-// cost about 10 MB and a few allocations rather than 25 MB in as many strings. The UTF-8
-// form of a listed path gives back the same path (see NarrowName).
+// Lines kept in their UTF-8 form, one after the other in blocks of 1 MiB: 100 000 paths
+// cost about 10 MB and a few allocations rather than 25 MB in as many strings, and a
+// growing list is never copied. The UTF-8 form of a listed path gives back the same path
+// (see NarrowName).
 class Utf8Lines {
   public:
     void Add(std::u16string_view line) {
         NarrowNameInto(narrow_, line);
-        text_ += narrow_;
-        ends_.push_back(text_.size());
+        if (blocks_.empty() ||
+            blocks_.back().text.capacity() - blocks_.back().text.size() < narrow_.size()) {
+            blocks_.emplace_back().text.reserve(std::max(kBlockBytes, narrow_.size()));
+        }
+        Block& block = blocks_.back();
+        block.text += narrow_;
+        block.ends.push_back(block.text.size());
+        ++size_;
     }
-    [[nodiscard]] std::size_t size() const { return ends_.size(); }
-    [[nodiscard]] bool empty() const { return ends_.empty(); }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
     void clear() {
-        text_.clear();
-        ends_.clear();
+        blocks_.clear();
+        size_ = 0;
     }
     template <typename Use>
     void ForEach(Use&& use) const {
-        std::size_t begin = 0;
-        for (const std::size_t end : ends_) {
-            use(std::string_view(text_).substr(begin, end - begin));
-            begin = end;
+        for (const Block& block : blocks_) {
+            std::size_t begin = 0;
+            for (const std::size_t end : block.ends) {
+                use(std::string_view(block.text).substr(begin, end - begin));
+                begin = end;
+            }
         }
     }
 
   private:
-    std::string text_;
-    std::vector<std::size_t> ends_;
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+    struct Block {
+        std::string text;
+        std::vector<std::size_t> ends;
+    };
+    std::vector<Block> blocks_;
+    std::size_t size_ = 0;
     std::string narrow_;  // the line being added
 };
 
@@ -95,13 +109,19 @@ class PathList : public LineTarget {
     void Add(std::u16string_view line) override { lines.Add(line); }
 };
 
-// The window's file list, result list and labels, as lines of text: the result list is
-// written once the pass has walked every file, followed by the two labels.
+// The window's file list, result list and labels, as lines of text. The results go out as
+// the pass finds them, followed by the two labels; while a progress line stands on the
+// terminal they are kept and written once the pass has walked every file.
 class CliHost : public PassHost {
   public:
     CliHost(Utf8Lines lines, std::int32_t days, std::ostream& out, std::ostream& err,
-            ProgressMeter& meter)
-        : lines_(std::move(lines)), days_(days), out_(out), err_(err), meter_(meter) {}
+            ProgressMeter& meter, bool keepResults)
+        : lines_(std::move(lines)),
+          days_(days),
+          out_(out),
+          err_(err),
+          meter_(meter),
+          keepResults_(keepResults) {}
 
     std::size_t FileLineCount() override { return lines_.size(); }
     void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
@@ -115,7 +135,14 @@ class CliHost : public PassHost {
     std::int32_t Threshold() override { return days_; }
     void ClearResults() override { results_.clear(); }
     void BeginResults() override {}
-    void AddResult(std::u16string_view path) override { results_.Add(path); }
+    void AddResult(std::u16string_view path) override {
+        if (keepResults_) {
+            results_.Add(path);
+        } else {
+            NarrowNameInto(narrow_, path);
+            out_ << narrow_ << '\n';
+        }
+    }
     void EndResults() override {
         meter_.Finish();
         results_.ForEach([this](std::string_view path) { out_ << path << '\n'; });
@@ -130,10 +157,12 @@ class CliHost : public PassHost {
   private:
     Utf8Lines lines_;
     Utf8Lines results_;
+    std::string narrow_;  // the result being written
     std::int32_t days_;
     std::ostream& out_;
     std::ostream& err_;
     ProgressMeter& meter_;
+    bool keepResults_;
 };
 
 int ReportUsageError(std::ostream& err, std::string_view message) {
@@ -165,7 +194,7 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     counters.TotalCount = static_cast<std::int32_t>(
         std::min<std::size_t>(list.lines.size(), std::numeric_limits<std::int32_t>::max()));
     ProgressMeter meter(err, showProgress);
-    CliHost host(std::move(list.lines), request.days, out, err, meter);
+    CliHost host(std::move(list.lines), request.days, out, err, meter, showProgress);
     RunPass(request.restore ? PassKind::Restore : PassKind::Check, host, counters,
             request.jobs > 0 ? request.jobs : kDefaultReaders);
     return kExitOk;

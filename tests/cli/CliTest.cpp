@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -103,6 +104,37 @@ TEST_F(CliFolderTest, DaysSetTheThreshold) {
         const CliRun run = Cli(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.out.ends_with(kTotal3 + CheckLine(row.differing))) << run.out;
+    }
+}
+
+// The lists are kept as UTF-8 and, while a progress line stands on the terminal, written
+// after the pass: every name must come out as it is, in the same order either way.
+TEST(CliTest, ListsEveryNameAsItIsWithOrWithoutAProgressLine) {
+    TempDir dir;
+    std::vector<std::string> names = {"plain.eml", "B\xC3\xBCro \xC3\xA4.eml",
+                                      "\xE2\x82\xAC \xF0\x9F\x93\xA7.eml"};
+#ifndef _WIN32
+    names.push_back("Gr\xFC\xDF.eml");  // Latin-1, not UTF-8
+#endif
+    std::sort(names.begin(), names.end());
+    std::string expected;  // the paths as the collection spells them
+    for (const std::string& name : names) {
+        expected += WriteSampleMail(dir, name, SampleKind::Date, kLater) + "\n";
+    }
+    const std::string total = "EML-Dateien gesamt: " + std::to_string(names.size()) + "\n";
+    const int count = static_cast<int>(names.size());
+    for (const std::string command : {"check", "restore"}) {
+        for (const bool progress : {false, true}) {
+            // Written anew each time: the restore puts the dates back.
+            for (const std::string& name : names) {
+                WriteSampleMail(dir, name, SampleKind::Date, kLater);
+            }
+            std::ostringstream out, err;
+            EXPECT_EQ(RunCli({command, dir.path()}, out, err, progress), 0);
+            EXPECT_EQ(out.str(), expected + total +
+                                     (command == "check" ? CheckLine(count) : RestoreLine(count)))
+                << command << (progress ? " with progress" : "");
+        }
     }
 }
 
