@@ -14,25 +14,42 @@ namespace texts = ui::texts;
 namespace {
 
 constexpr const wchar_t* kClassName = L"TAboutBox";
+constexpr const wchar_t* kPanelClassName = L"TPanel";
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
-    if (GetClassInfoExW(instance, kClassName, &windowClass)) return;
+    if (GetClassInfoExW(instance, name, &windowClass)) return;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = name;
     RegisterClassExW(&windowClass);
+}
+
+// The panel: the box's background inside a raised inner and lowered outer edge (the etched
+// edge).
+LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(panel, &paint);
+        RECT edge;
+        GetClientRect(panel, &edge);
+        DrawEdge(dc, &edge, EDGE_ETCHED, BF_RECT);
+        EndPaint(panel, &paint);
+        return 0;
+    }
+    return DefWindowProcW(panel, message, wParam, lParam);
 }
 
 }  // namespace
 
 TAboutBox::TAboutBox(HINSTANCE instance) : instance_(instance) {
-    RegisterWindowClass(instance, &WindowProc);
+    RegisterWindowClass(instance, kClassName, &WindowProc);
+    RegisterWindowClass(instance, kPanelClassName, &PanelProc);
     RECT outer{0, 0, kAboutClientSize.cx, kAboutClientSize.cy};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
     window_ = CreateWindowExW(kExStyle, kClassName, Wide(texts::kAboutTitle).c_str(), kStyle, 0, 0,
@@ -50,9 +67,9 @@ TAboutBox::TAboutBox(HINSTANCE instance) : instance_(instance) {
     titleFont_ = MakeFont(Face::Dialog, 13, /*bold=*/true);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont_), FALSE);
 
-    // Raised inner and lowered outer edge: the etched frame. The labels lie inside it.
-    Panel1 = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_ETCHEDFRAME, 8, 8, 321,
-                             193, window_, nullptr, instance, nullptr);
+    // The labels lie inside the panel.
+    Panel1 = CreateWindowExW(0, kPanelClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 8, 8,
+                             321, 193, window_, nullptr, instance, nullptr);
     const std::string version = kVersion;
     ProductName =
         MakeLabel(Wide(texts::kAboutProduct) + std::wstring(version.begin(), version.end()),
@@ -90,7 +107,7 @@ TAboutBox::~TAboutBox() {
 // Each label sizes itself to its text.
 HWND TAboutBox::MakeLabel(std::wstring_view text, HFONT font, int left, int top) {
     HWND label = CreateWindowExW(0, L"STATIC", std::wstring(text).c_str(),
-                                 WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, left, top,
+                                 WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, left, top,
                                  TextWidth(font, text), 20, Panel1, nullptr, instance_, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     TEXTMETRICW metrics{};

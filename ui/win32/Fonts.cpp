@@ -57,11 +57,13 @@ HFONT MakeFont(Face face, int pixels, bool bold) {
 int TextWidth(HFONT font, std::wstring_view text) {
     HDC screen = GetDC(nullptr);
     HGDIOBJ old = SelectObject(screen, font);
-    SIZE size{};
-    GetTextExtentPoint32W(screen, text.data(), static_cast<int>(text.size()), &size);
+    // Measured as a label draws its text; the last character's overhang fits too.
+    RECT bounds{};
+    DrawTextW(screen, text.data(), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
-    return size.cx;
+    return bounds.right - bounds.left + (text.empty() ? 0 : 1);
 }
 
 }  // namespace solvane::win32

@@ -25,7 +25,7 @@ enum class Face {
 // A font of character height `pixels` (at 96 dpi); the caller deletes it.
 [[nodiscard]] HFONT MakeFont(Face face, int pixels, bool bold = false);
 
-// The width of `text` in `font`, in pixels.
+// The width a label needs for `text` in `font`, in pixels.
 [[nodiscard]] int TextWidth(HFONT font, std::wstring_view text);
 
 inline constexpr COLORREF kPurple = RGB(128, 0, 128);

@@ -46,10 +46,10 @@ RECT Anchor(const RECT& design, bool left, bool top, bool right, bool bottom, SI
 }  // namespace
 
 HWND TMainForm::MakeLabel(int left, int top, std::u16string_view text, HFONT font) {
-    // Folder names may hold '&': no access keys in labels.
+    // One line, never wrapped; folder names may hold '&': no access keys.
     HWND label =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, left, top,
-                        8, kLabelHeight, window_, IdOf(kLabelId), instance_, nullptr);
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                        left, top, 8, kLabelHeight, window_, IdOf(kLabelId), instance_, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetLabel(label, text);
     return label;

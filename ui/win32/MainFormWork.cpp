@@ -218,6 +218,9 @@ void TMainForm::FinishCollection(Work& work) {
     }
     SetPassButtonsEnabled(true);
     SetLabel(AnzahlEmlDateienLabel, texts::CollectedTotalText(counters_.TotalCount));
+    // The list shows its first lines, not the last one added.
+    SendMessageW(TntMemo1, EM_SETSEL, 0, 0);
+    SendMessageW(TntMemo1, EM_SCROLLCARET, 0, 0);
 }
 
 void TMainForm::FinishPass(Work& work) {
