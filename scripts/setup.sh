@@ -17,6 +17,8 @@ packages=(
   dpkg-dev                      # the Debian package (dpkg-shlibdeps, dpkg-gencontrol)
   lintian desktop-file-utils appstream poppler-utils man-db  # checks of the package
   g++-mingw-w64-x86-64-posix googletest wine wine64  # Windows build (cross) and its tests
+  xvfb fonts-wine               # the Windows window's tests under Wine: an X display, and
+                                # Wine's fonts (Tahoma, MS Sans Serif, the caption's Marlett)
   "$@"                          # extras a caller asks for (e.g. xvfb xauth)
 )
 

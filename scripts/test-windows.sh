@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs (preset windows: mingw-w64, statically linked, no window)
-# and runs the core and command-line suites under Wine. Called by scripts/test.sh; runs on
-# its own too. Wine keeps its own fresh prefix in build/windows/wine and needs no display.
+# Cross-builds the Windows programs (preset windows: mingw-w64, statically linked) and runs
+# their suites under Wine: the core and the command-line program, then the native window's
+# (label "window") on a virtual X display of its own. Called by scripts/test.sh; runs on its
+# own too. Wine keeps its own fresh prefix in build/windows/wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,13 +20,30 @@ unset DISPLAY WAYLAND_DISPLAY
 wineserver=/usr/lib/wine/wineserver
 wine=/usr/lib/wine/wine64
 rm -rf "$WINEPREFIX"
+# One X server for the whole run, on a display number it picks itself: the window's tests
+# need one, and Wine's desktop, started with the prefix, takes the display it finds then.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" </dev/null \
+  >/dev/null 2>&1 &
+xvfb=$!
 # One wine server for the whole run, started here with its output going nowhere: a server
 # started by the first test would hold that test's output pipe open and keep the test
-# running; and starting a server for each test costs seconds. It is ended on every way out.
+# running; and starting a server for each test costs seconds. Both are ended on every way out.
 "$wineserver" -p -f </dev/null >/dev/null 2>&1 &
 server=$!
-trap '"$wineserver" -k 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; wait "$server" 2>/dev/null || true
+      kill "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
+until [[ -s "$display_file" ]]; do
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; exit 1; }
+  sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$display_file")"
 prefix_started=$SECONDS
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
+# Without a window manager, Wine waits for one at every window that goes away unless its
+# windows are its own to manage.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 echo "=== Wine prefix made in $((SECONDS - prefix_started)) s"
-ctest --preset windows -j"$jobs"
+ctest --preset windows -j"$jobs" -LE window
+echo "=== Windows window tests under Xvfb"
+ctest --preset windows -j"$jobs" -L window

@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <vector>
+
+#include "ui/WorkTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {
 
@@ -28,7 +32,7 @@ QStringList HelpFileCandidates(const QString& startFolder, const QString& progra
     }
     QStringList candidates;
     for (const QString& folder : folders) {
-        const QString path = QDir::cleanPath(folder + u'/' + QString::fromLatin1(kHelpFileName));
+        const QString path = QDir::cleanPath(folder + u'/' + ToQString(texts::kHelpFileName));
         if (!candidates.contains(path)) {
             candidates.append(path);
         }
@@ -46,19 +50,15 @@ std::optional<QString> FindHelpFile(const QStringList& candidates) {
 }
 
 QString HelpNotFoundText(const QStringList& candidates) {
-    QString text = QStringLiteral("Die Hilfedatei \"%1\" wurde nicht gefunden. Gesucht in:")
-                       .arg(QString::fromLatin1(kHelpFileName));
+    std::vector<std::u16string> folders;
     for (const QString& path : candidates) {
-        text += u'\n' + QFileInfo(path).path();
+        folders.push_back(QFileInfo(path).path().toStdU16String());
     }
-    return text;
+    return ToQString(texts::HelpNotFoundText(folders));
 }
 
 QString HelpNotOpenedText(const QString& path) {
-    return QStringLiteral(
-               "Die Hilfedatei \"%1\" ließ sich nicht öffnen. Ist ein Programm zum Anzeigen "
-               "von PDF-Dateien eingerichtet?")
-        .arg(path);
+    return ToQString(texts::HelpNotOpenedText(path.toStdU16String()));
 }
 
 }  // namespace solvane::ui

@@ -7,8 +7,6 @@
 
 namespace solvane::ui {
 
-inline constexpr const char* kHelpFileName = "Solvane-Hilfe.pdf";
-
 // The documentation folder of an installation, found from the folder the program lies in
 // (/usr/bin gives /usr/share/doc/solvane), so that a package installed under any prefix
 // finds its own help.

@@ -19,26 +19,21 @@
 #include "ui/SpinEdit.h"
 #include "ui/WorkTexts.h"
 #include "ui/info/AboutBox.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {
 
 namespace {
 
-QString ToQString(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString WebsiteNotOpenedText() {
-    return QStringLiteral(
-               "Die Website \"%1\" ließ sich nicht öffnen. Ist ein Web-Browser eingerichtet?")
-        .arg(QString::fromLatin1(kPublisherAddress));
+    return ToQString(texts::WebsiteNotOpenedText());
 }
 
 }  // namespace
 
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("\"Solvane\" - Freeware von Velmora"));
+    setWindowTitle(ToQString(texts::kWindowTitle));
     setWindowIcon(AppIcon());
     CreateControls();
     CreateMenus();
@@ -95,12 +90,11 @@ void TMainForm::OrdnerWaehlenButtonClick() {
     resultLines_->Clear();
     SetLabelText(*ErgebnisNachDatumsetzenLabel, QString());
     counters_ = PassCounters{};
-    browseRoot_ = QStringLiteral("d:");
-    if (!dialogs_.ChooseFolder(QStringLiteral("Ordner wählen"), browseRoot_, selectedFolder_)) {
+    browseRoot_ = ToQString(texts::kBrowseRoot);
+    if (!dialogs_.ChooseFolder(ToQString(texts::kChooserTitle), browseRoot_, selectedFolder_)) {
         return;
     }
-    const bool recurse =
-        dialogs_.Confirm(QStringLiteral("Sollen auch Unterordner einbezogen werden?"));
+    const bool recurse = dialogs_.Confirm(ToQString(texts::kSubfolderQuestion));
     StartCollection(selectedFolder_, recurse);
 }
 
@@ -126,7 +120,7 @@ void TMainForm::FinishCollection(Work& work) {
     }
     SetPassButtonsEnabled(true);
     SetLabelText(*AnzahlEmlDateienLabel,
-                 QStringLiteral("Eml-Dateien gesamt: ") + QString::number(counters_.TotalCount));
+                 ToQString(texts::CollectedTotalText(counters_.TotalCount)));
 }
 
 void TMainForm::UeberpruefenButtonClick() {
@@ -182,7 +176,7 @@ void TMainForm::infoClick() {
 }
 
 void TMainForm::WebsitevonVelmora1Click() {
-    if (!dialogs_.OpenExternal(QUrl(QString::fromLatin1(kPublisherAddress)))) {
+    if (!dialogs_.OpenExternal(QUrl(ToQString(texts::kPublisherAddress)))) {
         dialogs_.Message(WebsiteNotOpenedText());
     }
 }

@@ -13,7 +13,7 @@
 #include "passes/Passes.h"
 #include "ui/Dialogs.h"
 #include "ui/MemoLines.h"
-#include "ui/Work.h"
+#include "ui/shared/Work.h"
 
 class QAction;
 class QLabel;
@@ -39,8 +39,6 @@ inline constexpr QSize kOpeningOuterSize{646, 520};
 inline constexpr QSize kMinimumOuterSize{646, 510};
 inline constexpr QPoint kOpeningPosition{377, 124};
 inline constexpr int kLabelHeight = 18;
-
-inline constexpr const char* kPublisherAddress = "https://www.velmora.example/";
 
 class TMainForm : public QMainWindow {
     Q_OBJECT

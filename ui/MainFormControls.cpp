@@ -15,6 +15,8 @@
 #include "ui/Fonts.h"
 #include "ui/MainForm.h"
 #include "ui/SpinEdit.h"
+#include "ui/WorkTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {
 
@@ -88,42 +90,31 @@ void TMainForm::CreateControls() {
     client->installEventFilter(this);
 
     const QFont l = UnicodeFont(13);
-    Label3 = MakeLabel(client, "Label3", {14, 8},
-                       QStringLiteral("Windows ändert ständig im Explorer das originale "
-                                      "Änderungsdatum von E-Mails in das aktuelle Datum. "),
-                       l);
-    Label1 = MakeLabel(client, "Label1", {14, 25},
-                       QStringLiteral("\"Solvane\"  kann das originale Mail-Sende-Datum benutzen "
-                                      "zum Wiederherstellen des Datums "),
-                       l);
-    Label5 = MakeLabel(client, "Label5", {14, 43}, QStringLiteral("gespeicherter E-Mails. "), l);
+    Label3 = MakeLabel(client, "Label3", {14, 8}, ToQString(texts::kLabel3), l);
+    Label1 = MakeLabel(client, "Label1", {14, 25}, ToQString(texts::kLabel1), l);
+    Label5 = MakeLabel(client, "Label5", {14, 43}, ToQString(texts::kLabel5), l);
     SpinEdit1 = Place(new SpinEdit(client), "SpinEdit1", {14, 70, 71, 26}, UnicodeFont(12));
-    SpinEdit1->setToolTip(QStringLiteral("Stellen Sie hier die Anzahl Tage ein."));
-    Label4 = MakeLabel(client, "Label4", {94, 73},
-                       QStringLiteral("Nur Datum ändern wenn die Differenz größer als die "
-                                      "eingestellte Anzahl Tage ist."),
-                       l);
+    SpinEdit1->setToolTip(ToQString(texts::kSpinEditTip));
+    Label4 = MakeLabel(client, "Label4", {94, 73}, ToQString(texts::kLabel4), l);
     AusgewaehlterOrdnerLabel =
-        MakeLabel(client, "AusgewaehlterOrdnerLabel", {14, 103}, QStringLiteral("--"), l);
+        MakeLabel(client, "AusgewaehlterOrdnerLabel", {14, 103}, ToQString(texts::kNoValue), l);
     TntMemo1 = MakeMemo(client, "TntMemo1", {14, 126, 598, 74});
     AnzahlEmlDateienLabel =
-        MakeLabel(client, "AnzahlEmlDateienLabel", {14, 205}, QStringLiteral("--"), l);
+        MakeLabel(client, "AnzahlEmlDateienLabel", {14, 205}, ToQString(texts::kNoValue), l);
     ErgebnisNachDatumsetzenLabel =
-        MakeLabel(client, "ErgebnisNachDatumsetzenLabel", {14, 229}, QStringLiteral("--"), l);
+        MakeLabel(client, "ErgebnisNachDatumsetzenLabel", {14, 229}, ToQString(texts::kNoValue), l);
     QPalette purple = ErgebnisNachDatumsetzenLabel->palette();
     purple.setColor(QPalette::WindowText, kPurple);
     ErgebnisNachDatumsetzenLabel->setPalette(purple);
     TntMemo2 = MakeMemo(client, "TntMemo2", {14, 258, 598, 74});
     UeberpruefenButton = MakeButton(client, "UeberpruefenButton", {14, 339, 598, 25},
-                                    QStringLiteral("Überprüfe bei wie viel E-Mail-Dateien das "
-                                                   "Datum von Windows geändert wurde. "));
-    DateiDatumAendernButton =
-        MakeButton(client, "DateiDatumAendernButton", {14, 379, 598, 25},
-                   QStringLiteral("Original Datum der E-Mail-Dateien wieder herstellen."));
+                                    ToQString(texts::kUeberpruefenButton));
+    DateiDatumAendernButton = MakeButton(client, "DateiDatumAendernButton", {14, 379, 598, 25},
+                                         ToQString(texts::kDateiDatumAendernButton));
     OrdnerWaehlenButton = MakeButton(client, "OrdnerWaehlenButton", {14, 418, 126, 25},
-                                     QStringLiteral("Ordner wählen"));
-    AbbrechenButton =
-        MakeButton(client, "AbbrechenButton", {485, 418, 126, 25}, QStringLiteral("Abbrechen"));
+                                     ToQString(texts::kOrdnerWaehlenButton));
+    AbbrechenButton = MakeButton(client, "AbbrechenButton", {485, 418, 126, 25},
+                                 ToQString(texts::kAbbrechenButton));
     UeberpruefenButton->setEnabled(false);
     DateiDatumAendernButton->setEnabled(false);
 
@@ -151,14 +142,14 @@ void TMainForm::CreateMenus() {
         action->setObjectName(QString::fromLatin1(name));
         return action;
     };
-    Datei1 = MainMenu1->addMenu(QStringLiteral("Datei"));
+    Datei1 = MainMenu1->addMenu(ToQString(texts::kMenuDatei));
     Datei1->setObjectName(QStringLiteral("Datei1"));
-    Beenden1 = add(Datei1, "Beenden1", QStringLiteral("Beenden"));
-    Hilfe1 = MainMenu1->addMenu(QStringLiteral("Hilfe"));
+    Beenden1 = add(Datei1, "Beenden1", ToQString(texts::kMenuBeenden));
+    Hilfe1 = MainMenu1->addMenu(ToQString(texts::kMenuHilfe));
     Hilfe1->setObjectName(QStringLiteral("Hilfe1"));
-    Hilfedatei1 = add(Hilfe1, "Hilfedatei1", QStringLiteral("Hilfethemen"));
-    info = add(Hilfe1, "info", QStringLiteral("Info über ..."));
-    WebsitevonVelmora1 = add(Hilfe1, "WebsitevonVelmora1", QStringLiteral("Website von Velmora"));
+    Hilfedatei1 = add(Hilfe1, "Hilfedatei1", ToQString(texts::kMenuHilfethemen));
+    info = add(Hilfe1, "info", ToQString(texts::kMenuInfo));
+    WebsitevonVelmora1 = add(Hilfe1, "WebsitevonVelmora1", ToQString(texts::kMenuWebsite));
 }
 
 void TMainForm::SetTabOrder() {

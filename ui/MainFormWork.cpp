@@ -17,6 +17,7 @@
 #include "os/Os.h"
 #include "ui/SpinEdit.h"
 #include "ui/WorkTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {
 
@@ -36,10 +37,6 @@ constexpr qint64 kListPaintMs = 500;
 constexpr std::size_t kLinesPerLook = 256;
 // The progress bar counts in thousandths, so that any number of files fits its range.
 constexpr int kBarSteps = 1000;
-
-QString ToQString(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 
@@ -313,7 +310,7 @@ void TMainForm::ShowFailure(std::exception_ptr failure) {
     } catch (const std::exception& e) {
         dialogs_.Error(QString::fromUtf8(e.what()));
     } catch (...) {
-        dialogs_.Error(QStringLiteral("Unbekannter Fehler"));
+        dialogs_.Error(ToQString(texts::kUnknownError));
     }
 }
 

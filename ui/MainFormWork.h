@@ -12,7 +12,7 @@
 
 #include "ui/MainForm.h"
 #include "ui/MemoLines.h"
-#include "ui/Work.h"
+#include "ui/shared/Work.h"
 
 namespace solvane::ui {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/Work.h"
+#include "ui/shared/Work.h"
 
 class QPlainTextEdit;
 

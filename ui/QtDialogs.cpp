@@ -5,6 +5,8 @@
 
 #include "ui/Dialogs.h"
 #include "ui/FolderChooser.h"
+#include "ui/WorkTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {
 
@@ -22,9 +24,9 @@ std::unique_ptr<QMessageBox> MakeBox(QMessageBox::Icon icon, const QString& titl
 }  // namespace
 
 std::unique_ptr<QMessageBox> MakeConfirmBox(const QString& text) {
-    auto box = MakeBox(QMessageBox::Question, QStringLiteral("Bestätigung"), text);
-    QPushButton* yes = box->addButton(QStringLiteral("&Ja"), QMessageBox::YesRole);
-    QPushButton* no = box->addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+    auto box = MakeBox(QMessageBox::Question, ToQString(texts::kConfirmTitle), text);
+    QPushButton* yes = box->addButton(ToQString(texts::kYesButton), QMessageBox::YesRole);
+    QPushButton* no = box->addButton(ToQString(texts::kNoButton), QMessageBox::NoRole);
     box->setDefaultButton(yes);
     box->setEscapeButton(no);
     return box;

@@ -5,17 +5,16 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <algorithm>
-#include <limits>
+#include <string_view>
+
+#include "ui/shared/WholeNumber.h"
 
 namespace solvane::ui {
 
 namespace {
 
-constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
-
-bool IsAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
+std::u16string_view View(QStringView text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
 }  // namespace
@@ -28,35 +27,13 @@ SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
 }
 
 std::int32_t SpinEdit::ParseWholeNumber(QStringView text) {
-    qsizetype i = 0;
-    const bool negative = !text.isEmpty() && text[0] == u'-';
-    if (!text.isEmpty() && (text[0] == u'-' || text[0] == u'+')) {
-        i = 1;
-    }
-    if (i == text.size()) {
-        return 0;
-    }
-    std::int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        if (!IsAsciiDigit(text[i])) {
-            return 0;
-        }
-        magnitude = magnitude * 10 + (text[i].unicode() - u'0');
-        if (magnitude > kMax + 1) {
-            return 0;  // beyond any 32-bit number; stops before the sum could overflow
-        }
-    }
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value < kMin || value > kMax) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(value);
+    return ui::ParseWholeNumber(View(text));
 }
 
 bool SpinEdit::IsAllowedText(QStringView text) {
     const QString decimal = QLocale().decimalPoint();
     return std::all_of(text.begin(), text.end(), [&decimal](QChar c) {
-        return IsAsciiDigit(c) || c == u'+' || c == u'-' || decimal.contains(c);
+        return IsAllowedInWholeNumber(c.unicode(), View(decimal));
     });
 }
 
@@ -73,8 +50,7 @@ QString SpinEdit::Text() const {
 }
 
 void SpinEdit::stepBy(int steps) {
-    const std::int64_t next = std::clamp<std::int64_t>(std::int64_t{Value()} + steps, kMin, kMax);
-    SetValue(static_cast<std::int32_t>(next));
+    SetValue(StepWholeNumber(Value(), steps));
 }
 
 QValidator::State SpinEdit::validate(QString& input, int& pos) const {

@@ -1,42 +1,36 @@
-// The texts the window shows while long work runs and after it was stopped. (A stopped
-// pass's result label comes from the pass itself: StoppedLabelText.)
+// The texts the window shows while long work runs and after it was stopped, as Qt strings.
+// The texts themselves are shared with the Windows window (ui/shared/WorkTexts.h).
 #pragma once
 
 #include <QString>
 #include <cstddef>
+#include <string_view>
+
+#include "ui/shared/WorkTexts.h"
 
 namespace solvane::ui {
 
-// How to stop, behind every progress text.
-inline QString StopHint() {
-    return QStringLiteral(" (Esc oder „Abbrechen“ hält an)");
+inline QString ToQString(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 inline QString CollectingText(std::size_t found) {
-    return QStringLiteral("Suche läuft: %1 EML-Dateien gefunden …").arg(found) + StopHint();
+    return ToQString(texts::CollectingText(found));
 }
-
 inline QString CheckingText(std::size_t done, std::size_t total) {
-    return QStringLiteral("Überprüfung läuft: %1 von %2 Dateien …").arg(done).arg(total) +
-           StopHint();
+    return ToQString(texts::CheckingText(done, total));
 }
-
 inline QString RestoringText(std::size_t done, std::size_t total) {
-    return QStringLiteral("Wiederherstellung läuft: %1 von %2 Dateien …").arg(done).arg(total) +
-           StopHint();
+    return ToQString(texts::RestoringText(done, total));
 }
-
-// Once a stop was asked for, until the work has ended.
 inline QString StoppingText() {
-    return QStringLiteral("Wird abgebrochen …");
+    return ToQString(texts::StoppingText());
 }
-
-// A stopped collection: the total label and the result label.
 inline QString CollectionStoppedTotalText(std::size_t found) {
-    return QStringLiteral("Eml-Dateien bis zum Abbruch: %1").arg(found);
+    return ToQString(texts::CollectionStoppedTotalText(found));
 }
 inline QString CollectionStoppedText() {
-    return QStringLiteral("Suche abgebrochen: die Dateiliste ist unvollständig.");
+    return ToQString(texts::CollectionStoppedText());
 }
 
 }  // namespace solvane::ui

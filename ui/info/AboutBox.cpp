@@ -7,6 +7,8 @@
 
 #include "solvane/Version.h"
 #include "ui/Fonts.h"
+#include "ui/WorkTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {
 
@@ -33,7 +35,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("Info"));
+    setWindowTitle(ToQString(texts::kAboutTitle));
     setFont(DialogFont(11));
     setFixedSize(kAboutClientSize);
 
@@ -43,19 +45,16 @@ TAboutBox::TAboutBox(QWidget* parent)
     Panel1->setGeometry(8, 8, 321, 193);
 
     ProductName = MakeLabel(Panel1, "ProductName",
-                            QStringLiteral("Solvane Version ") + QString::fromLatin1(kVersion),
+                            ToQString(texts::kAboutProduct) + QString::fromLatin1(kVersion),
                             TitleFont(16), {34, 17});
-    Label3 = MakeLabel(Panel1, "Label3", QStringLiteral("Stellt das Datum von auf Festplatte "),
-                       TitleFont(13), {35, 50});
-    Label4 = MakeLabel(Panel1, "Label4", QStringLiteral("gespeicherten E-Mails wieder her."),
-                       TitleFont(13), {39, 75});
-    Version = MakeLabel(Panel1, "Version", QStringLiteral("Freeware"), TitleFont(13), {127, 106});
-    Copyright = MakeLabel(Panel1, "Copyright", QStringLiteral("Copyright © 2005 Velmora"), font(),
-                          {52, 139});
-    Label2 = MakeLabel(Panel1, "Label2", QStringLiteral("E-Mail: info@velmora.example"), font(),
-                       {97, 156});
-    Label1 = MakeLabel(Panel1, "Label1", QStringLiteral("Internet: www.velmora.example"), font(),
-                       {103, 171});
+    Label3 = MakeLabel(Panel1, "Label3", ToQString(texts::kAboutLabel3), TitleFont(13), {35, 50});
+    Label4 = MakeLabel(Panel1, "Label4", ToQString(texts::kAboutLabel4), TitleFont(13), {39, 75});
+    Version =
+        MakeLabel(Panel1, "Version", ToQString(texts::kAboutVersion), TitleFont(13), {127, 106});
+    Copyright =
+        MakeLabel(Panel1, "Copyright", ToQString(texts::kAboutCopyright), font(), {52, 139});
+    Label2 = MakeLabel(Panel1, "Label2", ToQString(texts::kAboutMail), font(), {97, 156});
+    Label1 = MakeLabel(Panel1, "Label1", ToQString(texts::kAboutInternet), font(), {103, 171});
 
     // The three lower lines stand centred on the middles of the widths they were drawn with,
     // whatever the widths of their texts.
@@ -67,7 +66,7 @@ TAboutBox::TAboutBox(QWidget* parent)
         c.label->move(c.left + (c.width - c.label->width()) / 2, c.label->y());
     }
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton = new QPushButton(ToQString(texts::kOk), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(131, 206, 75, 25);
     OKButton->setDefault(true);

@@ -1,4 +1,4 @@
-#include "ui/Work.h"
+#include "ui/shared/Work.h"
 
 #include <utility>
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Starts the native Windows window under Wine on a virtual display (Xvfb), fills it from a
+# small sample folder, runs the check pass and saves pictures of the screen as PNG files in
+# build/windows/screenshots: the window after the check pass, the shell's folder dialog,
+# the question box, a plain message box and the about box. Not a test: the pictures are for
+# a person to look at.
+#
+#   bash scripts/screenshot-windows.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh xvfb fonts-wine imagemagick
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j2 --target solvane_win32_screenshot
+
+sample=$(mktemp -d)
+display_file=$(mktemp)
+out=build/windows/screenshots
+mkdir -p "$out"
+rm -f "$out"/*.ready "$out"/*.done "$out"/*.png
+mkdir -p "$sample/Archiv 2005"
+mail() {  # mail FILE HEADER-LINE MODIFIED
+  printf '%s\r\nFrom: a@example.org\r\nSubject: Probe\r\n\r\nText\r\n' "$2" >"$sample/$1"
+  touch -d "$3" "$sample/$1"
+}
+mail "Angebot.eml" "Date: Tue, 15 Mar 2005 10:20:30 +0100" "2005-03-18 10:20:30"
+mail "Rechnung März.eml" "Date: Wed, 6 Apr 2005 08:00:00 +0200" "2005-04-06 08:00:00"
+mail "Einladung.eml" "Date: Fri, 1 Jul 2005 17:45:00 +0200" "2024-01-10 09:00:00"
+mail "Archiv 2005/Auftrag.eml" "Date: Mon, 3 Jan 2005 09:00:00 +0100" "2024-01-10 09:00:00"
+mail "Archiv 2005/Ελληνικά.eml" "Date: Mon, 3 Jan 2005 09:00:00 +0100" "2005-01-03 09:00:00"
+
+# Wine in a prefix of its own, its windows drawn with Wine's own frames (no window manager).
+export WINEPREFIX="$PWD/build/windows/wine-screenshots" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" TZ=CET-1
+wineserver=/usr/lib/wine/wineserver
+wine=/usr/lib/wine/wine64
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" </dev/null \
+  >/dev/null 2>&1 &
+xvfb=$!
+trap '"$wineserver" -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true
+      rm -rf "$sample" "$display_file"' EXIT
+until [[ -s "$display_file" ]]; do sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$display_file")"
+"$wine" wineboot -i </dev/null >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+
+windows_path() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
+"$wine" build/windows/ui/win32/solvane-screenshot.exe "$(windows_path "$sample")" \
+  "$(windows_path "$out")" </dev/null >/dev/null 2>&1 &
+driver=$!
+for name in window-after-check folder-dialog question-box message-box about-box; do
+  for ((i = 0; i < 1200; i++)); do
+    [[ -f "$out/$name.ready" ]] && break
+    kill -0 "$driver" 2>/dev/null || { echo "the program ended before $name" >&2; exit 1; }
+    sleep 0.1
+  done
+  [[ -f "$out/$name.ready" ]] || { echo "no $name after two minutes" >&2; exit 1; }
+  import -window root "$out/$name.png"
+  touch "$out/$name.done"
+done
+wait "$driver"
+rm -f "$out"/*.ready "$out"/*.done
+echo "Pictures in $out"

@@ -1,0 +1,171 @@
+// The menu commands of the Windows window and its about box.
+#include "WindowFixture.h"
+#include "solvane/Version.h"
+#include "ui/win32/HelpFile.h"
+
+namespace solvane::win32::testing {
+namespace {
+
+void Command(TMainForm& form, int command) {
+    SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    Pump(form);
+}
+
+TEST_F(WindowTest, BeendenAndAbbrechenCloseTheWindow) {
+    Command(form, kBeenden1Id);
+    EXPECT_FALSE(IsWindow(form.Handle()));
+
+    ScriptedDialogs other;
+    TMainForm second(other, GetModuleHandleW(nullptr), false);
+    second.Show(SW_SHOWNORMAL);
+    SendMessageW(second.AbbrechenButton, BM_CLICK, 0, 0);
+    Pump(second);
+    EXPECT_FALSE(IsWindow(second.Handle()));
+}
+
+TEST_F(WindowTest, TheWebSiteGoesToTheDesktopWithoutAnOwner) {
+    Command(form, kWebsitevonVelmora1Id);
+    ASSERT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.opened[0].target, L"https://www.velmora.example/");
+    EXPECT_EQ(dialogs.opened[0].owner, nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    dialogs.desktopOpens = false;
+    Command(form, kWebsitevonVelmora1Id);
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::wstring>{L"Die Website \"https://www.velmora.example/\" ließ sich "
+                                        L"nicht öffnen. Ist ein Web-Browser eingerichtet?"});
+}
+
+// The working folder of the process while it lives.
+class InFolder {
+  public:
+    explicit InFolder(const std::string& folder) : old_(MAX_PATH, L'\0') {
+        old_.resize(GetCurrentDirectoryW(MAX_PATH, old_.data()));
+        SetCurrentDirectoryW(W(folder).c_str());
+    }
+    ~InFolder() { SetCurrentDirectoryW(old_.c_str()); }
+
+  private:
+    std::wstring old_;
+};
+
+TEST_F(WindowTest, HelpIsLookedForInTheStartFolderThenBesideTheProgram) {
+    const std::string start = dir.MakeFolder("start");
+    const InFolder inStart(start);
+    ScriptedDialogs scripted;
+    TMainForm started(scripted, GetModuleHandleW(nullptr), false);
+    EXPECT_EQ(started.StartFolder(), W(start) + L"\\");
+
+    const std::vector<std::wstring> candidates =
+        HelpFileCandidates(started.StartFolder(), ProgramFolder());
+    ASSERT_EQ(candidates.size(), 3u);
+    EXPECT_EQ(candidates[0], W(start) + L"\\Solvane-Hilfe.pdf");
+    EXPECT_EQ(candidates[1], ProgramFolder() + L"\\Solvane-Hilfe.pdf");
+    const std::wstring program = ProgramFolder();
+    EXPECT_EQ(candidates[2], program.substr(0, program.find_last_of(L'\\')) +
+                                 L"\\share\\doc\\solvane\\Solvane-Hilfe.pdf");
+
+    // None there: the message names the folders looked in.
+    SendMessageW(started.Handle(), WM_COMMAND, MAKEWPARAM(kHilfedatei1Id, 0), 0);
+    ASSERT_EQ(scripted.messages.size(), 1u);
+    EXPECT_EQ(scripted.messages[0].rfind(L"Die Hilfedatei \"Solvane-Hilfe.pdf\" wurde nicht "
+                                         L"gefunden. Gesucht in:\n" +
+                                             W(start) + L"\n",
+                                         0),
+              0u)
+        << scripted.messages[0];
+    EXPECT_TRUE(scripted.opened.empty());
+
+    // A folder of that name doesn't count; a later file does.
+    dir.MakeFolder("start/Solvane-Hilfe.pdf/x");
+    EXPECT_FALSE(FindHelpFile(candidates));
+    const std::string pdf = dir.Write("other/Solvane-Hilfe.pdf", "%PDF");
+    EXPECT_EQ(FindHelpFile({candidates[0], W(pdf)}), W(pdf));
+}
+
+TEST_F(WindowTest, HelpFoundInTheStartFolderIsOpenedOrTheFailureSaid) {
+    const std::string start = dir.MakeFolder("start");
+    const std::string pdf = dir.Write("start/Solvane-Hilfe.pdf", "%PDF");
+    const InFolder inStart(start);
+    ScriptedDialogs scripted;
+    TMainForm started(scripted, GetModuleHandleW(nullptr), false);
+    SendMessageW(started.Handle(), WM_COMMAND, MAKEWPARAM(kHilfedatei1Id, 0), 0);
+    ASSERT_EQ(scripted.opened.size(), 1u);
+    EXPECT_EQ(scripted.opened[0].target, W(pdf));
+    EXPECT_EQ(scripted.opened[0].owner, started.Handle());
+    EXPECT_TRUE(scripted.messages.empty());
+
+    scripted.desktopOpens = false;
+    SendMessageW(started.Handle(), WM_COMMAND, MAKEWPARAM(kHilfedatei1Id, 0), 0);
+    EXPECT_EQ(scripted.messages,
+              std::vector<std::wstring>{L"Die Hilfedatei \"" + W(pdf) +
+                                        L"\" ließ sich nicht öffnen. Ist ein Programm zum "
+                                        L"Anzeigen von PDF-Dateien eingerichtet?"});
+}
+
+TEST_F(WindowTest, InfoShowsTheAboutBoxWithItsTexts) {
+    std::vector<std::wstring> seen;
+    dialogs.onAbout = [&seen](TAboutBox& box) {
+        for (HWND label : {box.ProductName, box.Label3, box.Label4, box.Version, box.Copyright,
+                           box.Label2, box.Label1, box.OKButton}) {
+            seen.push_back(TextOf(label));
+        }
+    };
+    Command(form, kInfoId);
+    Command(form, kInfoId);
+    EXPECT_EQ(dialogs.aboutShown, 2);
+    const std::string version = kVersion;
+    const std::vector<std::wstring> texts = {
+        L"Solvane Version " + std::wstring(version.begin(), version.end()),
+        L"Stellt das Datum von auf Festplatte ",
+        L"gespeicherten E-Mails wieder her.",
+        L"Freeware",
+        L"Copyright © 2005 Velmora",
+        L"E-Mail: info@velmora.example",
+        L"Internet: www.velmora.example",
+        L"OK"};
+    std::vector<std::wstring> twice = texts;
+    twice.insert(twice.end(), texts.begin(), texts.end());
+    EXPECT_EQ(seen, twice);
+    EXPECT_EQ(TextOf(about.Handle()), L"Info");
+    RECT client;
+    GetClientRect(about.Handle(), &client);
+    EXPECT_EQ(client.right, 338);
+    EXPECT_EQ(client.bottom, 238);
+    EXPECT_EQ(PlaceOf(about.OKButton).left, 131);
+    EXPECT_EQ(PlaceOf(about.OKButton).top, 206);
+    EXPECT_TRUE(GetWindowLongW(about.OKButton, GWL_STYLE) & BS_DEFPUSHBUTTON);
+}
+
+// The real modal showing: the window takes no input meanwhile; Enter, Esc and the close box
+// end it, and the window takes input again.
+TEST_F(WindowTest, TheAboutBoxIsModalAndEndsByEnterEscOrItsCloseBox) {
+    static TAboutBox* shown;
+    static HWND owner;
+    static bool ownerLocked;
+    static UINT key;
+    shown = &about;
+    owner = form.Handle();
+    for (const UINT way : {UINT{VK_RETURN}, UINT{VK_ESCAPE}, UINT{0}}) {
+        key = way;
+        ownerLocked = false;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+            KillTimer(nullptr, id);
+            ownerLocked = !IsWindowEnabled(owner) && IsWindowVisible(shown->Handle());
+            if (key == 0) {
+                PostMessageW(shown->Handle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+            } else {
+                PostMessageW(shown->OKButton, WM_KEYDOWN, key, 1);
+            }
+        });
+        about.ShowModal(form.Handle());
+        KillTimer(nullptr, timer);
+        EXPECT_TRUE(ownerLocked) << way;
+        EXPECT_FALSE(IsWindowVisible(about.Handle())) << way;
+        EXPECT_TRUE(IsWindowEnabled(form.Handle())) << way;
+    }
+}
+
+}  // namespace
+}  // namespace solvane::win32::testing

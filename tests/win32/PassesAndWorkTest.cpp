@@ -1,0 +1,223 @@
+// Both passes from the Windows window's buttons on real mail files, and how the window
+// behaves while the work runs on its thread.
+#include <windows.h>
+// The common controls build on windows.h.
+#include <commctrl.h>
+
+#include <atomic>
+
+#include "WindowFixture.h"
+#include "passes/Passes.h"
+#include "ui/shared/WorkTexts.h"
+#include "ui/win32/SpinEdit.h"
+#include "ui/win32/Text.h"
+
+namespace solvane::win32::testing {
+namespace {
+
+using solvane::testing::SetLocalMTime;
+using solvane::testing::StatTimes;
+
+std::int64_t Modified(const std::string& path) {
+    return StatTimes(path).modified.tv_sec;
+}
+
+class PassesTest : public WindowTest {
+  protected:
+    PassesTest() {
+        // Dated by its "Date: " line, modified 3 days later.
+        byDate = dir.Write("a-date.eml", "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n\r\nHallo\r\n");
+        SetLocalMTime(byDate, {2005, 3, 18, 10, 20, 30});
+        // Dated by its Received header, modified 3 days later.
+        byReceived = dir.Write("b-received.eml",
+                               "Received: from mx.example.org by mail.example.net\r\n"
+                               "\tfor <a@example.org>; Wed, 16 Mar 2005 11:00:00 +0100\r\n"
+                               "Date: Wed, 16 Mar 2005 10:59:00 +0100\r\n\r\nHallo\r\n");
+        SetLocalMTime(byReceived, {2005, 3, 19, 11, 0, 0});
+        // Modified exactly at its mail date.
+        unchanged = dir.Write("c-same.eml", "Date: Thu, 17 Mar 2005 09:00:00 +0100\r\n\r\n");
+        SetLocalMTime(unchanged, {2005, 3, 17, 9, 0, 0});
+        Choose(dir.path(), false);
+    }
+
+    std::string byDate, byReceived, unchanged;
+};
+
+TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
+    const std::int64_t before[] = {Modified(byDate), Modified(byReceived), Modified(unchanged)};
+    Click(form.UeberpruefenButton);
+    EXPECT_EQ(LinesOf(form.TntMemo2), (std::vector<std::wstring>{W(byDate), W(byReceived)}));
+    EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
+              L"Bei: 2 EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden.");
+    EXPECT_EQ(TextOf(form.AnzahlEmlDateienLabel), L"EML-Dateien gesamt: 3");
+    DWORD start = 1, end = 1;
+    SendMessageW(form.TntMemo2, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+    EXPECT_EQ(Modified(byDate), before[0]);
+    EXPECT_EQ(Modified(byReceived), before[1]);
+    EXPECT_EQ(Modified(unchanged), before[2]);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(IsWindowVisible(form.Fortschritt));
+}
+
+TEST_F(PassesTest, RestoreSetsTheDatesAndListsOnlyFilesDatedByTheirDateLine) {
+    const std::string probe = dir.Write("probe/p", "");
+    SetLocalMTime(probe, {2005, 3, 15, 10, 20, 30});
+    const std::int64_t mailDate = Modified(probe);
+    const std::int64_t unchangedBefore = Modified(unchanged);
+    Click(form.DateiDatumAendernButton);
+    EXPECT_EQ(LinesOf(form.TntMemo2), std::vector<std::wstring>{W(byDate)});
+    EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
+              L"Bei 2 EML-Dateien das original Mail-Sende-Datum gesetzt. ");
+    EXPECT_EQ(Modified(byDate), mailDate);
+    EXPECT_EQ(Modified(unchanged), unchangedBefore);
+
+    Click(form.DateiDatumAendernButton);  // nothing differs any more
+    EXPECT_TRUE(LinesOf(form.TntMemo2).empty());
+    EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
+              L"Bei 0 EML-Dateien das original Mail-Sende-Datum gesetzt. ");
+}
+
+TEST_F(PassesTest, TheThresholdIsTheWholeNumberInTheSpinBox) {
+    const struct {
+        const wchar_t* typed;
+        std::size_t listed;
+    } cases[] = {{L"3", 0}, {L"2", 2}, {L"-1", 3}, {L"1,5", 2}, {L"", 2}, {L"+4", 0}};
+    for (const auto& c : cases) {
+        SetWindowTextW(form.SpinEdit1, c.typed);
+        Click(form.UeberpruefenButton);
+        EXPECT_EQ(LinesOf(form.TntMemo2).size(), c.listed) << c.typed;
+    }
+}
+
+TEST_F(PassesTest, AnEmptyFileListGivesTheMessageAndKeepsTheLabels) {
+    SetWindowTextW(form.TntMemo1, L"");
+    Click(form.UeberpruefenButton);
+    EXPECT_EQ(dialogs.messages, std::vector<std::wstring>{L"Sie haben keinen Ordner ausgewählt!"});
+    EXPECT_EQ(TextOf(form.AnzahlEmlDateienLabel), L"Eml-Dateien gesamt: 3");
+    EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel), L"");
+}
+
+TEST_F(PassesTest, LinesTypedIntoTheFileListAreWhatThePassWorksOn) {
+    SetWindowTextW(form.TntMemo1, (W(byDate) + L"\r\nkein Pfad\r\n").c_str());
+    Click(form.UeberpruefenButton);
+    EXPECT_EQ(LinesOf(form.TntMemo2), std::vector<std::wstring>{W(byDate)});
+    EXPECT_EQ(TextOf(form.AnzahlEmlDateienLabel), L"EML-Dateien gesamt: 3");
+}
+
+// Holds the worker after its first file until the test lets it go on.
+class HeldWorkTest : public PassesTest {
+  protected:
+    HeldWorkTest() {
+        form.SetWorkerProbe([this](std::size_t done) {
+            if (done != 1) return;
+            reached = true;
+            while (!release) Sleep(1);
+        });
+    }
+    ~HeldWorkTest() override { release = true; }
+
+    // Starts the work behind `button` and waits until the worker holds after its first file
+    // and the window shows that.
+    void StartHeld(HWND button) {
+        SendMessageW(button, BM_CLICK, 0, 0);
+        PumpUntil(form, [this] { return reached.load(); });
+        Sleep(150);  // the window shows progress at least every 100 ms
+        Pump(form);
+    }
+
+    std::atomic<bool> reached{false}, release{false};
+};
+
+TEST_F(HeldWorkTest, WhileAPassRunsTheInputsAreLockedAndTheProgressShows) {
+    StartHeld(form.UeberpruefenButton);
+    ASSERT_TRUE(form.IsWorking());
+    EXPECT_EQ(U16(TextOf(form.ErgebnisNachDatumsetzenLabel)), ui::texts::CheckingText(1, 3));
+    EXPECT_TRUE(IsWindowVisible(form.Fortschritt));
+    EXPECT_EQ(SendMessageW(form.Fortschritt, PBM_GETPOS, 0, 0), 333);
+    for (HWND locked : {form.OrdnerWaehlenButton, form.UeberpruefenButton,
+                        form.DateiDatumAendernButton, form.SpinEdit1, form.Spin().Buttons()}) {
+        EXPECT_FALSE(IsWindowEnabled(locked));
+    }
+    EXPECT_TRUE(GetWindowLongW(form.TntMemo1, GWL_STYLE) & ES_READONLY);
+    EXPECT_TRUE(GetWindowLongW(form.TntMemo2, GWL_STYLE) & ES_READONLY);
+    EXPECT_TRUE(IsWindowEnabled(form.AbbrechenButton));
+    EXPECT_EQ(GetFocus(), form.AbbrechenButton);  // the focused button was locked
+
+    release = true;
+    WaitForWork();
+    EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
+              L"Bei: 2 EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden.");
+    EXPECT_TRUE(IsWindowEnabled(form.OrdnerWaehlenButton));
+    EXPECT_TRUE(IsWindowEnabled(form.UeberpruefenButton));
+    EXPECT_TRUE(IsWindowEnabled(form.SpinEdit1));
+    EXPECT_FALSE(GetWindowLongW(form.TntMemo1, GWL_STYLE) & ES_READONLY);
+    EXPECT_FALSE(IsWindowVisible(form.Fortschritt));
+    EXPECT_EQ(GetFocus(), form.UeberpruefenButton);
+}
+
+// Abbrechen and Esc stop a pass after its current file: what was done stays, the label
+// says how far it came.
+TEST_F(HeldWorkTest, AbbrechenAndEscStopThePassAfterTheCurrentFile) {
+    for (const bool byEscape : {false, true}) {
+        reached = false;
+        release = false;
+        const std::int64_t receivedBefore = Modified(byReceived);
+        StartHeld(form.DateiDatumAendernButton);
+        if (byEscape) {
+            Press(form.TntMemo2, VK_ESCAPE);  // in a list, where the edit field would close
+        } else {
+            SendMessageW(form.AbbrechenButton, BM_CLICK, 0, 0);
+        }
+        EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel), L"Wird abgebrochen …");
+        release = true;
+        WaitForWork();
+        EXPECT_TRUE(IsWindow(form.Handle()));
+        EXPECT_EQ(Modified(byReceived), receivedBefore) << "a file after the stop was set";
+        EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
+                  L"Abgebrochen nach 1 von 3 Dateien: bei 1 EML-Dateien das Datum gesetzt.");
+        SetLocalMTime(byDate, {2005, 3, 18, 10, 20, 30});
+    }
+}
+
+TEST_F(HeldWorkTest, ClosingTheWindowStopsTheWorkThenCloses) {
+    StartHeld(form.UeberpruefenButton);
+    SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(form.Handle())) << "closed before the work had ended";
+    release = true;
+    PumpUntil(form, [this] { return !IsWindow(form.Handle()); });
+    EXPECT_FALSE(form.IsWorking());
+}
+
+TEST_F(HeldWorkTest, AStoppedCollectionKeepsWhatItFoundAndSaysSo) {
+    StartHeld(form.OrdnerWaehlenButton);
+    EXPECT_EQ(U16(TextOf(form.ErgebnisNachDatumsetzenLabel)), ui::texts::CollectingText(1));
+    EXPECT_FALSE(IsWindowVisible(form.Fortschritt));  // a collection knows no total
+    Press(form.AbbrechenButton, VK_ESCAPE);
+    release = true;
+    WaitForWork();
+    EXPECT_EQ(LinesOf(form.TntMemo1), std::vector<std::wstring>{W(byDate)});
+    EXPECT_EQ(TextOf(form.AnzahlEmlDateienLabel), L"Eml-Dateien bis zum Abbruch: 1");
+    EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
+              L"Suche abgebrochen: die Dateiliste ist unvollständig.");
+    EXPECT_TRUE(IsWindowEnabled(form.UeberpruefenButton));
+}
+
+TEST_F(PassesTest, EnterPressesTheFocusedButtonAndNoOther) {
+    Press(form.UeberpruefenButton, VK_RETURN);
+    WaitForWork();
+    EXPECT_EQ(LinesOf(form.TntMemo2).size(), 2u);
+    EXPECT_TRUE(dialogs.choices.size() == 1u) << "Enter chose a folder";
+
+    // In a list Enter starts a new line; it presses no button.
+    SetWindowTextW(form.TntMemo2, L"");
+    Press(form.TntMemo2, VK_RETURN);
+    EXPECT_FALSE(form.IsWorking());
+    EXPECT_EQ(dialogs.choices.size(), 1u);
+    EXPECT_EQ(TextOf(form.TntMemo2), L"\r\n");
+}
+
+}  // namespace
+}  // namespace solvane::win32::testing

@@ -1,0 +1,33 @@
+// The fonts of the windows. The faces the layout was drawn with are asked for first; where
+// one isn't installed the next that is stands in.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace solvane::win32 {
+
+enum class Face {
+    // "Arial Unicode MS"; else Arial, which has its widths; else Liberation Sans (Arial's
+    // widths, under Wine); else Tahoma, which Windows links to fonts of the other scripts.
+    Unicode,
+    // The lists: "Arial Unicode MS"; else Segoe UI or Tahoma, whose linked fonts show every
+    // character of a path.
+    UnicodeList,
+    // "MS Sans Serif"; else Microsoft Sans Serif, else Tahoma.
+    Dialog,
+};
+
+// The face name that `face` gives on this system.
+[[nodiscard]] std::wstring FaceName(Face face);
+
+// A font of character height `pixels` (at 96 dpi); the caller deletes it.
+[[nodiscard]] HFONT MakeFont(Face face, int pixels, bool bold = false);
+
+// The width a label needs for `text` in `font`, in pixels.
+[[nodiscard]] int TextWidth(HFONT font, std::wstring_view text);
+
+inline constexpr COLORREF kPurple = RGB(128, 0, 128);
+
+}  // namespace solvane::win32

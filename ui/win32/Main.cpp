@@ -1,0 +1,25 @@
+// The program's start on Windows: the main window and the about box, then the message loop
+// until the window closes.
+#include <windows.h>
+
+#include "os/Os.h"
+#include "ui/win32/AboutBox.h"
+#include "ui/win32/Dialogs.h"
+#include "ui/win32/MainForm.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    using namespace solvane::win32;
+    solvane::os::KeepLargeBlocksApart();  // the lists of a large archive grow without copying
+    ShellDialogs dialogs;
+    TMainForm form(dialogs, instance, /*quitOnClose=*/true);
+    TAboutBox about(instance);
+    form.SetAboutBox(&about);
+    form.Show(show);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.PreTranslate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

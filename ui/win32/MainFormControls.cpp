@@ -1,0 +1,238 @@
+// Building the main window's controls and menu, and keeping them in place when the window
+// changes size.
+#include <windows.h>
+// The headers of the common controls and the shell build on windows.h.
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "ui/shared/WindowTexts.h"
+#include "ui/win32/Fonts.h"
+#include "ui/win32/MainForm.h"
+#include "ui/win32/SpinEdit.h"
+#include "ui/win32/Text.h"
+
+namespace solvane::win32 {
+
+namespace texts = ui::texts;
+
+namespace {
+
+HMENU IdOf(int id) {
+    return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
+}
+
+// The new place of a control that keeps its distances to the anchored edges.
+RECT Anchor(const RECT& design, bool left, bool top, bool right, bool bottom, SIZE grow) {
+    LONG x = design.left, y = design.top;
+    LONG w = design.right - design.left, h = design.bottom - design.top;
+    if (right) {
+        if (left) {
+            w += grow.cx;
+        } else {
+            x += grow.cx;
+        }
+    }
+    if (bottom) {
+        if (top) {
+            h += grow.cy;
+        } else {
+            y += grow.cy;
+        }
+    }
+    return {x, y, x + std::max(w, LONG{0}), y + std::max(h, LONG{0})};
+}
+
+}  // namespace
+
+HWND TMainForm::MakeLabel(int left, int top, std::u16string_view text, HFONT font) {
+    // One line, never wrapped; folder names may hold '&': no access keys.
+    HWND label =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                        left, top, 8, kLabelHeight, window_, IdOf(kLabelId), instance_, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetLabel(label, text);
+    return label;
+}
+
+// A label sizes itself to its text, one line high.
+void TMainForm::SetLabel(HWND label, std::u16string_view text) {
+    const std::wstring wide = Wide(text);
+    SetWindowTextW(label, wide.c_str());
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    SetWindowPos(label, nullptr, 0, 0, TextWidth(font, wide), kLabelHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(label, nullptr, TRUE);
+}
+
+HWND TMainForm::MakeButton(int id, RECT rect, std::u16string_view text) {
+    HWND button = CreateWindowExW(0, L"BUTTON", Wide(text).c_str(),
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rect.left,
+                                  rect.top, rect.right - rect.left, rect.bottom - rect.top, window_,
+                                  IdOf(id), instance_, nullptr);
+    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fontB_), FALSE);
+    return button;
+}
+
+// Editable, no word wrap, both scroll bars always there; Tab moves on to the next control.
+HWND TMainForm::MakeMemo(int id, RECT rect) {
+    HWND memo = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL |
+                                    ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN |
+                                    ES_NOHIDESEL,
+                                rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                                window_, IdOf(id), instance_, nullptr);
+    SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(fontM_), FALSE);
+    SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
+    return memo;
+}
+
+void TMainForm::CreateControls() {
+    fontL_ = MakeFont(Face::Unicode, 13);
+    fontB_ = MakeFont(Face::Unicode, 13, /*bold=*/true);
+    fontM_ = MakeFont(Face::UnicodeList, 12);
+
+    Label3 = MakeLabel(14, 8, texts::kLabel3, fontL_);
+    Label1 = MakeLabel(14, 25, texts::kLabel1, fontL_);
+    Label5 = MakeLabel(14, 43, texts::kLabel5, fontL_);
+    spin_ = std::make_unique<SpinEdit>(window_, instance_, kSpinEdit1Id, kSpinButtonId,
+                                       RECT{14, 70, 14 + 71, 70 + 26}, fontM_);
+    SpinEdit1 = spin_->Edit();
+    Label4 = MakeLabel(94, 73, texts::kLabel4, fontL_);
+    AusgewaehlterOrdnerLabel = MakeLabel(14, 103, texts::kNoValue, fontL_);
+    TntMemo1 = MakeMemo(kTntMemo1Id, {14, 126, 14 + 598, 126 + 74});
+    AnzahlEmlDateienLabel = MakeLabel(14, 205, texts::kNoValue, fontL_);
+    ErgebnisNachDatumsetzenLabel = MakeLabel(14, 229, texts::kNoValue, fontL_);
+    TntMemo2 = MakeMemo(kTntMemo2Id, {14, 258, 14 + 598, 258 + 74});
+    UeberpruefenButton = MakeButton(kUeberpruefenButtonId, {14, 339, 14 + 598, 339 + 25},
+                                    texts::kUeberpruefenButton);
+    DateiDatumAendernButton = MakeButton(kDateiDatumAendernButtonId, {14, 379, 14 + 598, 379 + 25},
+                                         texts::kDateiDatumAendernButton);
+    OrdnerWaehlenButton = MakeButton(kOrdnerWaehlenButtonId, {14, 418, 14 + 126, 418 + 25},
+                                     texts::kOrdnerWaehlenButton);
+    AbbrechenButton =
+        MakeButton(kAbbrechenButtonId, {485, 418, 485 + 126, 418 + 25}, texts::kAbbrechenButton);
+    EnableWindow(UeberpruefenButton, FALSE);
+    EnableWindow(DateiDatumAendernButton, FALSE);
+
+    // A slim bar in the gap between the result label and the result list, shown only while
+    // a pass runs.
+    Fortschritt = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0,
+                                  window_, IdOf(kProgressBarId), instance_, nullptr);
+    SendMessageW(Fortschritt, PBM_SETRANGE32, 0, 1000);
+
+    // The tool tip of the spin box, on its field and on its buttons.
+    toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
+                               nullptr, instance_, nullptr);
+    std::wstring tip = Wide(texts::kSpinEditTip);
+    for (HWND part : {spin_->Edit(), spin_->Buttons()}) {
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(part);
+        tool.lpszText = tip.data();
+        SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+
+    auto design = [](HWND control) {
+        RECT rect;
+        GetWindowRect(control, &rect);
+        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
+        return rect;
+    };
+    anchored_ = {
+        {TntMemo1, design(TntMemo1), true, true, true, true},
+        {TntMemo2, design(TntMemo2), true, false, true, true},
+        {UeberpruefenButton, design(UeberpruefenButton), true, false, true, true},
+        {DateiDatumAendernButton, design(DateiDatumAendernButton), true, false, true, true},
+        {OrdnerWaehlenButton, design(OrdnerWaehlenButton), true, false, false, true},
+        {AbbrechenButton, design(AbbrechenButton), false, false, true, true},
+    };
+}
+
+void TMainForm::CreateMenus() {
+    auto item = [](HMENU menu, int id, std::u16string_view text) {
+        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), Wide(text).c_str());
+    };
+    MainMenu1 = CreateMenu();
+    Datei1 = CreatePopupMenu();
+    item(Datei1, kBeenden1Id, texts::kMenuBeenden);
+    Hilfe1 = CreatePopupMenu();
+    item(Hilfe1, kHilfedatei1Id, texts::kMenuHilfethemen);
+    item(Hilfe1, kInfoId, texts::kMenuInfo);
+    item(Hilfe1, kWebsitevonVelmora1Id, texts::kMenuWebsite);
+    AppendMenuW(MainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(Datei1),
+                Wide(texts::kMenuDatei).c_str());
+    AppendMenuW(MainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(Hilfe1),
+                Wide(texts::kMenuHilfe).c_str());
+    SetMenu(window_, MainMenu1);
+}
+
+// Tab goes through the controls in the order of the window's children.
+void TMainForm::SetTabOrder() {
+    const HWND chain[] = {OrdnerWaehlenButton,
+                          DateiDatumAendernButton,
+                          UeberpruefenButton,
+                          TntMemo1,
+                          AbbrechenButton,
+                          TntMemo2,
+                          SpinEdit1};
+    SetWindowPos(chain[0], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    for (std::size_t i = 1; i < std::size(chain); ++i) {
+        SetWindowPos(chain[i], chain[i - 1], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+void TMainForm::ApplyAnchors(SIZE client) {
+    const SIZE grow{client.cx - kDesignClientSize.cx, client.cy - kDesignClientSize.cy};
+    for (const Anchored& a : anchored_) {
+        const RECT r = Anchor(a.design, a.left, a.top, a.right, a.bottom, grow);
+        SetWindowPos(a.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// The two labels between the lists follow the file list, whose height changes with the
+// window's.
+void TMainForm::PlaceStatusLabels() {
+    RECT memo;
+    GetWindowRect(TntMemo1, &memo);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&memo), 2);
+    const int totalTop = memo.bottom + 5;
+    SetWindowPos(AnzahlEmlDateienLabel, nullptr, 14, totalTop, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(ErgebnisNachDatumsetzenLabel, nullptr, 14, totalTop + kLabelHeight + 10, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainForm::PlaceProgressBar() {
+    RECT memo;
+    GetWindowRect(TntMemo2, &memo);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&memo), 2);
+    SetWindowPos(Fortschritt, nullptr, memo.left, memo.top - 6, memo.right - memo.left, 5,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// A size from outside (a program, or a system without a minimum) springs back to the
+// minimum; the sizing frame itself stops there (WM_GETMINMAXINFO).
+void TMainForm::FormResize() {
+    RECT outer;
+    GetWindowRect(window_, &outer);
+    const LONG width = std::max(outer.right - outer.left, kMinimumOuterSize.cx);
+    const LONG height = std::max(outer.bottom - outer.top, kMinimumOuterSize.cy);
+    if (!IsIconic(window_) && !IsZoomed(window_) &&
+        (width != outer.right - outer.left || height != outer.bottom - outer.top)) {
+        SetWindowPos(window_, nullptr, 0, 0, width, height,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;  // the new size comes back here
+    }
+    RECT client;
+    GetClientRect(window_, &client);
+    ApplyAnchors({client.right, client.bottom});
+    PlaceStatusLabels();
+    PlaceProgressBar();
+}
+
+}  // namespace solvane::win32
