@@ -45,8 +45,9 @@ Befehle:
 Optionen:
   -r, --recurse   auch alle Unterordner durchsuchen
   -d, --days N    Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
-  -j, --jobs N    so viele Dateien gleichzeitig lesen, 1 bis 256 (Vorgabe: 16);
-                  1 liest eine Datei nach der anderen. Das Ergebnis ist dasselbe.
+  -j, --jobs N    höchstens so viele Dateien gleichzeitig lesen, 1 bis 256
+                  (Vorgabe: 16); 1 liest eine Datei nach der anderen. Das Ergebnis
+                  ist dasselbe.
   -h, --help      diese Hilfe zeigen
   -V, --version   die Version zeigen
 
