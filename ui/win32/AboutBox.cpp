@@ -50,7 +50,7 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lPara
 TAboutBox::TAboutBox(HINSTANCE instance) : instance_(instance) {
     RegisterWindowClass(instance, kClassName, &WindowProc);
     RegisterWindowClass(instance, kPanelClassName, &PanelProc);
-    RECT outer{0, 0, kAboutClientSize.cx, kAboutClientSize.cy};
+    RECT outer{0, 0, px_(kAboutClientSize.cx), px_(kAboutClientSize.cy)};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
     window_ = CreateWindowExW(kExStyle, kClassName, Wide(texts::kAboutTitle).c_str(), kStyle, 0, 0,
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
@@ -62,21 +62,22 @@ TAboutBox::TAboutBox(HINSTANCE instance) : instance_(instance) {
         DeleteMenu(system, command, MF_BYCOMMAND);
     }
 
-    boxFont_ = MakeFont(Face::Dialog, 11);
-    productFont_ = MakeFont(Face::Dialog, 16, /*bold=*/true);
-    titleFont_ = MakeFont(Face::Dialog, 13, /*bold=*/true);
+    boxFont_ = MakeFont(Face::Dialog, px_(11));
+    productFont_ = MakeFont(Face::Dialog, px_(16), /*bold=*/true);
+    titleFont_ = MakeFont(Face::Dialog, px_(13), /*bold=*/true);
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont_), FALSE);
 
     // The labels lie inside the panel.
-    Panel1 = CreateWindowExW(0, kPanelClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 8, 8,
-                             321, 193, window_, nullptr, instance, nullptr);
+    Panel1 =
+        CreateWindowExW(0, kPanelClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, px_(8),
+                        px_(8), px_(321), px_(193), window_, nullptr, instance, nullptr);
     const std::string version = kVersion;
     ProductName =
         MakeLabel(Wide(texts::kAboutProduct) + std::wstring(version.begin(), version.end()),
-                  productFont_, 34, 17);
-    Label3 = MakeLabel(Wide(texts::kAboutLabel3), titleFont_, 35, 50);
-    Label4 = MakeLabel(Wide(texts::kAboutLabel4), titleFont_, 39, 75);
-    Version = MakeLabel(Wide(texts::kAboutVersion), titleFont_, 127, 106);
+                  productFont_, px_(34), px_(17));
+    Label3 = MakeLabel(Wide(texts::kAboutLabel3), titleFont_, px_(35), px_(50));
+    Label4 = MakeLabel(Wide(texts::kAboutLabel4), titleFont_, px_(39), px_(75));
+    Version = MakeLabel(Wide(texts::kAboutVersion), titleFont_, px_(127), px_(106));
     // The three lower lines stand centred on the middles of the widths they were drawn with,
     // whatever the widths of their texts.
     const struct {
@@ -89,13 +90,13 @@ TAboutBox::TAboutBox(HINSTANCE instance) : instance_(instance) {
     for (const auto& c : centred) {
         const std::wstring text = Wide(c.text);
         const int width = TextWidth(boxFont_, text);
-        *c.label = MakeLabel(text, boxFont_, c.left + (c.width - width) / 2, c.top);
+        *c.label = MakeLabel(text, boxFont_, px_(c.left) + (px_(c.width) - width) / 2, px_(c.top));
     }
 
     OKButton = CreateWindowExW(
         0, L"BUTTON", Wide(texts::kOk).c_str(),
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 131, 206, 75, 25, window_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kAboutOkId)), instance, nullptr);
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, px_(131), px_(206), px_(75), px_(25),
+        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kAboutOkId)), instance, nullptr);
     SendMessageW(OKButton, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont_), FALSE);
 }
 
@@ -106,9 +107,10 @@ TAboutBox::~TAboutBox() {
 
 // Each label sizes itself to its text.
 HWND TAboutBox::MakeLabel(std::wstring_view text, HFONT font, int left, int top) {
-    HWND label = CreateWindowExW(0, L"STATIC", std::wstring(text).c_str(),
-                                 WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, left, top,
-                                 TextWidth(font, text), 20, Panel1, nullptr, instance_, nullptr);
+    HWND label =
+        CreateWindowExW(0, L"STATIC", std::wstring(text).c_str(),
+                        WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, left, top,
+                        TextWidth(font, text), px_(20), Panel1, nullptr, instance_, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     TEXTMETRICW metrics{};
     HDC screen = GetDC(nullptr);

@@ -6,8 +6,11 @@
 
 #include <string_view>
 
+#include "ui/win32/Fonts.h"
+
 namespace solvane::win32 {
 
+// Pixels at 96 dpi (see Scale).
 inline constexpr SIZE kAboutClientSize{338, 238};
 // The OK button's identifier: Enter presses it, as the box's default button.
 inline constexpr int kAboutOkId = IDOK;
@@ -44,6 +47,7 @@ class TAboutBox {
     HWND MakeLabel(std::wstring_view text, HFONT font, int left, int top);
 
     HINSTANCE instance_;
+    Scale px_;
     HWND window_ = nullptr;
     HFONT boxFont_ = nullptr, productFont_ = nullptr, titleFont_ = nullptr;
     bool shown_ = false;

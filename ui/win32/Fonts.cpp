@@ -54,6 +54,13 @@ HFONT MakeFont(Face face, int pixels, bool bold) {
     return CreateFontIndirectW(&font);
 }
 
+Scale::Scale() {
+    HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    if (dpi_ <= 0) dpi_ = 96;
+}
+
 int TextWidth(HFONT font, std::wstring_view text) {
     HDC screen = GetDC(nullptr);
     HGDIOBJ old = SelectObject(screen, font);

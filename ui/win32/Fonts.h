@@ -30,4 +30,18 @@ enum class Face {
 
 inline constexpr COLORREF kPurple = RGB(128, 0, 128);
 
+// The layout's measures are pixels at 96 dpi; on a screen of another resolution they grow
+// or shrink with it, so that texts and controls keep their proportions.
+class Scale {
+  public:
+    Scale();
+    [[nodiscard]] int operator()(int pixels) const { return MulDiv(pixels, dpi_, 96); }
+    [[nodiscard]] RECT Rect(int left, int top, int width, int height) const {
+        return {(*this)(left), (*this)(top), (*this)(left + width), (*this)(top + height)};
+    }
+
+  private:
+    int dpi_;
+};
+
 }  // namespace solvane::win32

@@ -46,15 +46,15 @@ TMainForm::TMainForm(Dialogs& dialogs, HINSTANCE instance, bool quitOnClose)
     InitCommonControlsEx(&controls);
     RegisterWindowClass(instance);
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, Wide(texts::kWindowTitle).c_str(),
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, kOpeningPosition.x,
-                              kOpeningPosition.y, kOpeningOuterSize.cx, kOpeningOuterSize.cy,
-                              nullptr, nullptr, instance, nullptr);
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, px_(kOpeningPosition.x),
+                              px_(kOpeningPosition.y), px_(kOpeningOuterSize.cx),
+                              px_(kOpeningOuterSize.cy), nullptr, nullptr, instance, nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
     CreateControls();
     SetTabOrder();
     CreateMenus();  // the menu bar takes its height from the client area: the anchors follow
-    SetWindowPos(window_, nullptr, 0, 0, kOpeningOuterSize.cx, kOpeningOuterSize.cy,
+    SetWindowPos(window_, nullptr, 0, 0, px_(kOpeningOuterSize.cx), px_(kOpeningOuterSize.cy),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     FormResize();
     FormCreate();
@@ -250,7 +250,7 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETMINMAXINFO: {
             auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
-            info.ptMinTrackSize = {kMinimumOuterSize.cx, kMinimumOuterSize.cy};
+            info.ptMinTrackSize = {px_(kMinimumOuterSize.cx), px_(kMinimumOuterSize.cy)};
             return 0;
         }
         case WM_CTLCOLORSTATIC:

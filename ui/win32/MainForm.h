@@ -12,13 +12,14 @@
 #include "passes/Passes.h"
 #include "ui/shared/Work.h"
 #include "ui/win32/Dialogs.h"
+#include "ui/win32/Fonts.h"
 
 namespace solvane::win32 {
 
 class SpinEdit;
 class TAboutBox;
 
-// Pixel measures at 96 dpi. The controls were laid out in a client area of this size,
+// Pixel measures at 96 dpi (see Scale). The controls were laid out in a client area of this size,
 // which a window of the opening outer size has under classic Windows metrics (4-pixel
 // sizing frame, 19-pixel caption, 19-pixel menu bar); anchored controls keep their
 // distances to the client area's edges from it.
@@ -162,6 +163,7 @@ class TMainForm {
     Dialogs& dialogs_;
     HINSTANCE instance_;
     bool quitOnClose_;
+    Scale px_;
     HWND window_ = nullptr;
     TAboutBox* aboutBox_ = nullptr;
     std::unique_ptr<SpinEdit> spin_;

@@ -47,9 +47,9 @@ RECT Anchor(const RECT& design, bool left, bool top, bool right, bool bottom, SI
 
 HWND TMainForm::MakeLabel(int left, int top, std::u16string_view text, HFONT font) {
     // One line, never wrapped; folder names may hold '&': no access keys.
-    HWND label =
-        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
-                        left, top, 8, kLabelHeight, window_, IdOf(kLabelId), instance_, nullptr);
+    HWND label = CreateWindowExW(
+        0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, px_(left),
+        px_(top), 8, px_(kLabelHeight), window_, IdOf(kLabelId), instance_, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SetLabel(label, text);
     return label;
@@ -60,7 +60,7 @@ void TMainForm::SetLabel(HWND label, std::u16string_view text) {
     const std::wstring wide = Wide(text);
     SetWindowTextW(label, wide.c_str());
     const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
-    SetWindowPos(label, nullptr, 0, 0, TextWidth(font, wide), kLabelHeight,
+    SetWindowPos(label, nullptr, 0, 0, TextWidth(font, wide), px_(kLabelHeight),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(label, nullptr, TRUE);
 }
@@ -88,30 +88,30 @@ HWND TMainForm::MakeMemo(int id, RECT rect) {
 }
 
 void TMainForm::CreateControls() {
-    fontL_ = MakeFont(Face::Unicode, 13);
-    fontB_ = MakeFont(Face::Unicode, 13, /*bold=*/true);
-    fontM_ = MakeFont(Face::UnicodeList, 12);
+    fontL_ = MakeFont(Face::Unicode, px_(13));
+    fontB_ = MakeFont(Face::Unicode, px_(13), /*bold=*/true);
+    fontM_ = MakeFont(Face::UnicodeList, px_(12));
 
     Label3 = MakeLabel(14, 8, texts::kLabel3, fontL_);
     Label1 = MakeLabel(14, 25, texts::kLabel1, fontL_);
     Label5 = MakeLabel(14, 43, texts::kLabel5, fontL_);
     spin_ = std::make_unique<SpinEdit>(window_, instance_, kSpinEdit1Id, kSpinButtonId,
-                                       RECT{14, 70, 14 + 71, 70 + 26}, fontM_);
+                                       px_.Rect(14, 70, 71, 26), fontM_);
     SpinEdit1 = spin_->Edit();
     Label4 = MakeLabel(94, 73, texts::kLabel4, fontL_);
     AusgewaehlterOrdnerLabel = MakeLabel(14, 103, texts::kNoValue, fontL_);
-    TntMemo1 = MakeMemo(kTntMemo1Id, {14, 126, 14 + 598, 126 + 74});
+    TntMemo1 = MakeMemo(kTntMemo1Id, px_.Rect(14, 126, 598, 74));
     AnzahlEmlDateienLabel = MakeLabel(14, 205, texts::kNoValue, fontL_);
     ErgebnisNachDatumsetzenLabel = MakeLabel(14, 229, texts::kNoValue, fontL_);
-    TntMemo2 = MakeMemo(kTntMemo2Id, {14, 258, 14 + 598, 258 + 74});
-    UeberpruefenButton = MakeButton(kUeberpruefenButtonId, {14, 339, 14 + 598, 339 + 25},
-                                    texts::kUeberpruefenButton);
-    DateiDatumAendernButton = MakeButton(kDateiDatumAendernButtonId, {14, 379, 14 + 598, 379 + 25},
+    TntMemo2 = MakeMemo(kTntMemo2Id, px_.Rect(14, 258, 598, 74));
+    UeberpruefenButton =
+        MakeButton(kUeberpruefenButtonId, px_.Rect(14, 339, 598, 25), texts::kUeberpruefenButton);
+    DateiDatumAendernButton = MakeButton(kDateiDatumAendernButtonId, px_.Rect(14, 379, 598, 25),
                                          texts::kDateiDatumAendernButton);
-    OrdnerWaehlenButton = MakeButton(kOrdnerWaehlenButtonId, {14, 418, 14 + 126, 418 + 25},
-                                     texts::kOrdnerWaehlenButton);
+    OrdnerWaehlenButton =
+        MakeButton(kOrdnerWaehlenButtonId, px_.Rect(14, 418, 126, 25), texts::kOrdnerWaehlenButton);
     AbbrechenButton =
-        MakeButton(kAbbrechenButtonId, {485, 418, 485 + 126, 418 + 25}, texts::kAbbrechenButton);
+        MakeButton(kAbbrechenButtonId, px_.Rect(485, 418, 126, 25), texts::kAbbrechenButton);
     EnableWindow(UeberpruefenButton, FALSE);
     EnableWindow(DateiDatumAendernButton, FALSE);
 
@@ -186,7 +186,7 @@ void TMainForm::SetTabOrder() {
 }
 
 void TMainForm::ApplyAnchors(SIZE client) {
-    const SIZE grow{client.cx - kDesignClientSize.cx, client.cy - kDesignClientSize.cy};
+    const SIZE grow{client.cx - px_(kDesignClientSize.cx), client.cy - px_(kDesignClientSize.cy)};
     for (const Anchored& a : anchored_) {
         const RECT r = Anchor(a.design, a.left, a.top, a.right, a.bottom, grow);
         SetWindowPos(a.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -200,18 +200,18 @@ void TMainForm::PlaceStatusLabels() {
     RECT memo;
     GetWindowRect(TntMemo1, &memo);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&memo), 2);
-    const int totalTop = memo.bottom + 5;
-    SetWindowPos(AnzahlEmlDateienLabel, nullptr, 14, totalTop, 0, 0,
+    const int totalTop = memo.bottom + px_(5);
+    SetWindowPos(AnzahlEmlDateienLabel, nullptr, px_(14), totalTop, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(ErgebnisNachDatumsetzenLabel, nullptr, 14, totalTop + kLabelHeight + 10, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(ErgebnisNachDatumsetzenLabel, nullptr, px_(14), totalTop + px_(kLabelHeight + 10),
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainForm::PlaceProgressBar() {
     RECT memo;
     GetWindowRect(TntMemo2, &memo);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&memo), 2);
-    SetWindowPos(Fortschritt, nullptr, memo.left, memo.top - 6, memo.right - memo.left, 5,
+    SetWindowPos(Fortschritt, nullptr, memo.left, memo.top - px_(6), memo.right - memo.left, px_(5),
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -220,8 +220,8 @@ void TMainForm::PlaceProgressBar() {
 void TMainForm::FormResize() {
     RECT outer;
     GetWindowRect(window_, &outer);
-    const LONG width = std::max(outer.right - outer.left, kMinimumOuterSize.cx);
-    const LONG height = std::max(outer.bottom - outer.top, kMinimumOuterSize.cy);
+    const LONG width = std::max(outer.right - outer.left, LONG{px_(kMinimumOuterSize.cx)});
+    const LONG height = std::max(outer.bottom - outer.top, LONG{px_(kMinimumOuterSize.cy)});
     if (!IsIconic(window_) && !IsZoomed(window_) &&
         (width != outer.right - outer.left || height != outer.bottom - outer.top)) {
         SetWindowPos(window_, nullptr, 0, 0, width, height,
