@@ -8,7 +8,8 @@
 #   3. the fuzz targets (clang, libFuzzer, ASan + UBSan), each run once over its seed corpus;
 #   4. the suite without the window built with ThreadSanitizer: the passes' readers;
 #   5. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   6. the Windows programs, cross-built, and their core and command-line suites under Wine.
+#   6. the Windows programs, cross-built, and their core, command-line and window suites
+#      under Wine (the window's on a virtual display).
 # SOLVANE_TEST_QUICK=1 stops after the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."

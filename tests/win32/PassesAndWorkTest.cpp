@@ -7,7 +7,9 @@
 #include <atomic>
 
 #include "WindowFixture.h"
+#include "files/MailFileCollection.h"
 #include "passes/Passes.h"
+#include "tests/passes/FakeHost.h"
 #include "ui/shared/WorkTexts.h"
 #include "ui/win32/SpinEdit.h"
 #include "ui/win32/Text.h"
@@ -217,6 +219,45 @@ TEST_F(PassesTest, EnterPressesTheFocusedButtonAndNoOther) {
     EXPECT_FALSE(form.IsWorking());
     EXPECT_EQ(dialogs.choices.size(), 1u);
     EXPECT_EQ(TextOf(form.TntMemo2), L"\r\n");
+}
+
+// A folder of many mails, some differing: the lists the window fills a handover at a time
+// hold what the collection and a blocking pass give in one go, in the same order.
+TEST_F(WindowTest, WorkOnItsThreadGivesTheResultsOfABlockingRun) {
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "m" + std::to_string(1000 + i) + ".eml";
+        const std::string path = dir.Write((i % 3 == 0 ? "sub/" : "") + name,
+                                           "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n");
+        SetLocalMTime(path, {2005, 3, 15 + i % 5, 10, 20, 30});
+    }
+    Choose(dir.path(), true);
+    Click(form.UeberpruefenButton);
+
+    solvane::testing::FakeHost blocking;
+    for (const std::wstring& line : LinesOf(form.TntMemo1)) blocking.lines.push_back(U16(line));
+    PassCounters counters;
+    (void)RunPass(PassKind::Check, blocking, counters, /*readers=*/1);
+
+    ui::LineBlock collected;
+    struct Collect final : LineTarget {
+        explicit Collect(ui::LineBlock& l) : lines(l) {}
+        void BeginUpdate() override {}
+        void EndUpdate() override {}
+        void Clear() override {}
+        void Add(std::u16string_view line) override { lines.Add(line); }
+        ui::LineBlock& lines;
+    } target(collected);
+    (void)CollectMailFiles(U16(W(dir.path())), kMailFileMask, target, true, true);
+    ASSERT_EQ(blocking.lines.size(), collected.size());
+    for (std::size_t i = 0; i < collected.size(); ++i) {
+        EXPECT_EQ(blocking.lines[i], collected[i]) << i;
+    }
+    std::vector<std::wstring> expected;
+    for (const std::string& result : blocking.results) expected.push_back(W(result));
+    EXPECT_EQ(LinesOf(form.TntMemo2), expected);
+    EXPECT_EQ(expected.size(), 240u);
+    EXPECT_EQ(U16(TextOf(form.ErgebnisNachDatumsetzenLabel)),
+              ResultLabelText(PassKind::Check, counters));
 }
 
 }  // namespace
