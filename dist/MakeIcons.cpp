@@ -1,14 +1,19 @@
-// Writes the program icon into a hicolor icon theme folder, drawn by the window's own icon
-// code: a PNG for every size given and one scalable SVG.
+// Writes the program icon, drawn by the window's own icon code: into a hicolor icon theme
+// folder as a PNG for every size given and one scalable SVG, or into one Windows icon file
+// that holds every size given.
 //
 //   solvane-make-icons HICOLOR_FOLDER SIZE...
 //     -> HICOLOR_FOLDER/<size>x<size>/apps/solvane.png, HICOLOR_FOLDER/scalable/apps/solvane.svg
+//   solvane-make-icons --ico FILE SIZE...
+//     -> FILE (.ico)
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <cstdio>
 
+#include "dist/IcoFile.h"
 #include "ui/AppIcon.h"
 
 namespace {
@@ -38,6 +43,32 @@ bool WriteSvg(const QDir& root) {
     return painter.end();
 }
 
+// The sizes named on the command line from `first` on; empty when one is not a number
+// above 0.
+QList<int> Sizes(int argc, char** argv, int first) {
+    QList<int> sizes;
+    for (int i = first; i < argc; ++i) {
+        bool isNumber = false;
+        const int size = QString::fromLatin1(argv[i]).toInt(&isNumber);
+        if (!isNumber || size <= 0) {
+            return {};
+        }
+        sizes.append(size);
+    }
+    return sizes;
+}
+
+bool WriteIco(const QString& path, const QList<int>& sizes) {
+    QList<QImage> images;
+    for (int size : sizes) {
+        images.append(solvane::ui::DrawAppIcon(size).toImage());
+    }
+    const QByteArray bytes = solvane::dist::MakeIcoFile(images);
+    QFile file(path);
+    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size() && file.flush();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,9 +77,20 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: solvane-make-icons HICOLOR_FOLDER SIZE...\n");
+    const bool ico = argc > 1 && qstrcmp(argv[1], "--ico") == 0;
+    if (argc < (ico ? 4 : 3)) {
+        std::fprintf(stderr,
+                     "usage: solvane-make-icons HICOLOR_FOLDER SIZE...\n"
+                     "       solvane-make-icons --ico FILE SIZE...\n");
         return 2;
+    }
+    if (ico) {
+        const QList<int> sizes = Sizes(argc, argv, 3);
+        if (!WriteIco(QString::fromLocal8Bit(argv[2]), sizes)) {
+            std::fprintf(stderr, "solvane-make-icons: could not write the icon file %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
     bool ok = WriteSvg(root);
