@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the Debian package solvane_<version>_<arch>.deb from
 # the default build (build/default: configured and built here as far as the package needs
-# it, so a build that is already there is reused). Prints the package's path as its last
-# line.
+# it, so a build that is already there is reused), and the Windows installer
+# Solvane-Setup-<version>.exe from the windows build (build/windows, likewise). Prints the
+# installer's path and then, as its last line, the package's path.
 #
 # The package is made with the Debian tools that debhelper itself runs: cmake --install
 # into a staging folder, dpkg-shlibdeps for the library dependencies, dpkg-gencontrol for
@@ -60,4 +61,10 @@ chmod 0644 "$stage/DEBIAN/md5sums"
 
 deb=$PWD/$build/solvane_${version}_$(dpkg --print-architecture).deb
 dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
+
+# The Windows installer (dist/windows/solvane.nsi), with the help PDF and the icon of the
+# build above.
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$(nproc)" --target solvane_installer >/dev/null
+echo "$PWD/build/windows/Solvane-Setup-$version.exe"
 echo "$deb"

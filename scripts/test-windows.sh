@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (preset windows: mingw-w64, statically linked) and runs
 # their suites under Wine: the core and the command-line program, then the native window's
-# (label "window") on a virtual X display of its own. Called by scripts/test.sh; runs on its
-# own too. Wine keeps its own fresh prefix in build/windows/wine.
+# (label "window") on a virtual X display of its own; then makes the installer and checks it
+# (scripts/check-installer.sh, in a prefix and on a display of its own). Called by
+# scripts/test.sh; runs on its own too. Wine keeps its own fresh prefix in build/windows/wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +11,10 @@ bash scripts/setup.sh
 jobs=$(nproc)
 started=$SECONDS
 echo "=== Windows build (mingw-w64) and tests under Wine"
+# The programs' icon and the installer's help are made by the build for this machine
+# (dist/windows); its part is built here first, with every core.
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs" --target solvane_ico solvane_help
 cmake --preset windows
 cmake --build --preset windows -j"$jobs"
 echo "=== Windows build (mingw-w64) and tests under Wine: built in $((SECONDS - started)) s"
@@ -47,3 +52,10 @@ echo "=== Wine prefix made in $((SECONDS - prefix_started)) s"
 ctest --preset windows -j"$jobs" -LE window
 echo "=== Windows window tests under Xvfb"
 ctest --preset windows -j"$jobs" -L window
+
+echo "=== Windows installer: made, installed, used and removed under Wine"
+started=$SECONDS
+cmake --build --preset windows -j"$jobs" --target solvane_installer
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+bash scripts/check-installer.sh "build/windows/Solvane-Setup-$version.exe"
+echo "=== Windows installer: done in $((SECONDS - started)) s"

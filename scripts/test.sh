@@ -9,7 +9,8 @@
 #   4. the suite without the window built with ThreadSanitizer: the passes' readers;
 #   5. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   6. the Windows programs, cross-built, and their core, command-line and window suites
-#      under Wine (the window's on a virtual display).
+#      under Wine (the window's on a virtual display); the Windows installer installed, used
+#      and removed under Wine.
 # SOLVANE_TEST_QUICK=1 stops after the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
