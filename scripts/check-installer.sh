@@ -5,7 +5,8 @@
 # (and, when the installer holds it, the window) over a small mail folder and compares what
 # they show with the Linux command-line program, then uninstalls silently and checks that
 # nothing of it is left. Needs the default build (for the Linux program) and the windows
-# build (for the probe); builds what of them is missing. Runs on a virtual display (Xvfb).
+# build (for the probe); builds what of them is missing. Runs on a virtual display (Xvfb)
+# of its own.
 #
 #   bash scripts/check-installer.sh PATH/Solvane-Setup-<version>.exe
 set -euo pipefail
@@ -14,19 +15,13 @@ installer=$(realpath "$1")
 version=$(basename "$installer" .exe)
 version=${version#Solvane-Setup-}
 
-# The window needs a display; the rest runs on it too, so that one Wine desktop serves all.
-if [[ -z ${SOLVANE_CHECK_INSTALLER_DISPLAY:-} ]]; then
-  bash scripts/setup.sh xvfb xauth
-  SOLVANE_CHECK_INSTALLER_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash "$0" "$@"
-fi
-
 fail() {
   echo "check-installer: $*" >&2
   exit 1
 }
 step() { echo "--- $*"; }
 
+bash scripts/setup.sh
 cmake --build --preset default --target solvane-cli >/dev/null
 cmake --build --preset windows --target solvane-install-probe >/dev/null
 linux_cli=$PWD/build/default/cli/solvane-cli
@@ -40,11 +35,25 @@ wineserver=/usr/lib/wine/wineserver
 wine=/usr/lib/wine/wine64
 rm -rf "$work"
 mkdir -p "$work"
-# One server for the whole check, its output going nowhere (see scripts/test-windows.sh).
+# An X server of its own for the window, on a display number it picks itself, and one wine
+# server for the whole check, its output going nowhere (see scripts/test-windows.sh). Both
+# are ended on every way out.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null \
+  >/dev/null 2>&1 &
+xvfb=$!
 "$wineserver" -p -f </dev/null >/dev/null 2>&1 &
 server=$!
-trap '"$wineserver" -k 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+trap '"$wineserver" -k 2>/dev/null || true; wait "$server" 2>/dev/null || true
+      kill "$xvfb" 2>/dev/null || true' EXIT
+until [[ -s $work/display ]]; do
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+export DISPLAY=":$(head -n 1 "$work/display")"
 "$wine" wineboot -i </dev/null >/dev/null 2>&1
+# Without a window manager, Wine waits for one at every window that goes away unless its
+# windows are its own to manage.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 
 drive_c=$WINEPREFIX/drive_c
 folder="C:\\Program Files\\Solvane"
@@ -151,8 +160,8 @@ resources solvane-cli.exe "Solvane (Kommandozeile)"
 echo "version $version, icon 16 to 256 pixels, manifest"
 
 # A few mails, one in a sub-folder and one with a name beyond Latin-1, dated far from their
-# mail dates or on them, and one without a date. They lie on drive D:, where the window's
-# folder dialog starts.
+# mail dates or on them, and one without a date. They lie in a folder on drive D:, where the
+# window's folder dialog starts.
 mkdir -p "$work/d"
 ln -s "$work/d" "$WINEPREFIX/dosdevices/d:"
 mails=$work/d/mails
@@ -166,6 +175,9 @@ mail "Angebot.eml" "Date: Tue, 15 Mar 2005 10:20:30 +0100" "2024-01-10 09:00:00"
 mail "Rechnung.eml" "Date: Wed, 6 Apr 2005 08:00:00 +0200" "2005-04-06 06:00:00"
 mail "Archiv/Grüße Ωmega.eml" "Date: Thu, 7 Apr 2005 08:00:00 +0200" "2019-05-01 12:00:00"
 mail "Archiv/Ohne Datum.eml" "Subject: nichts" "2019-05-01 12:00:00"
+# Beside the folder, so that a dialog which hands back D:\ instead shows in the lists.
+mkdir -p "$work/d/Andere"
+mail "../Andere/Fremd.eml" "Date: Thu, 7 Apr 2005 08:00:00 +0200" "2019-05-01 12:00:00"
 # The Linux program's output with the Windows form of the paths.
 as_windows() { sed "s|^$work/d/|D:/|; s|/|\\\\|g"; }
 linux=$(cd / && "$linux_cli" check --recurse "$mails")

@@ -55,9 +55,8 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "Copyright © 2005 ${PUBLISHER}"
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!ifdef WINDOW
-  !define MUI_FINISHPAGE_RUN "$INSTDIR\solvane.exe"
-!endif
+; No "start Solvane now" on the last page: it would run the window with the installer's
+; administrator rights.
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES

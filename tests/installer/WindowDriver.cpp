@@ -1,6 +1,7 @@
 // Drives the installed window as a person would, from outside its process: the folder
 // button, the real folder dialog, the sub-folder question, the check button. Controls are
 // found by their captions, classes and places, the way the window lays them out.
+#include <shlobj.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -181,11 +182,29 @@ bool FindControls(HWND window, MainControls& found) {
     return true;
 }
 
+// Selects `folder` in the dialog's tree as the program's own callback preselects a folder:
+// BFFM_SETSELECTIONW with the path as text, which the dialog reads in the program's memory.
+void SelectInTree(HWND dialog, HANDLE process, const std::wstring& folder) {
+    const size_t bytes = (folder.size() + 1) * sizeof(wchar_t);
+    void* text = VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (text == nullptr) {
+        return;
+    }
+    DWORD_PTR ignored = 0;
+    if (WriteProcessMemory(process, text, folder.c_str(), bytes, nullptr)) {
+        SendMessageTimeoutW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(text),
+                            SMTO_ABORTIFHUNG, kAnswerMs, &ignored);
+    }
+    VirtualFreeEx(process, text, 0, MEM_RELEASE);
+}
+
 // The folder dialog: it has an edit field and an OK button, the question box has neither.
-bool ChooseFolder(DWORD process, const std::wstring& folder) {
+// The folder is typed into the edit field, which Windows takes on OK; Wine's dialog takes
+// the folder selected in its tree instead, so it is selected there too.
+bool ChooseFolder(const PROCESS_INFORMATION& started, const std::wstring& folder) {
     HWND edit = nullptr;
     const HWND dialog = WaitFor([&] {
-        return DialogOf(process, [&](HWND hwnd) {
+        return DialogOf(started.dwProcessId, [&](HWND hwnd) {
             for (const Control& c : ChildrenOf(hwnd)) {
                 if (IsClass(c, L"Edit") && IsWindowVisible(c.hwnd)) {
                     edit = c.hwnd;
@@ -198,6 +217,7 @@ bool ChooseFolder(DWORD process, const std::wstring& folder) {
         std::fputs("solvane-install-probe: no folder dialog\n", stderr);
         return false;
     }
+    SelectInTree(dialog, started.hProcess, folder);
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(folder.c_str()),
                         SMTO_ABORTIFHUNG, kAnswerMs, &ignored);
@@ -254,8 +274,7 @@ bool Drive(const PROCESS_INFORMATION& started, const std::wstring& folder, bool 
         return false;
     }
     Press(c.folderButton);
-    if (!ChooseFolder(started.dwProcessId, folder) ||
-        !AnswerQuestion(started.dwProcessId, recurse)) {
+    if (!ChooseFolder(started, folder) || !AnswerQuestion(started.dwProcessId, recurse)) {
         return false;
     }
     if (!WaitUntil([&] { return IsWindowEnabled(c.checkButton) != FALSE; })) {
