@@ -2,8 +2,8 @@
 # Checks the Windows installer the way a user meets it, under Wine in a fresh prefix:
 # installs it silently, checks the installed files, the Start menu entries, the entry in
 # "Programs and Features" and the programs' resources, runs the installed solvane-cli.exe
-# (and, when the installer holds it, the window) over a small mail folder and compares what
-# they show with the Linux command-line program, then uninstalls silently and checks that
+# and the window over a small mail folder and compares what they show with the Linux
+# command-line program, then uninstalls silently and checks that
 # nothing of it is left. Needs the default build (for the Linux program) and the windows
 # build (for the probe); builds what of them is missing. Runs on a virtual display (Xvfb)
 # of its own.
@@ -69,15 +69,13 @@ before=$(places)
 
 step "silent install"
 "$wine" "$installer" /S
-window=no
-[[ -e $installed/solvane.exe ]] && window=yes
 
 step "files"
 expected_files="LICENSE.txt
 Solvane-Hilfe.pdf
 solvane-cli.exe
+solvane.exe
 uninstall.exe"
-[[ $window == yes ]] && expected_files=$(printf '%s\nsolvane.exe' "$expected_files" | sort)
 got=$(cd "$installed" && find . -mindepth 1 | sed 's|^\./||' | sort)
 [[ $got == "$expected_files" ]] || fail "installed:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected_files"
 cmp -s "$installed/Solvane-Hilfe.pdf" build/default/ui/Solvane-Hilfe.pdf ||
@@ -87,8 +85,7 @@ echo "$(echo "$got" | wc -l) files in $folder"
 
 step "Start menu"
 entries=$(cd "$menu" && ls)
-expected_entries=Solvane-Hilfe.lnk
-[[ $window == yes ]] && expected_entries=$'Solvane-Hilfe.lnk\nSolvane.lnk'
+expected_entries=$'Solvane-Hilfe.lnk\nSolvane.lnk'
 [[ $entries == "$expected_entries" ]] || fail "Start menu entries: $entries"
 shortcut() {  # shortcut NAME TARGET DESCRIPTION
   local got expected
@@ -99,16 +96,12 @@ WorkingDirectory=$folder
 Description=$3"
   [[ $got == "$expected" ]] || fail "shortcut $1:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
 }
+shortcut Solvane solvane.exe "Stellt das originale Datum gespeicherter E-Mails wieder her"
 shortcut Solvane-Hilfe Solvane-Hilfe.pdf "Hilfe zu Solvane"
-if [[ $window == yes ]]; then
-  shortcut Solvane solvane.exe "Stellt das originale Datum gespeicherter E-Mails wieder her"
-fi
 echo "$expected_entries" | tr '\n' ' '
 echo
 
 step "Programs and Features"
-main_program=solvane-cli.exe
-[[ $window == yes ]] && main_program=solvane.exe
 value() {  # the data of value $1 of the uninstall key
   "$wine" reg query "$key" /v "$1" | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z]* *//p"
@@ -118,7 +111,7 @@ declare -A values=(
   [DisplayVersion]="$version"
   [Publisher]="Velmora"
   [URLInfoAbout]="https://www.velmora.example/"
-  [DisplayIcon]="$folder\\$main_program,0"
+  [DisplayIcon]="$folder\\solvane.exe,0"
   [InstallLocation]="$folder"
   [UninstallString]="\"$folder\\uninstall.exe\""
   [QuietUninstallString]="\"$folder\\uninstall.exe\" /S"
@@ -155,8 +148,8 @@ ManifestDpiAware=true/pm
 ManifestDpiAwareness=PerMonitorV2, PerMonitor"
   [[ $got == "$expected" ]] || fail "resources of $1:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
 }
+resources solvane.exe "Solvane"
 resources solvane-cli.exe "Solvane (Kommandozeile)"
-[[ $window == yes ]] && resources solvane.exe "Solvane"
 echo "version $version, icon 16 to 256 pixels, manifest"
 
 # A few mails, one in a sub-folder and one with a name beyond Latin-1, dated far from their
@@ -191,12 +184,11 @@ got=$("$wine" "$folder\\solvane-cli.exe" check --recurse "$mails_windows" | tr -
 [[ $got == "$expected" ]] || fail "check printed:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
 echo "$got"
 
-if [[ $window == yes ]]; then
-  step "the installed window"
-  # What the window shows for the same folder: the folder it searched, every mail file (a
-  # folder's own files before its sub-folders'), and the check pass's list and labels as the
-  # Linux program prints them.
-  expected="folder=Auch Unterordner von: $mails_windows\\
+step "the installed window"
+# What the window shows for the same folder: the folder it searched, every mail file (a
+# folder's own files before its sub-folders'), and the check pass's list and labels as the
+# Linux program prints them.
+expected="folder=Auch Unterordner von: $mails_windows\\
 file=$mails_windows\\Angebot.eml
 file=$mails_windows\\Rechnung.eml
 file=$mails_windows\\Archiv\\Grüße Ωmega.eml
@@ -204,11 +196,10 @@ file=$mails_windows\\Archiv\\Ohne Datum.eml
 total=$(echo "$linux" | tail -n 2 | head -n 1)
 result=$(echo "$linux" | tail -n 1)
 $(echo "$linux" | head -n -2 | as_windows | sed 's/^/differing=/')"
-  got=$("$wine" "$probe" check-window "$folder\\solvane.exe" "$mails_windows" --recurse |
-    tr -d '\r')
-  [[ $got == "$expected" ]] || fail "the window showed:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
-  echo "$got"
-fi
+got=$("$wine" "$probe" check-window "$folder\\solvane.exe" "$mails_windows" --recurse |
+  tr -d '\r')
+[[ $got == "$expected" ]] || fail "the window showed:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected"
+echo "$got"
 
 step "silent uninstall"
 # The uninstaller copies itself to the temporary folder, starts the copy and returns at

@@ -2,9 +2,9 @@
 ; under Program Files, adds the Start menu entries and the entry in "Programs and Features",
 ; and writes an uninstaller that takes all of it away again. Made by scripts/package.sh:
 ;
-;   makensis -DVERSION=1.0 -DFILE_VERSION=1.0.0.0 -DOUTFILE=... -DCLI=...solvane-cli.exe
-;            -DHELP=...Solvane-Hilfe.pdf -DICON=...solvane.ico -DLICENSE=...LICENSE
-;            [-DWINDOW=...solvane.exe] solvane.nsi
+;   makensis -DVERSION=1.0 -DFILE_VERSION=1.0.0.0 -DOUTFILE=... -DWINDOW=...solvane.exe
+;            -DCLI=...solvane-cli.exe -DHELP=...Solvane-Hilfe.pdf -DICON=...solvane.ico
+;            -DLICENSE=...LICENSE solvane.nsi
 ;
 ; The programs are 64-bit, so the installer is too: it sees the 64-bit Program Files folder
 ; and registry without redirection.
@@ -16,8 +16,8 @@ SetCompressor /SOLID lzma
 !include MUI2.nsh
 !include FileFunc.nsh
 
-!ifndef VERSION | FILE_VERSION | OUTFILE | CLI | HELP | ICON | LICENSE
-  !error "VERSION, FILE_VERSION, OUTFILE, CLI, HELP, ICON and LICENSE must be defined"
+!ifndef VERSION | FILE_VERSION | OUTFILE | WINDOW | CLI | HELP | ICON | LICENSE
+  !error "VERSION, FILE_VERSION, OUTFILE, WINDOW, CLI, HELP, ICON and LICENSE must be defined"
 !endif
 
 !define PRODUCT "Solvane"
@@ -25,11 +25,6 @@ SetCompressor /SOLID lzma
 !define WEBSITE "https://www.velmora.example/"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Solvane"
 !define MENU_FOLDER "$SMPROGRAMS\Solvane"
-!ifdef WINDOW
-  !define MAIN_PROGRAM "solvane.exe"
-!else
-  !define MAIN_PROGRAM "solvane-cli.exe"
-!endif
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -74,9 +69,7 @@ FunctionEnd
 Section "Solvane" SectionProgram
   SectionIn RO
   SetOutPath "$INSTDIR"
-!ifdef WINDOW
   File "/oname=solvane.exe" "${WINDOW}"
-!endif
   File "/oname=solvane-cli.exe" "${CLI}"
   ; The window looks for its help beside its program.
   File "/oname=Solvane-Hilfe.pdf" "${HELP}"
@@ -85,11 +78,9 @@ Section "Solvane" SectionProgram
 
   ; The shortcuts start in the installation folder (the current output path).
   CreateDirectory "${MENU_FOLDER}"
-!ifdef WINDOW
   CreateShortcut "${MENU_FOLDER}\Solvane.lnk" "$INSTDIR\solvane.exe" "" \
     "$INSTDIR\solvane.exe" 0 SW_SHOWNORMAL "" \
     "Stellt das originale Datum gespeicherter E-Mails wieder her"
-!endif
   CreateShortcut "${MENU_FOLDER}\Solvane-Hilfe.lnk" "$INSTDIR\Solvane-Hilfe.pdf" "" "" 0 \
     SW_SHOWNORMAL "" "Hilfe zu Solvane"
 
@@ -97,7 +88,7 @@ Section "Solvane" SectionProgram
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${WEBSITE}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${MAIN_PROGRAM},0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\solvane.exe,0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
@@ -110,15 +101,13 @@ SectionEnd
 ; Takes away exactly what the installer put there; files the user added to the folder stay,
 ; and so does the folder then.
 Section "Uninstall"
-!ifdef WINDOW
   Delete "$INSTDIR\solvane.exe"
-  Delete "${MENU_FOLDER}\Solvane.lnk"
-!endif
   Delete "$INSTDIR\solvane-cli.exe"
   Delete "$INSTDIR\Solvane-Hilfe.pdf"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  Delete "${MENU_FOLDER}\Solvane.lnk"
   Delete "${MENU_FOLDER}\Solvane-Hilfe.lnk"
   RMDir "${MENU_FOLDER}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
