@@ -39,7 +39,7 @@ VIFileVersion "${FILE_VERSION}"
 VIAddVersionKey /LANG=1031 "ProductName" "${PRODUCT}"
 VIAddVersionKey /LANG=1031 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1031 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1031 "FileDescription" "${PRODUCT} ${VERSION} Setup"
+VIAddVersionKey /LANG=1031 "FileDescription" "Installation von ${PRODUCT} ${VERSION}"
 VIAddVersionKey /LANG=1031 "CompanyName" "${PUBLISHER}"
 VIAddVersionKey /LANG=1031 "LegalCopyright" "Copyright © 2005 ${PUBLISHER}"
 

@@ -146,7 +146,9 @@ struct MainControls {
     HWND resultLabel = nullptr;
 };
 
+// False while one of them is missing: the window may still be making them.
 bool FindControls(HWND window, MainControls& found) {
+    found = MainControls{};
     std::vector<Control> lists;
     std::vector<Control> labels;
     for (const Control& c : ChildrenOf(window)) {
@@ -167,11 +169,6 @@ bool FindControls(HWND window, MainControls& found) {
     std::sort(labels.begin(), labels.end(), byTop);
     if (found.folderButton == nullptr || found.checkButton == nullptr || lists.size() != 2 ||
         labels.size() != 3) {
-        std::fprintf(stderr,
-                     "solvane-install-probe: the window's controls were not found (folder "
-                     "button %d, check button %d, %zu lists, %zu labels)\n",
-                     found.folderButton != nullptr, found.checkButton != nullptr, lists.size(),
-                     labels.size());
         return false;
     }
     found.fileList = lists[0].hwnd;
@@ -269,8 +266,11 @@ bool Drive(const PROCESS_INFORMATION& started, const std::wstring& folder, bool 
         return nullptr;
     });
     MainControls c;
-    if (window == nullptr || !FindControls(window, c)) {
-        std::fputs(window == nullptr ? "solvane-install-probe: no window\n" : "", stderr);
+    if (window == nullptr || !WaitUntil([&] { return FindControls(window, c); })) {
+        std::fputs(window == nullptr ? "solvane-install-probe: no window\n"
+                                     : "solvane-install-probe: the window's controls (folder and "
+                                       "check button, two lists, three labels) were not found\n",
+                   stderr);
         return false;
     }
     Press(c.folderButton);
@@ -311,10 +311,11 @@ bool RunCheckInWindow(const std::wstring& window, const std::wstring& folder, bo
                      GetLastError());
         return false;
     }
-    const bool ok = Drive(started, folder, recurse);
+    bool ok = Drive(started, folder, recurse);
     if (WaitForSingleObject(started.hProcess, 10000) != WAIT_OBJECT_0) {
         std::fputs("solvane-install-probe: the window did not close\n", stderr);
         TerminateProcess(started.hProcess, 1);
+        ok = false;
     }
     CloseHandle(started.hThread);
     CloseHandle(started.hProcess);
