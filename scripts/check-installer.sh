@@ -76,7 +76,7 @@ Solvane-Hilfe.pdf
 solvane-cli.exe
 solvane.exe
 uninstall.exe"
-got=$(cd "$installed" && find . -mindepth 1 | sed 's|^\./||' | sort)
+got=$(cd "$installed" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
 [[ $got == "$expected_files" ]] || fail "installed:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected_files"
 cmp -s "$installed/Solvane-Hilfe.pdf" build/default/ui/Solvane-Hilfe.pdf ||
   fail "the installed help is not the one the build made"
@@ -84,7 +84,7 @@ cmp -s "$installed/LICENSE.txt" LICENSE || fail "the installed licence is not LI
 echo "$(echo "$got" | wc -l) files in $folder"
 
 step "Start menu"
-entries=$(cd "$menu" && ls)
+entries=$(cd "$menu" && LC_ALL=C ls)
 expected_entries=$'Solvane-Hilfe.lnk\nSolvane.lnk'
 [[ $entries == "$expected_entries" ]] || fail "Start menu entries: $entries"
 shortcut() {  # shortcut NAME TARGET DESCRIPTION
