@@ -51,6 +51,10 @@ prefix_started=$SECONDS
 echo "=== Wine prefix made in $((SECONDS - prefix_started)) s"
 ctest --preset windows -j"$jobs" -LE window
 echo "=== Windows window tests under Xvfb"
+# Wine's desktop goes with the last window of its programs, and the next program's first
+# window then waits for a new desktop, often half a minute. A window that stays up for the
+# whole run spares that; the wine server takes it along when it ends.
+"$wine" notepad.exe </dev/null >/dev/null 2>&1 &
 ctest --preset windows -j"$jobs" -L window
 
 echo "=== Windows installer: made, installed, used and removed under Wine"
