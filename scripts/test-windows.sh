@@ -49,12 +49,13 @@ prefix_started=$SECONDS
 # windows are its own to manage.
 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 echo "=== Wine prefix made in $((SECONDS - prefix_started)) s"
+# Wine's desktop goes with the last window of its programs, and the next program's first
+# window then waits for a new desktop, often half a minute, or hangs when two start one at
+# once. A window that stays up from here on spares that: started now, it is up long before
+# the window's tests; the wine server takes it along when it ends.
+"$wine" notepad.exe </dev/null >/dev/null 2>&1 &
 ctest --preset windows -j"$jobs" -LE window
 echo "=== Windows window tests under Xvfb"
-# Wine's desktop goes with the last window of its programs, and the next program's first
-# window then waits for a new desktop, often half a minute. A window that stays up for the
-# whole run spares that; the wine server takes it along when it ends.
-"$wine" notepad.exe </dev/null >/dev/null 2>&1 &
 ctest --preset windows -j"$jobs" -L window
 
 echo "=== Windows installer: made, installed, used and removed under Wine"
