@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 #include "engine/Text.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WindowMails.h"
 #include "ui/SpinEdit.h"
 
 namespace solvane::ui::testing {
@@ -28,18 +29,10 @@ std::int64_t Modified(const std::string& path) {
 class PassesTest : public WindowTest {
   protected:
     PassesTest() {
-        // Dated by its "Date: " line, modified 3 days later.
-        byDate = dir.Write("a-date.eml", "Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n\r\nHallo\r\n");
-        SetLocalMTime(byDate, {2005, 3, 18, 10, 20, 30});
-        // Dated by its Received header, modified 3 days later.
-        byReceived = dir.Write("b-received.eml",
-                               "Received: from mx.example.org by mail.example.net\r\n"
-                               "\tfor <a@example.org>; Wed, 16 Mar 2005 11:00:00 +0100\r\n"
-                               "Date: Wed, 16 Mar 2005 10:59:00 +0100\r\n\r\nHallo\r\n");
-        SetLocalMTime(byReceived, {2005, 3, 19, 11, 0, 0});
-        // Modified exactly at its mail date.
-        unchanged = dir.Write("c-same.eml", "Date: Thu, 17 Mar 2005 09:00:00 +0100\r\n\r\n");
-        SetLocalMTime(unchanged, {2005, 3, 17, 9, 0, 0});
+        const solvane::testing::WindowMails mails = solvane::testing::WriteWindowMails(dir);
+        byDate = mails.byDate;
+        byReceived = mails.byReceived;
+        unchanged = mails.unchanged;
         Choose(dir.path(), false);
     }
 
