@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "os/Utf8.h"
+
 namespace solvane {
 namespace {
 
@@ -28,63 +30,11 @@ constexpr std::array<char16_t, 256> kDecodeTable = [] {
     return table;
 }();
 
-bool IsContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one
-// (overlong forms, surrogates and values above U+10FFFF count as invalid).
-std::size_t ValidSequenceLength(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1Fu, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0Fu, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07u, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (!IsContinuation(b)) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return len;
-}
-
-// Writes the UTF-8 bytes of `cp` at `out` (room for 4) and returns the end of them.
-char* PutUtf8(char* out, char32_t cp) {
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (cp >> 6));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (cp >> 12));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (cp >> 18));
-        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t cp) {
     char bytes[4];
-    out.append(bytes, PutUtf8(bytes, cp));
+    out.append(bytes, os::PutUtf8(bytes, cp));
 }
 
 void AppendWindows1252(std::u16string& text, std::string_view bytes) {
@@ -101,24 +51,7 @@ void AppendWidenedName(std::u16string& text, std::string_view bytes) {
         text.append(bytes.begin(), bytes.end());
         return;
     }
-    text.reserve(text.size() + bytes.size());
-    for (std::size_t i = 0; i < bytes.size();) {
-        char32_t cp = 0;
-        const std::size_t len = ValidSequenceLength(bytes, i, cp);
-        if (len == 0) {
-            text += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]));
-            i += 1;
-            continue;
-        }
-        if (cp < 0x10000) {
-            text += static_cast<char16_t>(cp);
-        } else {
-            cp -= 0x10000;
-            text += static_cast<char16_t>(0xD800 + (cp >> 10));
-            text += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-        }
-        i += len;
-    }
+    os::AppendUtf8AsUtf16(text, bytes, /*surrogates=*/false);
 }
 
 std::u16string WidenName(std::string_view bytes) {
@@ -147,10 +80,11 @@ void NarrowNameInto(std::string& bytes, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c < 0xD800 || c > 0xDFFF) {
-            out = PutUtf8(out, c);
+            out = os::PutUtf8(out, c);
         } else if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
                    text[i + 1] <= 0xDFFF) {
-            out = PutUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[++i] - 0xDC00u));
+            out =
+                os::PutUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[++i] - 0xDC00u));
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
             *out++ = static_cast<char>(c - 0xDC00);  // an escaped byte of a non-UTF-8 name
         } else {

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace solvane::os {
 
@@ -42,11 +43,24 @@ struct UtcTime {
 class File {
   public:
     File() = default;
-    File(File&& other) noexcept;
-    File& operator=(File&& other) noexcept;
+    File(File&& other) noexcept
+        : handle_(std::exchange(other.handle_, kNone)),
+          size_(other.size_),
+          readOnly_(other.readOnly_),
+          lastWrite_(std::exchange(other.lastWrite_, std::nullopt)) {}
+    File& operator=(File&& other) noexcept {
+        if (this != &other) {
+            Close();
+            handle_ = std::exchange(other.handle_, kNone);
+            size_ = other.size_;
+            readOnly_ = other.readOnly_;
+            lastWrite_ = std::exchange(other.lastWrite_, std::nullopt);
+        }
+        return *this;
+    }
     File(const File&) = delete;
     File& operator=(const File&) = delete;
-    ~File();
+    ~File() { Close(); }
 
     // The last-write time the look-up found; nullopt when the name gave no regular file.
     // Known also when the file then could not be opened (no read permission, held open by
@@ -66,8 +80,12 @@ class File {
 
   private:
     friend class FileOpener;
-    std::intptr_t handle_ = -1;  // descriptor or handle of the open file; -1 when none
-    std::uint64_t size_ = 0;     // as the open found it
+    static constexpr std::intptr_t kNone = -1;
+    // Closes the descriptor or handle, if any; each platform's own call.
+    void Close() noexcept;
+
+    std::intptr_t handle_ = kNone;  // descriptor or handle of the open file
+    std::uint64_t size_ = 0;        // as the open found it
     bool readOnly_ = false;
     std::optional<UtcTime> lastWrite_;
 };

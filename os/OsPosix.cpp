@@ -82,25 +82,9 @@ int Descriptor(std::intptr_t handle) {
 
 }  // namespace
 
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      size_(other.size_),
-      readOnly_(other.readOnly_),
-      lastWrite_(std::exchange(other.lastWrite_, std::nullopt)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0) ::close(Descriptor(handle_));
-        handle_ = std::exchange(other.handle_, -1);
-        size_ = other.size_;
-        readOnly_ = other.readOnly_;
-        lastWrite_ = std::exchange(other.lastWrite_, std::nullopt);
-    }
-    return *this;
-}
-
-File::~File() {
-    if (handle_ >= 0) ::close(Descriptor(handle_));
+void File::Close() noexcept {
+    if (handle_ != kNone) ::close(Descriptor(handle_));
+    handle_ = kNone;
 }
 
 std::size_t File::Read(std::span<char> buffer, int maxReads) const {

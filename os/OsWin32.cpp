@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "os/Os.h"
+#include "os/Utf8.h"
 
 namespace solvane::os {
 namespace {
@@ -32,81 +33,18 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;  // a FILETIME counts 100 n
 
 // ---- Text: the UTF-8 of the programs and the UTF-16 of the system ----
 
-bool IsContinuation(unsigned char b) {
-    return (b & 0xC0) == 0x80;
-}
-
-// Decodes the sequence at s[i] into `cp` and gives its length, or 0 when the bytes there
-// are none. Surrogates are taken too (a name read from the system can hold a lone one,
-// which Narrow writes in this form), overlong forms and values past U+10FFFF are not.
-std::size_t SequenceAt(std::string_view s, std::size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    std::size_t len = 0;
-    char32_t min = 0;
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    if ((b0 & 0xE0) == 0xC0) {
-        len = 2, cp = b0 & 0x1Fu, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        len = 3, cp = b0 & 0x0Fu, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        len = 4, cp = b0 & 0x07u, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (!IsContinuation(b)) return 0;
-        cp = (cp << 6) | (b & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF) return 0;
-    return len;
-}
-
 // UTF-8 to UTF-16. A byte that starts no sequence becomes U+DC80 + byte, as in the
-// programs' own WidenName, so a path keeps every byte it was given.
+// programs' own WidenName, so a path keeps every byte it was given; an encoded lone
+// surrogate, as Narrow writes one, is read back as itself.
 std::wstring Widen(std::string_view s) {
     std::wstring wide;
-    wide.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp = 0;
-        const std::size_t len = SequenceAt(s, i, cp);
-        if (len == 0) {
-            wide += static_cast<wchar_t>(0xDC00 + static_cast<unsigned char>(s[i]));
-            ++i;
-            continue;
-        }
-        if (cp < 0x10000) {
-            wide += static_cast<wchar_t>(cp);
-        } else {
-            cp -= 0x10000;
-            wide += static_cast<wchar_t>(0xD800 + (cp >> 10));
-            wide += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-        }
-        i += len;
-    }
+    AppendUtf8AsUtf16(wide, s, /*surrogates=*/true);
     return wide;
 }
 
 void PutUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, os::PutUtf8(bytes, cp));
 }
 
 // UTF-16 to UTF-8 into `out`. A lone surrogate (Windows names may hold one) is written as
@@ -320,7 +258,7 @@ std::size_t CompleteLength(std::string_view bytes) {
     const std::size_t size = bytes.size();
     for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
         const auto b = static_cast<unsigned char>(bytes[size - back]);
-        if (IsContinuation(b)) continue;
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte
         std::size_t needed = 1;
         if ((b & 0xE0) == 0xC0) needed = 2;
         if ((b & 0xF0) == 0xE0) needed = 3;
@@ -410,25 +348,9 @@ class StandardBuffer : public std::streambuf {
 
 }  // namespace
 
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)),
-      size_(other.size_),
-      readOnly_(other.readOnly_),
-      lastWrite_(std::exchange(other.lastWrite_, std::nullopt)) {}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != -1) ::CloseHandle(HandleOf(handle_));
-        handle_ = std::exchange(other.handle_, -1);
-        size_ = other.size_;
-        readOnly_ = other.readOnly_;
-        lastWrite_ = std::exchange(other.lastWrite_, std::nullopt);
-    }
-    return *this;
-}
-
-File::~File() {
-    if (handle_ != -1) ::CloseHandle(HandleOf(handle_));
+void File::Close() noexcept {
+    if (handle_ != kNone) ::CloseHandle(HandleOf(handle_));
+    handle_ = kNone;
 }
 
 std::size_t File::Read(std::span<char> buffer, int maxReads) const {
