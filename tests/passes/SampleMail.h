@@ -73,8 +73,4 @@ inline void MakeReadOnly(const std::string& path) {
     ChangeMode(path, 0444);
 }
 
-inline std::time_t ModifiedSeconds(const std::string& path) {
-    return StatTimes(path).modified.tv_sec;
-}
-
 }  // namespace solvane::testing

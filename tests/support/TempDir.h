@@ -55,6 +55,10 @@ struct FileTimes {
     struct timespec accessed;
 };
 [[nodiscard]] FileTimes StatTimes(const std::string& path);
+// A file's last-write time in whole seconds.
+[[nodiscard]] inline std::time_t ModifiedSeconds(const std::string& path) {
+    return StatTimes(path).modified.tv_sec;
+}
 // The whole content of a file (empty when it can't be read).
 [[nodiscard]] std::string ReadAll(const std::string& path);
 

@@ -11,6 +11,7 @@
 namespace solvane::ui::testing {
 namespace {
 
+using solvane::testing::ModifiedSeconds;
 using solvane::testing::SetLocalMTime;
 using solvane::testing::StatTimes;
 using solvane::testing::TempDir;
@@ -20,10 +21,6 @@ std::int64_t Seconds(const TempDir& dir, const CivilDateTime& t) {
     const std::string probe = dir.Write("probe/probe", "");
     SetLocalMTime(probe, t);
     return StatTimes(probe).modified.tv_sec;
-}
-
-std::int64_t Modified(const std::string& path) {
-    return StatTimes(path).modified.tv_sec;
 }
 
 class PassesTest : public WindowTest {
@@ -45,28 +42,29 @@ class PassesTest : public WindowTest {
 };
 
 TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
-    const std::int64_t before[] = {Modified(byDate), Modified(byReceived), Modified(unchanged)};
+    const std::int64_t before[] = {ModifiedSeconds(byDate), ModifiedSeconds(byReceived),
+                                   ModifiedSeconds(unchanged)};
     Click("UeberpruefenButton");
     EXPECT_EQ(Lines("TntMemo2"), (QStringList{Q(byDate), Q(byReceived)}));
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei: 2 EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden."));
     EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), QStringLiteral("EML-Dateien gesamt: 3"));
     EXPECT_EQ(Find<QPlainTextEdit>("TntMemo2").textCursor().position(), 0);
-    EXPECT_EQ(Modified(byDate), before[0]);
-    EXPECT_EQ(Modified(byReceived), before[1]);
-    EXPECT_EQ(Modified(unchanged), before[2]);
+    EXPECT_EQ(ModifiedSeconds(byDate), before[0]);
+    EXPECT_EQ(ModifiedSeconds(byReceived), before[1]);
+    EXPECT_EQ(ModifiedSeconds(unchanged), before[2]);
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_F(PassesTest, RestoreSetsTheDatesAndListsOnlyFilesDatedByTheirDateLine) {
-    const std::int64_t unchangedBefore = Modified(unchanged);
+    const std::int64_t unchangedBefore = ModifiedSeconds(unchanged);
     Click("DateiDatumAendernButton");
     EXPECT_EQ(Lines("TntMemo2"), QStringList{Q(byDate)});
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei 2 EML-Dateien das original Mail-Sende-Datum gesetzt. "));
-    EXPECT_EQ(Modified(byDate), Seconds(dir, {2005, 3, 15, 10, 20, 30}));
-    EXPECT_EQ(Modified(byReceived), Seconds(dir, {2005, 3, 16, 11, 0, 0}));
-    EXPECT_EQ(Modified(unchanged), unchangedBefore);
+    EXPECT_EQ(ModifiedSeconds(byDate), Seconds(dir, {2005, 3, 15, 10, 20, 30}));
+    EXPECT_EQ(ModifiedSeconds(byReceived), Seconds(dir, {2005, 3, 16, 11, 0, 0}));
+    EXPECT_EQ(ModifiedSeconds(unchanged), unchangedBefore);
 
     Click("DateiDatumAendernButton");  // nothing differs any more
     EXPECT_TRUE(Lines("TntMemo2").isEmpty());
@@ -125,7 +123,7 @@ TEST_F(WindowTest, NamesThatAreNotUtf8SurviveTheList) {
     Click("DateiDatumAendernButton");
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei 1 EML-Dateien das original Mail-Sende-Datum gesetzt. "));
-    EXPECT_EQ(Modified(latin1), Seconds(dir, {2005, 3, 15, 10, 20, 30}));
+    EXPECT_EQ(ModifiedSeconds(latin1), Seconds(dir, {2005, 3, 15, 10, 20, 30}));
     const QStringList lines = Lines("TntMemo2");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(NarrowName(lines[0].toStdU16String()), latin1);

@@ -18,12 +18,8 @@
 namespace solvane::win32::testing {
 namespace {
 
+using solvane::testing::ModifiedSeconds;
 using solvane::testing::SetLocalMTime;
-using solvane::testing::StatTimes;
-
-std::int64_t Modified(const std::string& path) {
-    return StatTimes(path).modified.tv_sec;
-}
 
 class PassesTest : public WindowTest {
   protected:
@@ -39,7 +35,8 @@ class PassesTest : public WindowTest {
 };
 
 TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
-    const std::int64_t before[] = {Modified(byDate), Modified(byReceived), Modified(unchanged)};
+    const std::int64_t before[] = {ModifiedSeconds(byDate), ModifiedSeconds(byReceived),
+                                   ModifiedSeconds(unchanged)};
     Click(form.UeberpruefenButton);
     EXPECT_EQ(LinesOf(form.TntMemo2), (std::vector<std::wstring>{W(byDate), W(byReceived)}));
     EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
@@ -50,9 +47,9 @@ TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
                  reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 0u);
-    EXPECT_EQ(Modified(byDate), before[0]);
-    EXPECT_EQ(Modified(byReceived), before[1]);
-    EXPECT_EQ(Modified(unchanged), before[2]);
+    EXPECT_EQ(ModifiedSeconds(byDate), before[0]);
+    EXPECT_EQ(ModifiedSeconds(byReceived), before[1]);
+    EXPECT_EQ(ModifiedSeconds(unchanged), before[2]);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(IsWindowVisible(form.Fortschritt));
 }
@@ -60,14 +57,14 @@ TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
 TEST_F(PassesTest, RestoreSetsTheDatesAndListsOnlyFilesDatedByTheirDateLine) {
     const std::string probe = dir.Write("probe/p", "");
     SetLocalMTime(probe, {2005, 3, 15, 10, 20, 30});
-    const std::int64_t mailDate = Modified(probe);
-    const std::int64_t unchangedBefore = Modified(unchanged);
+    const std::int64_t mailDate = ModifiedSeconds(probe);
+    const std::int64_t unchangedBefore = ModifiedSeconds(unchanged);
     Click(form.DateiDatumAendernButton);
     EXPECT_EQ(LinesOf(form.TntMemo2), std::vector<std::wstring>{W(byDate)});
     EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
               L"Bei 2 EML-Dateien das original Mail-Sende-Datum gesetzt. ");
-    EXPECT_EQ(Modified(byDate), mailDate);
-    EXPECT_EQ(Modified(unchanged), unchangedBefore);
+    EXPECT_EQ(ModifiedSeconds(byDate), mailDate);
+    EXPECT_EQ(ModifiedSeconds(unchanged), unchangedBefore);
 
     Click(form.DateiDatumAendernButton);  // nothing differs any more
     EXPECT_TRUE(LinesOf(form.TntMemo2).empty());
@@ -159,7 +156,7 @@ TEST_F(HeldWorkTest, AbbrechenAndEscStopThePassAfterTheCurrentFile) {
     for (const bool byEscape : {false, true}) {
         reached = false;
         release = false;
-        const std::int64_t receivedBefore = Modified(byReceived);
+        const std::int64_t receivedBefore = ModifiedSeconds(byReceived);
         StartHeld(form.DateiDatumAendernButton);
         if (byEscape) {
             Press(form.TntMemo2, VK_ESCAPE);  // in a list, where the edit field would close
@@ -170,7 +167,7 @@ TEST_F(HeldWorkTest, AbbrechenAndEscStopThePassAfterTheCurrentFile) {
         release = true;
         WaitForWork();
         EXPECT_TRUE(IsWindow(form.Handle()));
-        EXPECT_EQ(Modified(byReceived), receivedBefore) << "a file after the stop was set";
+        EXPECT_EQ(ModifiedSeconds(byReceived), receivedBefore) << "a file after the stop was set";
         EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
                   L"Abgebrochen nach 1 von 3 Dateien: bei 1 EML-Dateien das Datum gesetzt.");
         SetLocalMTime(byDate, {2005, 3, 18, 10, 20, 30});
