@@ -40,14 +40,6 @@ bool Complained(const ui::ScriptedDialogs& dialogs) {
     return !dialogs.messages.isEmpty() || !dialogs.errors.isEmpty();
 }
 
-// The lines of a list: its blocks, less the empty one a final line break leaves.
-std::size_t LineCount(const QPlainTextEdit& memo) {
-    const QTextDocument* doc = memo.document();
-    if (doc->isEmpty()) return 0;
-    auto count = static_cast<std::size_t>(doc->blockCount());
-    return doc->lastBlock().text().isEmpty() ? count - 1 : count;
-}
-
 // The offscreen platform's chatter about features it lacks says nothing about the window.
 void QuietOffscreenNotes(QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
@@ -114,14 +106,14 @@ int Run(const QString& phase, const QString& folder) {
         stalls.Start();
         const Timer timer;
         Click(form, *form.OrdnerWaehlenButton);
-        const std::size_t lines = LineCount(*form.TntMemo1);
+        const std::size_t lines = form.TntMemo1->LineCount();
         ReportRun(timer, lines, Stall(stalls.StopMs()));
     } else if (phase == "check") {
         Click(form, *form.OrdnerWaehlenButton);
         stalls.Start();
         const Timer timer;
         Click(form, *form.UeberpruefenButton);
-        const std::size_t listed = LineCount(*form.TntMemo2);
+        const std::size_t listed = form.TntMemo2->LineCount();
         ReportRun(timer, listed, Stall(stalls.StopMs()));
         const auto differing = static_cast<std::size_t>(form.Counters().DifferingCount);
         if (listed != differing) {

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QUrl>
@@ -87,7 +86,7 @@ void TMainForm::SetPassButtonsEnabled(bool enabled) {
 }
 
 void TMainForm::OrdnerWaehlenButtonClick() {
-    resultLines_->Clear();
+    TntMemo2->Clear();
     SetLabelText(*ErgebnisNachDatumsetzenLabel, QString());
     counters_ = PassCounters{};
     browseRoot_ = ToQString(texts::kBrowseRoot);
@@ -103,7 +102,7 @@ void TMainForm::FinishCollection(Work& work) {
     if (work.label) {
         SetLabelText(*AusgewaehlterOrdnerLabel, ToQString(*work.label));
     }
-    counters_.TotalCount = static_cast<std::int32_t>(CountLines(*TntMemo1));
+    counters_.TotalCount = static_cast<std::int32_t>(TntMemo1->LineCount());
     if (work.target->Stopped()) {
         // What was found stays listed and can be checked; nothing claims it is all.
         SetPassButtonsEnabled(counters_.TotalCount > 0);
@@ -114,7 +113,7 @@ void TMainForm::FinishCollection(Work& work) {
     }
     SetLabelText(*ErgebnisNachDatumsetzenLabel, QString());
     if (counters_.TotalCount == 0) {
-        fileLines_->Add(ToQString(kNoMailFilesText));
+        TntMemo1->Add(ToQString(kNoMailFilesText));
         SetPassButtonsEnabled(false);
         return;
     }

@@ -12,14 +12,13 @@
 
 #include "passes/Passes.h"
 #include "ui/Dialogs.h"
-#include "ui/MemoLines.h"
+#include "ui/MemoBox.h"
 #include "ui/shared/Work.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QShortcut;
@@ -67,11 +66,11 @@ class TMainForm : public QMainWindow {
     QPushButton* UeberpruefenButton;
     QLabel* ErgebnisNachDatumsetzenLabel;
     QLabel* AusgewaehlterOrdnerLabel;
-    QPlainTextEdit* TntMemo1;
+    MemoBox* TntMemo1;
     QPushButton* AbbrechenButton;
     QLabel* Label1;
     QLabel* Label3;
-    QPlainTextEdit* TntMemo2;
+    MemoBox* TntMemo2;
     SpinEdit* SpinEdit1;
     QLabel* Label4;
     QLabel* Label5;
@@ -135,7 +134,7 @@ class TMainForm : public QMainWindow {
     bool ReadFileListSlice();
     bool FillListSlice();
     void ShowProgress(bool now);
-    void PaintListNowAndThen(bool filling);
+    void ShowListNowAndThen();
     void FinishWork();
     void FinishCollection(Work& work);
     void FinishPass(Work& work);
@@ -150,8 +149,6 @@ class TMainForm : public QMainWindow {
     QString selectedFolder_;
     PassCounters counters_;
     std::vector<Anchored> anchored_;
-    std::unique_ptr<MemoWriter> fileLines_;
-    std::unique_ptr<MemoWriter> resultLines_;
     bool openingSizeFramed_ = false;
 
     std::unique_ptr<Work> work_;

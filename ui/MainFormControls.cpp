@@ -47,13 +47,8 @@ QPushButton* MakeButton(QWidget* client, const char* name, QRect rect, const QSt
     return button;
 }
 
-QPlainTextEdit* MakeMemo(QWidget* client, const char* name, QRect rect) {
-    auto* memo = Place(new QPlainTextEdit(client), name, rect, UnicodeFont(12));
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setTabChangesFocus(true);  // Tab moves on, as between the other controls
-    return memo;
+MemoBox* MakeMemo(QWidget* client, const char* name, QRect rect) {
+    return Place(new MemoBox(client), name, rect, UnicodeFont(12));
 }
 
 // The new place of a control that keeps its distances to the anchored edges.
@@ -127,8 +122,6 @@ void TMainForm::CreateControls() {
         {OrdnerWaehlenButton, OrdnerWaehlenButton->geometry(), Qt::LeftEdge | Qt::BottomEdge},
         {AbbrechenButton, AbbrechenButton->geometry(), Qt::RightEdge | Qt::BottomEdge},
     };
-    fileLines_ = std::make_unique<MemoWriter>(*TntMemo1);
-    resultLines_ = std::make_unique<MemoWriter>(*TntMemo2);
 }
 
 void TMainForm::CreateMenus() {
@@ -153,12 +146,15 @@ void TMainForm::CreateMenus() {
 }
 
 void TMainForm::SetTabOrder() {
+    // Each list box is followed by the editor that takes its lines when somebody edits them.
     QWidget* const chain[] = {OrdnerWaehlenButton,
                               DateiDatumAendernButton,
                               UeberpruefenButton,
                               TntMemo1,
+                              &TntMemo1->Editor(),
                               AbbrechenButton,
                               TntMemo2,
+                              &TntMemo2->Editor(),
                               SpinEdit1};
     for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
         setTabOrder(chain[i], chain[i + 1]);

@@ -6,11 +6,9 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTextCursor>
 #include <QTimer>
 #include <exception>
 
@@ -30,9 +28,8 @@ constexpr qint64 kSliceMs = 8;
 // least the progress is shown anew.
 constexpr int kIdleMs = 40;
 constexpr qint64 kProgressMs = 100;
-// How often the list being filled is painted meanwhile. Painting a list box costs about as
-// much as filling it for a slice; in between it shows what it showed.
-constexpr qint64 kListPaintMs = 500;
+// How often the list being filled shows its new lines meanwhile.
+constexpr qint64 kListPaintMs = 250;
 // Lines handled between two looks at the clock (about a millisecond's worth).
 constexpr std::size_t kLinesPerLook = 256;
 // The progress bar counts in thousandths, so that any number of files fits its range.
@@ -77,22 +74,22 @@ void TMainForm::PlaceProgressBar() {
 
 void TMainForm::StartCollection(const QString& folder, bool recurse) {
     auto work = std::make_unique<Work>(Work::Kind::Collection);
-    work->list = fileLines_.get();
+    work->list = TntMemo1;
     work->folder = folder.toStdU16String();
     work->recurse = recurse;
     work->target = std::make_unique<HandoverTarget>(work->shared);
     work_ = std::move(work);
     Lock(true);
     // The collection opens the list's update and clears the list before anything else.
-    fileLines_->BeginUpdate();
-    fileLines_->Clear();
+    TntMemo1->BeginUpdate();
+    TntMemo1->Clear();
     StartWorker();
 }
 
 void TMainForm::StartPass(PassKind pass) {
     auto work =
         std::make_unique<Work>(pass == PassKind::Check ? Work::Kind::Check : Work::Kind::Restore);
-    work->list = resultLines_.get();
+    work->list = TntMemo2;
     // The pass works on the list and the threshold as they stand now; both are locked
     // until it ends.
     work->threshold = SpinEdit1->Value();
@@ -102,8 +99,8 @@ void TMainForm::StartPass(PassKind pass) {
     work_ = std::move(work);
     Lock(true);
     // The pass clears the result list first; the lines it adds are collected.
-    resultLines_->Clear();
-    resultLines_->BeginUpdate();
+    TntMemo2->Clear();
+    TntMemo2->BeginUpdate();
     pump_->start(0);  // reads the file list, then starts the worker
 }
 
@@ -145,31 +142,25 @@ void TMainForm::Lock(bool working) {
         work_->focusBefore = QApplication::focusWidget();
         work_->sinceProgress.start();
     }
+    // Both lists stay readable and scrollable, but nobody types into them meanwhile: the
+    // file list is the work's input, the result list its output. They are locked first, as
+    // a focused button that is disabled hands the focus on, maybe to a list.
+    TntMemo1->SetReadOnly(working);
+    TntMemo2->SetReadOnly(working);
     OrdnerWaehlenButton->setEnabled(!working);
     SpinEdit1->setEnabled(!working);
     SetPassButtonsEnabled(working ? false : passButtonsEnabled_);
-    // Both lists stay readable and scrollable, but nobody types into them meanwhile: the
-    // file list is the work's input, the result list its output.
-    TntMemo1->setReadOnly(working);
-    TntMemo2->setReadOnly(working);
     escape_->setEnabled(working);
     // The bar counts the files of a pass; a collection doesn't know how many it will find.
     progressBar_->setVisible(working && work_->kind != Work::Kind::Collection);
     if (working) ShowProgress(true);
 }
 
-// The list being filled is painted only now and then (see kListPaintMs).
-void TMainForm::PaintListNowAndThen(bool filling) {
-    QPlainTextEdit& memo = work_->list == fileLines_.get() ? *TntMemo1 : *TntMemo2;
-    if (!filling) {
-        memo.setUpdatesEnabled(true);
-        return;
-    }
+// The list being filled shows its lines so far now and then (see kListPaintMs).
+void TMainForm::ShowListNowAndThen() {
     if (work_->sinceListPaint.isValid() && work_->sinceListPaint.elapsed() < kListPaintMs) return;
     work_->sinceListPaint.start();
-    memo.setUpdatesEnabled(true);
-    memo.repaint();
-    memo.setUpdatesEnabled(false);
+    work_->list->ShowNow();
 }
 
 void TMainForm::Pump() {
@@ -189,7 +180,7 @@ void TMainForm::Pump() {
     // Every line the worker adds is handed over before it reports that it has finished.
     const bool finished = work.thread.Finished();
     const bool more = FillListSlice();
-    PaintListNowAndThen(true);
+    ShowListNowAndThen();
     ShowProgress(false);
     if (finished && !more) {
         FinishWork();
@@ -262,7 +253,6 @@ void TMainForm::ShowProgress(bool now) {
 
 void TMainForm::FinishWork() {
     pump_->stop();
-    PaintListNowAndThen(false);
     const std::unique_ptr<Work> work = std::move(work_);
     work->thread.Join();
     work->list->EndUpdate();
@@ -288,9 +278,7 @@ void TMainForm::FinishWork() {
 void TMainForm::FinishPass(Work& work) {
     const HandoverHost& host = *work.host;
     if (host.caretReset) {
-        QTextCursor cursor = TntMemo2->textCursor();
-        cursor.setPosition(0);
-        TntMemo2->setTextCursor(cursor);
+        TntMemo2->MoveCaretToStart();
     }
     if (host.totalLabel) SetLabelText(*AnzahlEmlDateienLabel, ToQString(*host.totalLabel));
     if (host.resultLabel) SetLabelText(*ErgebnisNachDatumsetzenLabel, ToQString(*host.resultLabel));

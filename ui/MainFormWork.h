@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ui/MainForm.h"
-#include "ui/MemoLines.h"
+#include "ui/MemoBox.h"
 #include "ui/shared/Work.h"
 
 namespace solvane::ui {
@@ -23,7 +23,7 @@ struct TMainForm::Work {
 
     Kind kind;
     WorkShared shared;
-    MemoWriter* list = nullptr;  // the list the worker's lines go into
+    MemoBox* list = nullptr;  // the list the worker's lines go into
     QString resultLabelBefore;   // the result label shows the progress meanwhile
     QPointer<QWidget> focusBefore;
     bool stopping = false;

@@ -1,5 +1,6 @@
 // The main window: its controls, its geometry and the folder choice.
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QWindow>
 
@@ -83,12 +84,18 @@ TEST_F(WindowTest, ControlsCarryTheirTextsAndFonts) {
         EXPECT_FALSE(button.isDefault() || button.autoDefault()) << c.name;
     }
     for (const char* memo : {"TntMemo1", "TntMemo2"}) {
-        const auto& edit = Find<QPlainTextEdit>(memo);
+        const auto& box = Find<MemoBox>(memo);
+        EXPECT_EQ(box.font().pixelSize(), 12) << memo;
+        EXPECT_FALSE(box.IsReadOnly()) << memo;
+        const QPlainTextEdit& edit = box.Editor();
         EXPECT_EQ(edit.font().pixelSize(), 12) << memo;
         EXPECT_FALSE(edit.isReadOnly()) << memo;
         EXPECT_EQ(edit.lineWrapMode(), QPlainTextEdit::NoWrap) << memo;
-        EXPECT_EQ(edit.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
-        EXPECT_EQ(edit.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
+        for (const QAbstractScrollArea* area : {static_cast<const QAbstractScrollArea*>(&box),
+                                                static_cast<const QAbstractScrollArea*>(&edit)}) {
+            EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
+            EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
+        }
     }
     EXPECT_EQ(Find<QLabel>("ErgebnisNachDatumsetzenLabel").palette().color(QPalette::WindowText),
               QColor(128, 0, 128));
@@ -102,7 +109,8 @@ QString FocusName() {
     if (focus == nullptr) {
         return QStringLiteral("(none)");
     }
-    if (qobject_cast<const SpinEdit*>(focus->parentWidget()) != nullptr) {
+    if (qobject_cast<const SpinEdit*>(focus->parentWidget()) != nullptr ||
+        qobject_cast<const MemoBox*>(focus->parentWidget()) != nullptr) {
         focus = focus->parentWidget();
     }
     return focus->objectName();
@@ -306,7 +314,7 @@ TEST_F(WindowTest, CancellingAfterAGoodChoiceKeepsTheListButClearsResultsAndTota
     Choose(dir.path(), false);
     Click("UeberpruefenButton");
     ASSERT_FALSE(LabelText("ErgebnisNachDatumsetzenLabel").isEmpty());
-    Find<QPlainTextEdit>("TntMemo2").setPlainText(QStringLiteral("old result"));
+    Find<MemoBox>("TntMemo2").SetText(u"old result");
 
     dialogs.nextFolder.reset();
     Click("OrdnerWaehlenButton");

@@ -1,6 +1,6 @@
 // Both passes run from the window's buttons on real mail files.
 #include <QLineEdit>
-#include <QTextCursor>
+#include <QPlainTextEdit>
 
 #include "WindowFixture.h"
 #include "engine/Text.h"
@@ -49,7 +49,6 @@ TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei: 2 EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden."));
     EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), QStringLiteral("EML-Dateien gesamt: 3"));
-    EXPECT_EQ(Find<QPlainTextEdit>("TntMemo2").textCursor().position(), 0);
     EXPECT_EQ(ModifiedSeconds(byDate), before[0]);
     EXPECT_EQ(ModifiedSeconds(byReceived), before[1]);
     EXPECT_EQ(ModifiedSeconds(unchanged), before[2]);
@@ -91,7 +90,9 @@ TEST_F(PassesTest, ThresholdIsTheWholeNumberInTheSpinBox) {
 }
 
 TEST_F(PassesTest, PassWorksOnTheListAsEditedByHand) {
-    Find<QPlainTextEdit>("TntMemo1").setPlainText(Q(unchanged) + "\nhand typed\n\n" + Q(byDate));
+    MemoBox& list = Find<MemoBox>("TntMemo1");
+    list.Edit();
+    list.Editor().setPlainText(Q(unchanged) + "\nhand typed\n\n" + Q(byDate));
     Click("UeberpruefenButton");
     EXPECT_EQ(Lines("TntMemo2"), QStringList{Q(byDate)});
     EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), QStringLiteral("EML-Dateien gesamt: 3"));
@@ -101,9 +102,9 @@ TEST_F(PassesTest, EmptyListAsksForAFolderAndKeepsTheLabels) {
     Click("UeberpruefenButton");
     const QString total = LabelText("AnzahlEmlDateienLabel");
     const QString result = LabelText("ErgebnisNachDatumsetzenLabel");
-    Find<QPlainTextEdit>("TntMemo1").clear();
+    Find<MemoBox>("TntMemo1").Clear();
     for (const char* button : {"UeberpruefenButton", "DateiDatumAendernButton"}) {
-        Find<QPlainTextEdit>("TntMemo2").setPlainText(QStringLiteral("old"));
+        Find<MemoBox>("TntMemo2").SetText(u"old");
         Click(button);
         EXPECT_TRUE(Lines("TntMemo2").isEmpty()) << button;
         EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), total) << button;

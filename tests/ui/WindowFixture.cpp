@@ -4,7 +4,7 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "ui/MemoLines.h"
+#include "ui/MemoBox.h"
 
 namespace solvane::ui::testing {
 
@@ -12,9 +12,9 @@ QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-QStringList ReadLines(const QPlainTextEdit& memo) {
+QStringList ReadLines(const MemoBox& memo) {
     QStringList lines;
-    ForEachLineU16(memo, [&](std::u16string_view line) {
+    memo.ForEachLine([&](std::u16string_view line) {
         lines.append(QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size())));
     });
     return lines;
@@ -30,7 +30,7 @@ WindowTest::WindowTest()
 WindowTest::~WindowTest() = default;
 
 QStringList WindowTest::Lines(const char* memo) {
-    return ReadLines(Find<QPlainTextEdit>(memo));
+    return ReadLines(Find<MemoBox>(memo));
 }
 
 void WindowTest::Choose(const std::string& folder, bool recurse) {

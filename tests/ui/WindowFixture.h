@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <QUrl>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "ui/MainForm.h"
+#include "ui/MemoBox.h"
 #include "ui/ScriptedDialogs.h"
 #include "ui/info/AboutBox.h"
 
@@ -57,6 +57,6 @@ class WindowTest : public ::testing::Test {
 [[nodiscard]] QString Q(const std::string& utf8);
 
 // The lines of a list box as the window hands them to a pass.
-[[nodiscard]] QStringList ReadLines(const QPlainTextEdit& memo);
+[[nodiscard]] QStringList ReadLines(const MemoBox& memo);
 
 }  // namespace solvane::ui::testing

@@ -94,8 +94,8 @@ class WorkTest : public WindowTest {
         EXPECT_EQ(form->IsWorking(), locked);
         EXPECT_EQ(Button("OrdnerWaehlenButton").isEnabled(), !locked);
         EXPECT_EQ(Find<SpinEdit>("SpinEdit1").isEnabled(), !locked);
-        EXPECT_EQ(Find<QPlainTextEdit>("TntMemo1").isReadOnly(), locked);
-        EXPECT_EQ(Find<QPlainTextEdit>("TntMemo2").isReadOnly(), locked);
+        EXPECT_EQ(Find<MemoBox>("TntMemo1").IsReadOnly(), locked);
+        EXPECT_EQ(Find<MemoBox>("TntMemo2").IsReadOnly(), locked);
         EXPECT_EQ(Find<QProgressBar>("Fortschritt").isVisible(), locked && !collecting);
         if (locked) {
             EXPECT_FALSE(Button("UeberpruefenButton").isEnabled());
@@ -443,7 +443,7 @@ TEST_F(WorkTest, ThePassTakesItsInputWhenItStarts) {
     Button("UeberpruefenButton").click();
     ASSERT_TRUE(gate.WaitUntilHeldAt(1));
     // Locked controls take no input; programs could still change them.
-    QTest::keyClicks(&Find<QPlainTextEdit>("TntMemo1"), "getippt");
+    QTest::keyClicks(&Find<MemoBox>("TntMemo1"), "getippt");
     QTest::keyClick(Find<SpinEdit>("SpinEdit1").findChild<QLineEdit*>(), Qt::Key_Up);
     gate.Release(100);
     WaitForWork();

@@ -32,6 +32,8 @@ class LineBlock {
     [[nodiscard]] std::size_t characters() const { return text_.size(); }
     [[nodiscard]] std::u16string_view operator[](std::size_t i) const;
     void Reserve(std::size_t lines, std::size_t characters);
+    // Drops every line and the room they took.
+    void Release() { *this = LineBlock(); }
 
   private:
     std::u16string text_;

@@ -1,0 +1,285 @@
+// The window's list boxes: lines kept in a buffer and drawn, moved into an editor when
+// somebody edits, and read back as they stand.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <memory>
+
+#include "tests/ui/WindowFixture.h"
+#include "ui/Fonts.h"
+#include "ui/MemoBox.h"
+
+namespace solvane::ui {
+namespace {
+
+using testing::ReadLines;
+
+QString Show(const QString& text) {
+    QString shown = text;
+    shown.replace(u'\n', QStringLiteral("\\n")).replace(u'\r', QStringLiteral("\\r"));
+    return shown;
+}
+
+// A box of the window's size and font, on screen and active, so that it can take the focus.
+class MemoBoxTest : public ::testing::Test {
+  protected:
+    MemoBoxTest() {
+        memo.setFont(UnicodeFont(12));
+        memo.setGeometry(20, 20, 598, 74);
+        memo.show();
+        memo.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&memo));
+    }
+
+    // The whole text of the editor or, outside it, of the lines.
+    void Type(const QString& text) {
+        memo.Edit();
+        memo.Editor().setPlainText(text);
+    }
+
+    MemoBox memo;
+};
+
+// The same text makes the same lines, whether the program sets it or somebody types it into
+// the editor: an empty box has none, and a break at the very end starts no further line.
+TEST_F(MemoBoxTest, TextMakesTheSameLinesSetOrTyped) {
+    struct Case {
+        QString text;
+        QStringList lines;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\nb", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"\n", {""}},
+        {"a\n\n", {"a", ""}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {QString::fromUtf16(u"a\u2029b"), {"a", "b"}},
+        {QString::fromUtf16(u"a\u2028b"), {QString::fromUtf16(u"a\u2028b")}},  // a break within the line
+    };
+    for (const Case& c : cases) {
+        memo.SetText(c.text);
+        EXPECT_FALSE(memo.Editing());
+        EXPECT_EQ(ReadLines(memo), c.lines) << "set: " << Show(c.text).toStdString();
+        EXPECT_EQ(memo.LineCount(), static_cast<std::size_t>(c.lines.size()));
+        Type(c.text);
+        EXPECT_EQ(ReadLines(memo), c.lines) << "typed: " << Show(c.text).toStdString();
+        EXPECT_EQ(memo.LineCount(), static_cast<std::size_t>(c.lines.size()));
+    }
+}
+
+// Adding goes behind the last line, whether the lines are in the editor or not; a line with
+// breaks in it becomes several.
+TEST_F(MemoBoxTest, AddAppendsBehindTheLastLine) {
+    struct Case {
+        QString before;
+        bool typed;
+        QStringList added;
+        QStringList after;
+    };
+    const std::vector<Case> cases = {
+        {"", false, {"x"}, {"x"}},
+        {"a", false, {"x", "y"}, {"a", "x", "y"}},
+        {"a\n", true, {"x"}, {"a", "x"}},
+        {"a\nb", true, {}, {"a", "b"}},
+        {"a", true, {"", "x"}, {"a", "", "x"}},
+        {"a\n", true, {"", "x"}, {"a", "", "x"}},
+        {"a\n\n", true, {"x"}, {"a", "", "x"}},
+        {"", false, {"x\ny", "z\r\n"}, {"x", "y", "z", ""}},
+    };
+    for (const Case& c : cases) {
+        if (c.typed) {
+            Type(c.before);
+        } else {
+            memo.SetText(c.before);
+        }
+        memo.BeginUpdate();
+        for (const QString& line : c.added) memo.Add(line);
+        memo.EndUpdate();
+        EXPECT_EQ(ReadLines(memo), c.after) << Show(c.before).toStdString();
+        EXPECT_EQ(memo.Editing(), c.typed && c.added.isEmpty());
+    }
+}
+
+// Lone surrogates stand for the bytes of names that are not UTF-8; they, and an empty last
+// line, must survive the way into the editor and back.
+TEST_F(MemoBoxTest, LinesComeBackUnchangedFromTheEditor) {
+    const std::vector<std::vector<std::u16string>> lists = {
+        {u"/mail/caf\xDCE9.eml", u"/mail/Ελληνικά.eml", u"/mail/\U0001F600.eml", u"",
+         u"/mail/tab\there.eml"},
+        {u"/mail/a.eml", u""},
+        {u""},
+        {},
+    };
+    for (const auto& lines : lists) {
+        memo.Clear();
+        for (const auto& line : lines) memo.Add(QStringView(line));
+        memo.Edit();
+        ASSERT_TRUE(memo.Editing());
+        std::vector<std::u16string> read;
+        memo.ForEachLine([&](std::u16string_view line) { read.emplace_back(line); });
+        EXPECT_EQ(read, lines);
+        memo.Add(u"/mail/added.eml");  // takes the lines back from the editor
+        EXPECT_FALSE(memo.Editing());
+        read.clear();
+        memo.ForEachLine([&](std::u16string_view line) { read.emplace_back(line); });
+        std::vector<std::u16string> expected = lines;
+        expected.emplace_back(u"/mail/added.eml");
+        EXPECT_EQ(read, expected);
+    }
+}
+
+// The reader hands over every line in slices, from the buffer and from the editor alike.
+TEST_F(MemoBoxTest, ReaderCopiesEveryLineInSlices) {
+    QStringList many;
+    for (int i = 0; i < 1000; ++i) {
+        many.append(i % 9 == 0 ? QString() : QStringLiteral("/mail/%1.eml").arg(i));
+    }
+    for (const bool typed : {false, true}) {
+        memo.SetText(many.join(u'\n') + u'\n');
+        if (typed) memo.Edit();
+        MemoLineReader reader(memo);
+        EXPECT_EQ(reader.Total(), 1000u);
+        LineBlock read;
+        int slices = 1;
+        while (!reader.ReadSome(read, 64)) ++slices;
+        EXPECT_EQ(slices, 16) << typed;
+        QStringList lines;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            lines.append(QString::fromStdU16String(std::u16string(read[i])));
+        }
+        EXPECT_EQ(lines, many) << typed;
+    }
+}
+
+// The scroll range follows the lines when the last update ends, not line by line.
+TEST_F(MemoBoxTest, ScrollRangeFollowsWhenTheUpdateEnds) {
+    memo.BeginUpdate();
+    memo.BeginUpdate();
+    for (int i = 0; i < 100; ++i) memo.Add(QStringLiteral("/mail/%1.eml").arg(i));
+    memo.EndUpdate();
+    EXPECT_EQ(memo.verticalScrollBar()->maximum(), 0);
+    memo.EndUpdate();
+    const int fit = memo.verticalScrollBar()->pageStep();
+    EXPECT_GT(fit, 0);
+    EXPECT_EQ(memo.verticalScrollBar()->maximum(), 100 - fit);
+    memo.EndUpdate();  // one too many changes nothing
+    EXPECT_EQ(memo.LineCount(), 100u);
+}
+
+// The box draws its lines exactly where and as the editor draws them, so that nothing moves
+// when the lines go into the editor, and scrolls over the same range.
+TEST_F(MemoBoxTest, DrawsItsLinesAsTheEditorDoes) {
+    QStringList lines;
+    for (int i = 0; i < 60; ++i) {
+        lines.append(QStringLiteral("/home/anna/Mail/Konto %1/Ordner/Nachricht Nr. %2 – Grüße.eml")
+                         .arg(i % 3)
+                         .arg(i));
+    }
+    lines[41] += QString(80, u'W');  // wider than the box
+    struct Case {
+        const char* name;
+        int top;
+        int left;
+    };
+    for (const Case& c : {Case{"at the start", 0, 0}, Case{"scrolled", 38, 0},
+                          Case{"scrolled right", 38, 150}}) {
+        memo.Clear();
+        for (const QString& line : lines) memo.Add(line);
+        memo.verticalScrollBar()->setValue(c.top);
+        memo.horizontalScrollBar()->setValue(c.left);
+        const QImage drawn = memo.viewport()->grab().toImage();
+        const int top = memo.verticalScrollBar()->value();
+        const int topMost = memo.verticalScrollBar()->maximum();
+        EXPECT_EQ(top, c.top) << c.name;
+
+        memo.Edit();
+        QApplication::processEvents();
+        QPlainTextEdit& editor = memo.Editor();
+        EXPECT_EQ(editor.verticalScrollBar()->value(), top) << c.name;
+        EXPECT_EQ(editor.verticalScrollBar()->maximum(), topMost) << c.name;
+        EXPECT_EQ(editor.horizontalScrollBar()->value(), c.left) << c.name;
+        editor.setReadOnly(true);  // no caret in the picture
+        const QImage edited = editor.viewport()->grab().toImage();
+        editor.setReadOnly(false);
+        EXPECT_EQ(drawn.size(), edited.size()) << c.name;
+        EXPECT_TRUE(drawn == edited) << c.name;
+    }
+}
+
+// Clicking a line or pressing a key moves the lines into the editor, which takes the click
+// or the key; a read-only box keeps its lines and takes neither.
+TEST_F(MemoBoxTest, ClicksAndKeysGoToTheEditor) {
+    memo.SetText(u"/mail/a.eml\n/mail/b.eml\n/mail/c.eml");
+    const auto lineTop = [this](int line) {
+        return QPoint(40, static_cast<int>(memo.Editor().document()->documentMargin()) +
+                              line * memo.fontMetrics().height() + 3);
+    };
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, lineTop(1));
+    ASSERT_TRUE(memo.Editing());
+    EXPECT_TRUE(memo.Editor().hasFocus());
+    EXPECT_EQ(memo.Editor().textCursor().blockNumber(), 1);
+    QTest::keyClicks(&memo.Editor(), "X");
+    EXPECT_EQ(ReadLines(memo).at(1).count(u'X'), 1);
+
+    memo.SetText(u"/mail/a.eml");  // out of the editor again
+    EXPECT_FALSE(memo.Editing());
+    QTest::keyClick(&memo, Qt::Key_End);
+    QTest::keyClicks(&memo, "Z");
+    EXPECT_TRUE(memo.Editing());
+    EXPECT_EQ(ReadLines(memo), QStringList{"/mail/a.emlZ"});
+
+    memo.SetText(u"/mail/a.eml");
+    memo.SetReadOnly(true);
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, lineTop(0));
+    QTest::keyClicks(&memo, "Y");
+    EXPECT_FALSE(memo.Editing());
+    EXPECT_EQ(ReadLines(memo), QStringList{"/mail/a.eml"});
+    memo.SetReadOnly(false);
+}
+
+// Coming to the box by Tab is coming to edit it; the program clearing the box while the
+// editor has the focus leaves the focus on the box.
+TEST_F(MemoBoxTest, FocusComesToTheEditorAndStaysWithTheBox) {
+    memo.SetText(u"/mail/a.eml");
+    memo.clearFocus();
+    memo.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(memo.Editing());
+    EXPECT_TRUE(memo.Editor().hasFocus());
+    memo.Clear();
+    EXPECT_FALSE(memo.Editing());
+    EXPECT_TRUE(memo.hasFocus());
+    EXPECT_EQ(memo.LineCount(), 0u);
+}
+
+// The caret goes to the very start and the view with it, in the editor and outside.
+TEST_F(MemoBoxTest, CaretGoesToTheStart) {
+    QStringList lines;
+    for (int i = 0; i < 50; ++i) lines.append(QStringLiteral("/mail/%1.eml").arg(i));
+    memo.SetText(lines.join(u'\n'));
+    memo.verticalScrollBar()->setValue(30);
+    memo.MoveCaretToStart();
+    EXPECT_EQ(memo.verticalScrollBar()->value(), 0);
+
+    memo.Edit();
+    QTextCursor end = memo.Editor().textCursor();
+    end.movePosition(QTextCursor::End);
+    memo.Editor().setTextCursor(end);
+    ASSERT_GT(memo.Editor().verticalScrollBar()->value(), 0);
+    memo.MoveCaretToStart();
+    EXPECT_EQ(memo.Editor().textCursor().position(), 0);
+    EXPECT_EQ(memo.Editor().verticalScrollBar()->value(), 0);
+}
+
+}  // namespace
+}  // namespace solvane::ui
