@@ -1,5 +1,6 @@
 #include "ui/MemoBox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -7,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -98,7 +98,8 @@ void MemoBox::Clear() {
 
 void MemoBox::Add(QStringView line) {
     LeaveEditor(/*keepLines=*/true);
-    AddSplit({reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size())});
+    AddSplit(
+        {reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size())});
     if (depth_ == 0) Refresh();
 }
 
@@ -259,8 +260,8 @@ void MemoBox::Refresh() {
         LayOut(layout, line);
         widest_ = std::max(widest_, layout.lineAt(0).naturalTextWidth() + 2 * margin_);
     }
-    horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(widest_) -
-                                                       viewport()->width()));
+    horizontalScrollBar()->setRange(0,
+                                    std::max(0, static_cast<int>(widest_) - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     viewport()->update();
 }
@@ -282,8 +283,8 @@ void MemoBox::paintEvent(QPaintEvent*) {
         y += lineHeight_;
     }
     if (widest_ > widestBefore) {
-        horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(widest_) -
-                                                           viewport()->width()));
+        horizontalScrollBar()->setRange(
+            0, std::max(0, static_cast<int>(widest_) - viewport()->width()));
     }
 }
 

@@ -65,7 +65,8 @@ TEST_F(MemoBoxTest, TextMakesTheSameLinesSetOrTyped) {
         {"a\rb", {"a", "b"}},
         {"a\r\n\r\nb", {"a", "", "b"}},
         {QString::fromUtf16(u"a\u2029b"), {"a", "b"}},
-        {QString::fromUtf16(u"a\u2028b"), {QString::fromUtf16(u"a\u2028b")}},  // a break within the line
+        {QString::fromUtf16(u"a\u2028b"),
+         {QString::fromUtf16(u"a\u2028b")}},  // a break within the line
     };
     for (const Case& c : cases) {
         memo.SetText(c.text);
@@ -192,8 +193,8 @@ TEST_F(MemoBoxTest, DrawsItsLinesAsTheEditorDoes) {
         int top;
         int left;
     };
-    for (const Case& c : {Case{"at the start", 0, 0}, Case{"scrolled", 38, 0},
-                          Case{"scrolled right", 38, 150}}) {
+    for (const Case& c :
+         {Case{"at the start", 0, 0}, Case{"scrolled", 38, 0}, Case{"scrolled right", 38, 150}}) {
         memo.Clear();
         for (const QString& line : lines) memo.Add(line);
         memo.verticalScrollBar()->setValue(c.top);
