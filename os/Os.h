@@ -168,6 +168,13 @@ void WakeOneWaiting(std::atomic<std::uint32_t>& value);
 // at its start. Does nothing where that can't be done.
 void KeepLargeBlocksApart();
 
+// Memory for megabytes of text that is written once, front to back: from `bytes` of 2 MiB
+// on, in huge pages where the system offers them, so that filling it costs one page fault
+// per 2 MiB rather than per 4 KiB. `bytes` is rounded up to what was taken. nullptr when
+// there is no memory; freed with FreeLargeMemory.
+[[nodiscard]] void* AllocateLargeMemory(std::size_t& bytes);
+void FreeLargeMemory(void* memory);
+
 // Lets the calling thread yield the processor to the process's other threads: background
 // work that must not hold up the window's thread on a busy machine. On Linux the threads it
 // starts from now on inherit that; on Windows they don't. Does nothing where it can't be

@@ -7,6 +7,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -298,6 +300,19 @@ void KeepLargeBlocksApart() {
     // from the heap, where they are reused rather than mapped and unmapped each time.
     (void)::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
 #endif
+}
+
+void* AllocateLargeMemory(std::size_t& bytes) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (bytes < kHugePage) return std::malloc(bytes);
+    bytes = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, bytes);
+    if (memory != nullptr) (void)::madvise(memory, bytes, MADV_HUGEPAGE);  // only a hint
+    return memory;
+}
+
+void FreeLargeMemory(void* memory) {
+    std::free(memory);
 }
 
 void YieldToOtherThreads() {

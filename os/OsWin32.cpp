@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -532,6 +533,15 @@ std::ostream& StandardError() {
 
 void KeepLargeBlocksApart() {
     // The Windows heap serves large blocks from memory of their own already.
+}
+
+void* AllocateLargeMemory(std::size_t& bytes) {
+    // Large pages need a privilege that programs of ordinary users lack.
+    return std::malloc(bytes);
+}
+
+void FreeLargeMemory(void* memory) {
+    std::free(memory);
 }
 
 void YieldToOtherThreads() {

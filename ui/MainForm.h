@@ -132,7 +132,7 @@ class TMainForm : public QMainWindow {
     void Lock(bool working);
     void Pump();
     bool ReadFileListSlice();
-    bool FillListSlice();
+    void FillList();
     void ShowProgress(bool now);
     void ShowListNowAndThen();
     void FinishWork();

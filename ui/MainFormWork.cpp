@@ -1,6 +1,7 @@
 // The main window's long work: the collection of a folder's mail files and the two passes
-// run on a worker thread, while the window's own thread reads the file list beforehand and
-// fills the lists afterwards a slice at a time, so that the event loop keeps turning.
+// run on a worker thread, while the window's own thread reads the file list beforehand a
+// slice at a time and takes the new lines into a list as they come, so that the event loop
+// keeps turning.
 #include "ui/MainFormWork.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ namespace solvane::ui {
 
 namespace {
 
-// The window's thread spends at most about this long on filling or reading a list before it
+// The window's thread spends at most about this long on reading the file list before it
 // lets the event loop turn again.
 constexpr qint64 kSliceMs = 8;
 // How often the window looks for new lines while the worker runs, and how often at the
@@ -30,7 +31,7 @@ constexpr int kIdleMs = 40;
 constexpr qint64 kProgressMs = 100;
 // How often the list being filled shows its new lines meanwhile.
 constexpr qint64 kListPaintMs = 250;
-// Lines handled between two looks at the clock (about a millisecond's worth).
+// Lines read between two looks at the clock.
 constexpr std::size_t kLinesPerLook = 256;
 // The progress bar counts in thousandths, so that any number of files fits its range.
 constexpr int kBarSteps = 1000;
@@ -179,15 +180,14 @@ void TMainForm::Pump() {
     }
     // Every line the worker adds is handed over before it reports that it has finished.
     const bool finished = work.thread.Finished();
-    const bool more = FillListSlice();
+    FillList();
     ShowListNowAndThen();
     ShowProgress(false);
-    if (finished && !more) {
+    if (finished) {
         FinishWork();
         return;
     }
-    const int interval = more ? 0 : kIdleMs;
-    if (pump_->interval() != interval) pump_->start(interval);
+    if (pump_->interval() != kIdleMs) pump_->start(kIdleMs);
 }
 
 // Reads a slice of the file list; true once all of it is read.
@@ -201,26 +201,11 @@ bool TMainForm::ReadFileListSlice() {
     }
 }
 
-// Puts lines from the worker into the list for a slice; false once the worker has none
-// left to hand over.
-bool TMainForm::FillListSlice() {
-    Work& work = *work_;
-    QElapsedTimer slice;
-    slice.start();
-    for (;;) {
-        if (work.backlogNext == work.backlog.size()) {
-            work.backlog = work.shared.lines.Take();
-            work.backlogNext = 0;
-            if (work.backlog.empty()) return false;
-        }
-        const std::size_t end = std::min(work.backlog.size(), work.backlogNext + kLinesPerLook);
-        for (; work.backlogNext < end; ++work.backlogNext) {
-            const std::u16string_view line = work.backlog[work.backlogNext];
-            work.list->Add(QStringView(line.data(), static_cast<qsizetype>(line.size())));
-        }
-        // Out of time: whatever the handover holds meanwhile is for the next slice.
-        if (slice.elapsed() >= kSliceMs) return true;
-    }
+// Puts the lines the worker has handed over meanwhile into the list, as the blocks they
+// came in.
+void TMainForm::FillList() {
+    LineList lines = work_->shared.lines.Take();
+    if (!lines.empty()) work_->list->Add(std::move(lines));
 }
 
 void TMainForm::ShowProgress(bool now) {

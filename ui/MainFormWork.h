@@ -23,8 +23,8 @@ struct TMainForm::Work {
 
     Kind kind;
     WorkShared shared;
-    MemoBox* list = nullptr;  // the list the worker's lines go into
-    QString resultLabelBefore;   // the result label shows the progress meanwhile
+    MemoBox* list = nullptr;    // the list the worker's lines go into
+    QString resultLabelBefore;  // the result label shows the progress meanwhile
     QPointer<QWidget> focusBefore;
     bool stopping = false;
 
@@ -41,10 +41,6 @@ struct TMainForm::Work {
     std::int32_t threshold = 0;
     std::unique_ptr<HandoverHost> host;
     PassCounters counters;
-
-    // Lines taken from the worker and not yet in the list.
-    LineBlock backlog;
-    std::size_t backlogNext = 0;
 
     QElapsedTimer sinceProgress;
     QElapsedTimer sinceListPaint;

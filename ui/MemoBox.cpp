@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace solvane::ui {
 
@@ -70,7 +71,7 @@ std::size_t MemoBox::LineCount() const {
 
 void MemoBox::ForEachLine(const std::function<void(std::u16string_view line)>& use) const {
     if (!editing_) {
-        for (std::size_t i = 0; i < lines_.size(); ++i) use(lines_[i]);
+        lines_.ForEach(use);
         return;
     }
     std::size_t left = EditorLineCount(*editor_);
@@ -100,6 +101,21 @@ void MemoBox::Add(QStringView line) {
     LeaveEditor(/*keepLines=*/true);
     AddSplit(
         {reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size())});
+    if (depth_ == 0) Refresh();
+}
+
+void MemoBox::Add(LineList&& lines) {
+    if (lines.empty()) return;
+    LeaveEditor(/*keepLines=*/true);
+    bool breaks = false;
+    lines.ForEach([&breaks](std::u16string_view line) {
+        breaks = breaks || std::any_of(line.begin(), line.end(), IsBreak);
+    });
+    if (breaks) {
+        lines.ForEach([this](std::u16string_view line) { AddSplit(line); });
+    } else {
+        lines_.Append(std::move(lines));
+    }
     if (depth_ == 0) Refresh();
 }
 
@@ -155,11 +171,11 @@ void MemoBox::Edit() {
     // counts the same lines.
     QString text;
     text.reserve(static_cast<qsizetype>(lines_.characters() + lines_.size() + 1));
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (i > 0) text += u'\n';
-        const std::u16string_view line = lines_[i];
+    bool first = true;
+    lines_.ForEach([&text, &first](std::u16string_view line) {
+        if (!std::exchange(first, false)) text += u'\n';
         text += QStringView(line.data(), static_cast<qsizetype>(line.size()));
-    }
+    });
     if (!lines_.empty() && lines_[lines_.size() - 1].empty()) text += u'\n';
     const int top = verticalScrollBar()->value();
     const int left = horizontalScrollBar()->value();
@@ -193,8 +209,6 @@ void MemoBox::LeaveEditor(bool keepLines) {
     const int top = editor_->verticalScrollBar()->value();
     const int left = editor_->horizontalScrollBar()->value();
     if (keepLines) {
-        lines_.Reserve(EditorLineCount(*editor_),
-                       static_cast<std::size_t>(editor_->document()->characterCount()));
         ForEachLine([this](std::u16string_view line) { lines_.Add(line); });
     }
     editing_ = false;

@@ -45,6 +45,8 @@ class MemoBox : public QAbstractScrollArea {
     void EndUpdate();
     void Clear();
     void Add(QStringView line);
+    // Adds every line of `lines`; lines without line breaks are taken over as they are.
+    void Add(LineList&& lines);
     // Replaces the lines by those of `text`, as when it is pasted over the whole box.
     void SetText(QStringView text);
     // Shows the lines added so far while an update is still open.
@@ -84,7 +86,7 @@ class MemoBox : public QAbstractScrollArea {
     bool EditFor(QEvent* event, QObject* receiver);
 
     QPlainTextEdit* editor_;
-    LineBlock lines_;  // the lines while the editor doesn't hold them
+    LineList lines_;  // the lines while the editor doesn't hold them
     bool editing_ = false;
     bool readOnly_ = false;
     bool takingBack_ = false;

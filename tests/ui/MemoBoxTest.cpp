@@ -79,8 +79,8 @@ TEST_F(MemoBoxTest, TextMakesTheSameLinesSetOrTyped) {
     }
 }
 
-// Adding goes behind the last line, whether the lines are in the editor or not; a line with
-// breaks in it becomes several.
+// Adding goes behind the last line, whether the lines are in the editor or not, and line by
+// line or as a list handed over by the work; a line with breaks in it becomes several.
 TEST_F(MemoBoxTest, AddAppendsBehindTheLastLine) {
     struct Case {
         QString before;
@@ -98,18 +98,67 @@ TEST_F(MemoBoxTest, AddAppendsBehindTheLastLine) {
         {"a\n\n", true, {"x"}, {"a", "", "x"}},
         {"", false, {"x\ny", "z\r\n"}, {"x", "y", "z", ""}},
     };
-    for (const Case& c : cases) {
-        if (c.typed) {
-            Type(c.before);
-        } else {
-            memo.SetText(c.before);
+    for (const bool asList : {false, true}) {
+        for (const Case& c : cases) {
+            if (c.typed) {
+                Type(c.before);
+            } else {
+                memo.SetText(c.before);
+            }
+            memo.BeginUpdate();
+            if (asList) {
+                LineList list;
+                for (const QString& line : c.added) list.Add(line.toStdU16String());
+                memo.Add(std::move(list));
+            } else {
+                for (const QString& line : c.added) memo.Add(line);
+            }
+            memo.EndUpdate();
+            EXPECT_EQ(ReadLines(memo), c.after) << Show(c.before).toStdString() << asList;
+            EXPECT_EQ(memo.Editing(), c.typed && c.added.isEmpty()) << asList;
         }
-        memo.BeginUpdate();
-        for (const QString& line : c.added) memo.Add(line);
-        memo.EndUpdate();
-        EXPECT_EQ(ReadLines(memo), c.after) << Show(c.before).toStdString();
-        EXPECT_EQ(memo.Editing(), c.typed && c.added.isEmpty());
     }
+}
+
+// A long list keeps its lines in chunks; every line is found again, in order, across the
+// chunks it was added in and those taken over from other lists, moved or copied.
+TEST(LineList, FindsEveryLineAcrossItsChunks) {
+    const auto line = [](std::size_t i) {
+        return u"/mail/" + std::u16string(i % 700, u'x') + u"/" +
+               std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+    };
+    LineList list;
+    std::vector<std::u16string> expected;
+    std::size_t next = 0;
+    const auto add = [&](LineList& to, std::size_t count) {
+        for (std::size_t end = next + count; next < end; ++next) {
+            expected.push_back(next % 50 == 0 ? std::u16string() : line(next));
+            to.Add(expected.back());
+        }
+    };
+    add(list, 1500);
+    LineList few;  // one chunk, hardly filled: its lines are copied
+    add(few, 3);
+    list.Append(std::move(few));
+    LineList many;  // full chunks, moved, and a last one copied
+    add(many, 400);
+    list.Append(std::move(many));
+    list.Append(LineList());
+    add(list, 1);
+    const std::u16string longest(3 * LineList::kLargestChunk, u'L');  // more than a chunk holds
+    list.Add(longest);
+    expected.push_back(longest);
+
+    ASSERT_EQ(list.size(), expected.size());
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(list[i], expected[i]) << i;
+        characters += expected[i].size();
+    }
+    EXPECT_EQ(list.characters(), characters);
+    std::vector<std::u16string> seen;
+    list.ForEach([&seen](std::u16string_view l) { seen.emplace_back(l); });
+    EXPECT_EQ(seen, expected);
 }
 
 // Lone surrogates stand for the bytes of names that are not UTF-8; they, and an empty last

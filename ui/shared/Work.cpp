@@ -1,6 +1,10 @@
 #include "ui/shared/Work.h"
 
+#include <algorithm>
+#include <new>
 #include <utility>
+
+#include "os/Os.h"
 
 namespace solvane::ui {
 
@@ -19,17 +23,62 @@ void LineBlock::Reserve(std::size_t lines, std::size_t characters) {
     text_.reserve(characters);
 }
 
+void LineList::Free::operator()(char16_t* text) const {
+    os::FreeLargeMemory(text);
+}
+
+void LineList::AddChunk(std::size_t room) {
+    std::size_t bytes = room * sizeof(char16_t);
+    auto* text = static_cast<char16_t*>(os::AllocateLargeMemory(bytes));
+    if (text == nullptr) throw std::bad_alloc();
+    Chunk& chunk = chunks_.emplace_back();
+    chunk.text.reset(text);
+    chunk.room = bytes / sizeof(char16_t);
+    firsts_.push_back(size_);
+}
+
+void LineList::Add(std::u16string_view line) {
+    if (chunks_.empty() || chunks_.back().room - chunks_.back().used < line.size()) {
+        const std::size_t next =
+            chunks_.empty() ? kFirstChunk : std::min(2 * chunks_.back().room, kLargestChunk);
+        AddChunk(std::max(next, line.size()));
+    }
+    Chunk& chunk = chunks_.back();
+    std::copy(line.begin(), line.end(), chunk.text.get() + chunk.used);
+    chunk.used += line.size();
+    chunk.ends.push_back(chunk.used);
+    ++size_;
+    characters_ += line.size();
+}
+
+void LineList::Append(LineList&& lines) {
+    for (Chunk& chunk : lines.chunks_) {
+        if (chunk.used * 2 < chunk.room) {
+            for (std::size_t i = 0; i < chunk.ends.size(); ++i) Add(chunk.Line(i));
+            continue;
+        }
+        firsts_.push_back(size_);
+        size_ += chunk.ends.size();
+        characters_ += chunk.used;
+        chunks_.push_back(std::move(chunk));
+    }
+    lines.Release();
+}
+
+std::u16string_view LineList::operator[](std::size_t i) const {
+    const auto after = std::upper_bound(firsts_.begin(), firsts_.end(), i);
+    const auto chunk = static_cast<std::size_t>(after - firsts_.begin()) - 1;
+    return chunks_[chunk].Line(i - firsts_[chunk]);
+}
+
 void LineHandover::Add(std::u16string_view line) {
     const std::lock_guard<std::mutex> lock(mutex_);
     lines_.Add(line);
 }
 
-LineBlock LineHandover::Take() {
+LineList LineHandover::Take() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    LineBlock taken = std::exchange(lines_, LineBlock());
-    // About as much again comes until the next call: room for it spares growing by copying.
-    lines_.Reserve(taken.size(), taken.characters());
-    return taken;
+    return std::exchange(lines_, LineList());
 }
 
 void HandoverTarget::Add(std::u16string_view line) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,17 +41,73 @@ class LineBlock {
     std::vector<std::size_t> ends_;
 };
 
+// A long list of lines kept in chunks that never move: the list never grows by copying
+// what it holds, a chunk taken over from another list is moved rather than copied, and the
+// large chunks lie in huge pages, so that a hundred thousand paths come in about as fast as
+// they are found.
+class LineList {
+  public:
+    LineList() = default;
+    LineList(LineList&&) noexcept = default;
+    LineList& operator=(LineList&&) noexcept = default;
+    ~LineList() = default;
+
+    void Add(std::u16string_view line);
+    // Every line of `lines` behind the last one here: its well filled chunks are moved, the
+    // lines of the others copied, so that no more than about half the room is ever unused.
+    void Append(LineList&& lines);
+    [[nodiscard]] std::size_t size() const { return size_; }
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] std::size_t characters() const { return characters_; }
+    // Line `i`, found among the chunks in a few steps.
+    [[nodiscard]] std::u16string_view operator[](std::size_t i) const;
+    // Every line in order, without looking each one up.
+    template <typename Use>
+    void ForEach(Use&& use) const {
+        for (const Chunk& chunk : chunks_) {
+            for (std::size_t i = 0; i < chunk.ends.size(); ++i) use(chunk.Line(i));
+        }
+    }
+    void Release() { *this = LineList(); }
+
+    // Room of the first chunk and of the largest, in characters; each chunk has twice the
+    // room of the one before.
+    static constexpr std::size_t kFirstChunk = 16 * 1024;
+    static constexpr std::size_t kLargestChunk = 1024 * 1024;
+
+  private:
+    struct Free {
+        void operator()(char16_t* text) const;
+    };
+    struct Chunk {
+        std::unique_ptr<char16_t[], Free> text;
+        std::size_t room = 0;
+        std::size_t used = 0;
+        std::vector<std::size_t> ends;  // where each line ends in `text`
+        [[nodiscard]] std::u16string_view Line(std::size_t i) const {
+            const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+            return {text.get() + begin, ends[i] - begin};
+        }
+    };
+    void AddChunk(std::size_t room);
+
+    std::vector<Chunk> chunks_;
+    std::vector<std::size_t> firsts_;  // the number of each chunk's first line
+    std::size_t size_ = 0;
+    std::size_t characters_ = 0;
+};
+
 // Lines on their way from the worker to the window, in the order they were added.
 class LineHandover {
   public:
     // On the worker's thread.
     void Add(std::u16string_view line);
     // On the window's thread: every line added since the last call.
-    [[nodiscard]] LineBlock Take();
+    [[nodiscard]] LineList Take();
 
   private:
     std::mutex mutex_;
-    LineBlock lines_;
+    LineList lines_;
 };
 
 // Called on the worker's thread after each path the collection added and each file a pass

@@ -24,17 +24,34 @@ ui::LineBlock ReadLines(HWND edit) {
     return SplitLines(U16(WindowText(edit)));
 }
 
-void AppendLines(HWND edit, const ui::LineBlock& lines, std::size_t from, std::size_t to) {
-    if (from >= to) return;
+namespace {
+
+// Adds the lines that `forEach` hands over at the end of `edit`, in one change of its text.
+template <typename ForEach>
+void AppendEach(HWND edit, ForEach&& forEach) {
     const int length = GetWindowTextLengthW(edit);
     std::wstring text;
-    for (std::size_t i = from; i < to; ++i) {
-        if (length > 0 || i > from) text += L"\r\n";
-        const std::u16string_view line = lines[i];
+    bool any = false;
+    forEach([&](std::u16string_view line) {
+        if (length > 0 || any) text += L"\r\n";
         text.append(line.begin(), line.end());
-    }
+        any = true;
+    });
+    if (!any) return;
     SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(length), length);
     SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+}  // namespace
+
+void AppendLines(HWND edit, const ui::LineBlock& lines, std::size_t from, std::size_t to) {
+    AppendEach(edit, [&](const auto& use) {
+        for (std::size_t i = from; i < to; ++i) use(lines[i]);
+    });
+}
+
+void AppendLines(HWND edit, const ui::LineList& lines) {
+    AppendEach(edit, [&](const auto& use) { lines.ForEach(use); });
 }
 
 void AppendLine(HWND edit, std::u16string_view line) {

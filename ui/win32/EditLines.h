@@ -22,6 +22,7 @@ namespace solvane::win32 {
 
 // Adds lines [from, to) of `lines` at the end of `edit`, in one change of its text.
 void AppendLines(HWND edit, const ui::LineBlock& lines, std::size_t from, std::size_t to);
+void AppendLines(HWND edit, const ui::LineList& lines);
 void AppendLine(HWND edit, std::u16string_view line);
 
 }  // namespace solvane::win32

@@ -135,8 +135,8 @@ void TMainForm::Pump() {
 // and paints the list now and then.
 void TMainForm::FillList() {
     Work& work = *work_;
-    const ui::LineBlock lines = work.shared.lines.Take();
-    AppendLines(work.list, lines, 0, lines.size());
+    const ui::LineList lines = work.shared.lines.Take();
+    AppendLines(work.list, lines);
     const ULONGLONG now = GetTickCount64();
     if (now - work.lastListPaint >= kListPaintMs) {
         work.lastListPaint = now;
