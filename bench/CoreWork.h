@@ -10,39 +10,27 @@
 
 #include "files/MailFileCollection.h"
 #include "passes/Passes.h"
+#include "ui/shared/Work.h"
 
 namespace solvane::bench {
 
-// A file list as lean as a front end can keep one: the lines in large blocks that are
-// never moved, so that what the collection costs is the collection's own work rather than
-// one allocation per line or copying the list each time it outgrows its buffer. The blocks
-// ask for huge pages: a list of 100 000 paths is some 20 MB, and touching that much fresh
-// memory a 4 KB page at a time costs as much as the whole folder walk.
+// A file list as lean as a front end can keep one: the window's own list of lines, in chunks
+// that are never moved and lie in huge pages, so that what the collection costs is the
+// collection's own work rather than one allocation per line, copying the list each time it
+// outgrows its buffer, or touching some 20 MB of fresh memory a 4 KB page at a time.
 class ListTarget final : public LineTarget {
   public:
     void BeginUpdate() override { ++updates_; }
     void EndUpdate() override { --updates_; }
-    void Clear() override {
-        blocks_.clear();
-        lines_.clear();
-    }
-    void Add(std::u16string_view line) override;
+    void Clear() override { lines_.Release(); }
+    void Add(std::u16string_view line) override { lines_.Add(line); }
 
     [[nodiscard]] std::size_t size() const { return lines_.size(); }
     [[nodiscard]] int openUpdates() const { return updates_; }
-    [[nodiscard]] const std::vector<std::u16string_view>& lines() const { return lines_; }
+    [[nodiscard]] const ui::LineList& lines() const { return lines_; }
 
   private:
-    struct Free {
-        void operator()(char16_t* p) const;
-    };
-    struct Block {
-        std::unique_ptr<char16_t[], Free> chars;
-        std::size_t used = 0;
-        std::size_t capacity = 0;
-    };
-    std::vector<Block> blocks_;
-    std::vector<std::u16string_view> lines_;
+    ui::LineList lines_;
     int updates_ = 0;
 };
 
@@ -73,7 +61,7 @@ class ListHost final : public PassHost {
 
     std::size_t FileLineCount() override { return lines_.size(); }
     void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
-        for (const std::u16string_view line : lines_.lines()) use(line);
+        lines_.lines().ForEach(use);
     }
     std::int32_t Threshold() override { return 0; }
     void ClearResults() override { results_.Clear(); }
