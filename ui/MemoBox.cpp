@@ -231,7 +231,6 @@ void MemoBox::LayOut(QTextLayout& layout, std::u16string_view line) const {
     layout.setText(QStringView(line.data(), static_cast<qsizetype>(line.size())).toString());
     layout.setFont(font());
     layout.setTextOption(editor_->document()->defaultTextOption());
-    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine textLine = layout.createLine();
     if (textLine.isValid()) {

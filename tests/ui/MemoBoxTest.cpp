@@ -259,6 +259,12 @@ TEST_F(MemoBoxTest, DrawsItsLinesAsTheEditorDoes) {
         EXPECT_EQ(editor.verticalScrollBar()->value(), top) << c.name;
         EXPECT_EQ(editor.verticalScrollBar()->maximum(), topMost) << c.name;
         EXPECT_EQ(editor.horizontalScrollBar()->value(), c.left) << c.name;
+        for (const auto& [box, edit] :
+             {std::pair{memo.verticalScrollBar(), editor.verticalScrollBar()},
+              std::pair{memo.horizontalScrollBar(), editor.horizontalScrollBar()}}) {
+            EXPECT_EQ(box->singleStep(), edit->singleStep()) << c.name;
+            EXPECT_EQ(box->pageStep(), edit->pageStep()) << c.name;
+        }
         editor.setReadOnly(true);  // no caret in the picture
         const QImage edited = editor.viewport()->grab().toImage();
         editor.setReadOnly(false);
