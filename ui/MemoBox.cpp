@@ -170,7 +170,8 @@ void MemoBox::Edit() {
     // Joined by line breaks, and one more behind an empty last line, so that the editor
     // counts the same lines.
     QString text;
-    text.reserve(static_cast<qsizetype>(lines_.characters() + lines_.size() + 1));
+    text.reserve(static_cast<qsizetype>(lines_.characters()) +
+                 static_cast<qsizetype>(lines_.size()) + 1);
     bool first = true;
     lines_.ForEach([&text, &first](std::u16string_view line) {
         if (!std::exchange(first, false)) text += u'\n';

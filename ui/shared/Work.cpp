@@ -106,7 +106,7 @@ void WorkerThread::Start(std::function<void()> job, std::function<void()> finish
     Join();
     finished_.store(false);
     failure_ = nullptr;
-    auto run = [this, job = std::move(job), finished] {
+    auto run = [this, job = std::move(job), finished = std::move(finished)] {
         try {
             job();
         } catch (...) {
