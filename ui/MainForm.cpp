@@ -102,24 +102,13 @@ void TMainForm::FinishCollection(Work& work) {
     if (work.label) {
         SetLabelText(*AusgewaehlterOrdnerLabel, ToQString(*work.label));
     }
-    counters_.TotalCount = static_cast<std::int32_t>(TntMemo1->LineCount());
-    if (work.target->Stopped()) {
-        // What was found stays listed and can be checked; nothing claims it is all.
-        SetPassButtonsEnabled(counters_.TotalCount > 0);
-        SetLabelText(*AnzahlEmlDateienLabel,
-                     CollectionStoppedTotalText(static_cast<std::size_t>(counters_.TotalCount)));
-        SetLabelText(*ErgebnisNachDatumsetzenLabel, CollectionStoppedText());
-        return;
-    }
-    SetLabelText(*ErgebnisNachDatumsetzenLabel, QString());
-    if (counters_.TotalCount == 0) {
-        TntMemo1->Add(ToQString(kNoMailFilesText));
-        SetPassButtonsEnabled(false);
-        return;
-    }
-    SetPassButtonsEnabled(true);
-    SetLabelText(*AnzahlEmlDateienLabel,
-                 ToQString(texts::CollectedTotalText(counters_.TotalCount)));
+    const std::size_t found = TntMemo1->LineCount();
+    counters_.TotalCount = static_cast<std::int32_t>(found);
+    const CollectionEnd end = EndOfCollection(found, work.target->Stopped());
+    if (end.addNoMailFilesLine) TntMemo1->Add(ToQString(kNoMailFilesText));
+    SetPassButtonsEnabled(end.passButtonsEnabled);
+    if (end.totalLabel) SetLabelText(*AnzahlEmlDateienLabel, ToQString(*end.totalLabel));
+    SetLabelText(*ErgebnisNachDatumsetzenLabel, ToQString(end.resultLabel));
 }
 
 void TMainForm::UeberpruefenButtonClick() {

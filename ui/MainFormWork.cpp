@@ -214,16 +214,7 @@ void TMainForm::ShowProgress(bool now) {
     work.sinceProgress.restart();
     const std::size_t done = work.shared.done.load(std::memory_order_relaxed);
     const std::size_t total = work.shared.total.load(std::memory_order_relaxed);
-    QString text;
-    if (work.stopping) {
-        text = StoppingText();
-    } else if (work.kind == Work::Kind::Collection) {
-        text = CollectingText(done);
-    } else if (work.kind == Work::Kind::Check) {
-        text = CheckingText(done, total);
-    } else {
-        text = RestoringText(done, total);
-    }
+    const QString text = ToQString(texts::ProgressText(work.kind, work.stopping, done, total));
     if (text != work.progressShown) {
         work.progressShown = text;
         SetLabelText(*ErgebnisNachDatumsetzenLabel, text);

@@ -17,7 +17,7 @@
 namespace solvane::ui {
 
 struct TMainForm::Work {
-    enum class Kind { Collection, Check, Restore };
+    using Kind = WorkKind;
 
     explicit Work(Kind k) : kind(k) {}
 

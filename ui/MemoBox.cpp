@@ -83,25 +83,23 @@ void MemoBox::ForEachLine(const std::function<void(std::u16string_view line)>& u
 
 void MemoBox::EndUpdate() {
     if (depth_ == 0) return;
-    if (--depth_ == 0) Refresh();
+    if (--depth_ == 0) ShowNow();
 }
 
 void MemoBox::Clear() {
     LeaveEditor(/*keepLines=*/false);
     lines_.Release();
-    measuredLines_ = 0;
-    longestMeasured_ = 0;
-    widest_ = 0;
+    ForgetWidths();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
-    if (depth_ == 0) Refresh();
+    if (depth_ == 0) ShowNow();
 }
 
 void MemoBox::Add(QStringView line) {
     LeaveEditor(/*keepLines=*/true);
     AddSplit(
         {reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size())});
-    if (depth_ == 0) Refresh();
+    if (depth_ == 0) ShowNow();
 }
 
 void MemoBox::Add(LineList&& lines) {
@@ -116,7 +114,7 @@ void MemoBox::Add(LineList&& lines) {
     } else {
         lines_.Append(std::move(lines));
     }
-    if (depth_ == 0) Refresh();
+    if (depth_ == 0) ShowNow();
 }
 
 void MemoBox::SetText(QStringView text) {
@@ -143,10 +141,6 @@ void MemoBox::AddSplit(std::u16string_view text) {
         start = i + 1;
     }
     lines_.Add(text.substr(start));
-}
-
-void MemoBox::ShowNow() {
-    Refresh();
 }
 
 void MemoBox::SetReadOnly(bool readOnly) {
@@ -218,10 +212,8 @@ void MemoBox::LeaveEditor(bool keepLines) {
     if (hadFocus) setFocus(Qt::OtherFocusReason);
     editor_->hide();
     editor_->clear();
-    measuredLines_ = 0;
-    longestMeasured_ = 0;
-    widest_ = 0;
-    Refresh();
+    ForgetWidths();
+    ShowNow();
     verticalScrollBar()->setValue(top);
     horizontalScrollBar()->setValue(left);
     takingBack_ = false;
@@ -250,12 +242,16 @@ void MemoBox::Measure() {
     qreal height = line.height();
     if (line.leading() < 0) height += std::ceil(line.leading());
     lineHeight_ = std::max<qreal>(height, 1);
+    ForgetWidths();
+}
+
+void MemoBox::ForgetWidths() {
     measuredLines_ = 0;
     longestMeasured_ = 0;
     widest_ = 0;
 }
 
-void MemoBox::Refresh() {
+void MemoBox::ShowNow() {
     const std::size_t count = lines_.size();
     // As the editor counts: the lines that fit from the bottom up.
     const qreal room = viewport()->height() - margin_ - 1;
@@ -305,14 +301,14 @@ void MemoBox::paintEvent(QPaintEvent*) {
 void MemoBox::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     editor_->setGeometry(rect());
-    if (!editing_) Refresh();
+    if (!editing_) ShowNow();
 }
 
 void MemoBox::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         Measure();
-        if (!editing_) Refresh();
+        if (!editing_) ShowNow();
     }
 }
 

@@ -49,7 +49,7 @@ class MemoBox : public QAbstractScrollArea {
     void Add(LineList&& lines);
     // Replaces the lines by those of `text`, as when it is pasted over the whole box.
     void SetText(QStringView text);
-    // Shows the lines added so far while an update is still open.
+    // Shows the lines added so far, also while an update is still open.
     void ShowNow();
 
     // A read-only box can be scrolled and read, but nobody types into it.
@@ -80,7 +80,7 @@ class MemoBox : public QAbstractScrollArea {
     // Clears and hides the editor; with `keepLines` its lines go back into the buffer.
     void LeaveEditor(bool keepLines);
     void AddSplit(std::u16string_view text);
-    void Refresh();
+    void ForgetWidths();
     void Measure();
     void LayOut(QTextLayout& layout, std::u16string_view line) const;
     bool EditFor(QEvent* event, QObject* receiver);

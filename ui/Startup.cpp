@@ -28,7 +28,8 @@ void PrepareApplication(QApplication& app) {
 }
 
 int RunProgram(QApplication& app) {
-    os::KeepLargeBlocksApart();  // the lists of a large archive grow without being copied
+    // A large list read for a pass, or moved into a list's editor, grows without being copied.
+    os::KeepLargeBlocksApart();
     PrepareApplication(app);
     QtDialogs dialogs;
     TMainForm form(dialogs);

@@ -5,8 +5,25 @@
 #include <utility>
 
 #include "os/Os.h"
+#include "ui/shared/WindowTexts.h"
+#include "ui/shared/WorkTexts.h"
 
 namespace solvane::ui {
+
+CollectionEnd EndOfCollection(std::size_t found, bool stopped) {
+    CollectionEnd end;
+    end.passButtonsEnabled = found > 0;
+    if (stopped) {
+        // What was found stays listed and can be checked; nothing claims it is all.
+        end.totalLabel = texts::CollectionStoppedTotalText(found);
+        end.resultLabel = texts::CollectionStoppedText();
+    } else if (found == 0) {
+        end.addNoMailFilesLine = true;
+    } else {
+        end.totalLabel = texts::CollectedTotalText(static_cast<std::int32_t>(found));
+    }
+    return end;
+}
 
 void LineBlock::Add(std::u16string_view line) {
     text_.append(line);

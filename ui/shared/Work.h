@@ -23,6 +23,19 @@
 
 namespace solvane::ui {
 
+// The long work a window runs on its worker thread.
+enum class WorkKind { Collection, Check, Restore };
+
+// What the window shows once a collection has ended with `found` paths in the file list: a
+// stopped one keeps what it found and says so; one that found nothing says so in the list.
+struct CollectionEnd {
+    bool passButtonsEnabled = false;
+    std::optional<std::u16string> totalLabel;  // the total label stays as it was without one
+    std::u16string resultLabel;
+    bool addNoMailFilesLine = false;  // the file list gets kNoMailFilesText
+};
+[[nodiscard]] CollectionEnd EndOfCollection(std::size_t found, bool stopped);
+
 // Lines kept one after the other in a single buffer: a list of 100 000 paths costs a few
 // allocations, not one per line.
 class LineBlock {

@@ -38,6 +38,19 @@ std::u16string StoppingText() {
     return u"Wird abgebrochen …";
 }
 
+std::u16string ProgressText(WorkKind kind, bool stopping, std::size_t done, std::size_t total) {
+    if (stopping) return StoppingText();
+    switch (kind) {
+        case WorkKind::Collection:
+            return CollectingText(done);
+        case WorkKind::Check:
+            return CheckingText(done, total);
+        case WorkKind::Restore:
+            break;
+    }
+    return RestoringText(done, total);
+}
+
 std::u16string CollectionStoppedTotalText(std::size_t found) {
     return u"Eml-Dateien bis zum Abbruch: " + Decimal(found);
 }

@@ -152,16 +152,7 @@ void TMainForm::ShowProgress(bool now) {
     work.lastProgress = tick;
     const std::size_t done = work.shared.done.load(std::memory_order_relaxed);
     const std::size_t total = work.shared.total.load(std::memory_order_relaxed);
-    std::u16string text;
-    if (work.stopping) {
-        text = texts::StoppingText();
-    } else if (work.kind == Work::Kind::Collection) {
-        text = texts::CollectingText(done);
-    } else if (work.kind == Work::Kind::Check) {
-        text = texts::CheckingText(done, total);
-    } else {
-        text = texts::RestoringText(done, total);
-    }
+    const std::u16string text = texts::ProgressText(work.kind, work.stopping, done, total);
     if (text != work.progressShown) {
         work.progressShown = text;
         SetLabel(ErgebnisNachDatumsetzenLabel, text);
@@ -201,26 +192,19 @@ void TMainForm::FinishWork() {
 // The rest of the folder choice, once the collection has ended.
 void TMainForm::FinishCollection(Work& work) {
     if (work.label) SetLabel(AusgewaehlterOrdnerLabel, *work.label);
-    counters_.TotalCount = static_cast<std::int32_t>(ReadLines(TntMemo1).size());
-    if (work.target->Stopped()) {
-        // What was found stays listed and can be checked; nothing claims it is all.
-        SetPassButtonsEnabled(counters_.TotalCount > 0);
-        SetLabel(AnzahlEmlDateienLabel,
-                 texts::CollectionStoppedTotalText(static_cast<std::size_t>(counters_.TotalCount)));
-        SetLabel(ErgebnisNachDatumsetzenLabel, texts::CollectionStoppedText());
-        return;
+    const std::size_t found = ReadLines(TntMemo1).size();
+    counters_.TotalCount = static_cast<std::int32_t>(found);
+    const bool stopped = work.target->Stopped();
+    const ui::CollectionEnd end = ui::EndOfCollection(found, stopped);
+    if (end.addNoMailFilesLine) AppendLine(TntMemo1, kNoMailFilesText);
+    SetPassButtonsEnabled(end.passButtonsEnabled);
+    if (end.totalLabel) SetLabel(AnzahlEmlDateienLabel, *end.totalLabel);
+    SetLabel(ErgebnisNachDatumsetzenLabel, end.resultLabel);
+    if (!stopped && found > 0) {
+        // The list shows its first lines, not the last one added.
+        SendMessageW(TntMemo1, EM_SETSEL, 0, 0);
+        SendMessageW(TntMemo1, EM_SCROLLCARET, 0, 0);
     }
-    SetLabel(ErgebnisNachDatumsetzenLabel, u"");
-    if (counters_.TotalCount == 0) {
-        AppendLine(TntMemo1, kNoMailFilesText);
-        SetPassButtonsEnabled(false);
-        return;
-    }
-    SetPassButtonsEnabled(true);
-    SetLabel(AnzahlEmlDateienLabel, texts::CollectedTotalText(counters_.TotalCount));
-    // The list shows its first lines, not the last one added.
-    SendMessageW(TntMemo1, EM_SETSEL, 0, 0);
-    SendMessageW(TntMemo1, EM_SCROLLCARET, 0, 0);
 }
 
 void TMainForm::FinishPass(Work& work) {

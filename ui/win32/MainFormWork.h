@@ -14,7 +14,7 @@
 namespace solvane::win32 {
 
 struct TMainForm::Work {
-    enum class Kind { Collection, Check, Restore };
+    using Kind = ui::WorkKind;
 
     explicit Work(Kind k) : kind(k) {}
 
