@@ -64,7 +64,7 @@ int RunCorePass(PassKind kind, const std::string& root, int readers) {
     }());
     PassCounters counters;
     const Timer timer;
-    RunPass(kind, host, counters, readers);
+    RunPass(kind, host, counters, WidenName(root), readers);
     const std::size_t count =
         kind == PassKind::Check
             ? static_cast<std::size_t>(counters.DifferingCount)

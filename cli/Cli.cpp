@@ -11,6 +11,7 @@
 #include "cli/Arguments.h"
 #include "cli/Json.h"
 #include "cli/ProgressMeter.h"
+#include "cli/Summary.h"
 #include "engine/Text.h"
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitOutputFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitNotSet = 3;
 
 constexpr std::string_view kHelp =
     R"(Aufruf:
@@ -38,7 +40,9 @@ Befehle:
   check     Listet die EML-Dateien, deren Änderungsdatum mehr als N Tage nach dem
             Mail-Sende-Datum liegt. Ändert keine Datei.
   restore   Setzt das Änderungsdatum dieser Dateien auf das Mail-Sende-Datum und listet
-            die Dateien, deren Datum aus einer "Date: "-Zeile stammt.
+            die Dateien, deren Datum aus einer "Date: "-Zeile stammt. Geändert werden nur
+            Dateien im angegebenen Ordner: Dateien, zu denen eine Verknüpfung aus dem
+            Ordner hinausführt, werden geprüft, aber nicht geändert.
   explain   Zeigt je Datei eine JSON-Zeile: woher das Datum stammt, wie es lautet und
             wie viele Tage das Änderungsdatum davon abweicht.
 
@@ -52,8 +56,12 @@ Optionen:
   -V, --version   die Version zeigen
 
 check und restore schreiben die Ergebnisliste (ein Pfad je Zeile), danach die
-Gesamtzahl und das Ergebnis. Exit-Status: 0 nach einem Durchlauf, 2 bei falschem
-Aufruf oder einem Ordner, den es nicht gibt.
+Gesamtzahl und das Ergebnis. Was sich nicht setzen ließ, und was beim Durchsuchen
+ausgelassen werden musste, steht mit dem Grund am Ende auf der Fehlerausgabe.
+Exit-Status: 0 nach einem Durchlauf, 1 wenn die Ausgabe sich nicht schreiben ließ,
+2 bei falschem Aufruf, einem Ordner, den es nicht gibt, oder einer Datei, die
+explain nicht findet, 3 wenn restore das Datum abweichender Dateien nicht setzen
+konnte.
 )";
 
 // Lines kept in their UTF-8 form, one after the other in blocks of 1 MiB: 100 000 paths
@@ -104,10 +112,14 @@ class Utf8Lines {
 class PathList : public LineTarget {
   public:
     Utf8Lines lines;
+    LeftOutTally leftOut;
     void BeginUpdate() override {}
     void EndUpdate() override {}
     void Clear() override { lines.clear(); }
     void Add(std::u16string_view line) override { lines.Add(line); }
+    void LeftOut(std::u16string_view /*path*/, LeftOutReason reason) override {
+        leftOut.Add(reason);
+    }
 };
 
 // The window's file list, result list and labels, as lines of text. The results go out as
@@ -153,7 +165,10 @@ class CliHost : public PassHost {
     void SetTotalLabel(std::u16string_view text) override { out_ << NarrowName(text) << '\n'; }
     void SetResultLabel(std::u16string_view text) override { out_ << NarrowName(text) << '\n'; }
     void ShowMessage(std::u16string_view text) override { err_ << NarrowName(text) << '\n'; }
+    void NotSet(std::u16string_view /*path*/, os::SetResult reason) override { notSet.Add(reason); }
     void Progress(std::size_t done, std::size_t total) override { meter_.Update(done, total); }
+
+    NotSetTally notSet;
 
   private:
     Utf8Lines lines_;
@@ -182,6 +197,9 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     }
     const std::string folder = AbsoluteFolder(request.folder, current);
     if (!IsFolder(WidenName(folder))) {
+        if (os::Exists(folder)) {
+            return ReportUsageError(err, "Das ist kein Ordner: " + request.folder);
+        }
         return ReportUsageError(err, "Den Ordner gibt es nicht: " + request.folder);
     }
 
@@ -189,6 +207,7 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     (void)CollectMailFiles(WidenName(folder), kMailFileMask, list, request.recurse, true);
     if (list.lines.empty()) {
         out << NarrowName(kNoMailFilesText) << '\n';
+        err << list.leftOut.Text();
         return kExitOk;
     }
     PassCounters counters;
@@ -197,8 +216,11 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     ProgressMeter meter(err, showProgress);
     CliHost host(std::move(list.lines), request.days, out, err, meter, showProgress);
     RunPass(request.restore ? PassKind::Restore : PassKind::Check, host, counters,
-            request.jobs > 0 ? request.jobs : kDefaultReaders);
-    return kExitOk;
+            WidenName(folder), request.jobs > 0 ? request.jobs : kDefaultReaders);
+    // The list goes out before the words on what went wrong.
+    (void)out.flush();
+    err << list.leftOut.Text() << host.notSet.Text();
+    return host.notSet.Total() > 0 ? kExitNotSet : kExitOk;
 }
 
 std::string_view StrategyName(Strategy strategy) {
@@ -213,9 +235,8 @@ std::string_view StrategyName(Strategy strategy) {
     return "unknown";
 }
 
-std::string ExplainLine(std::string_view file) {
+std::string ExplainLine(std::string_view file, const MailFileReport& report) {
     const std::u16string path = WidenName(file);
-    const MailFileReport report = DescribeMailFile(path);
     std::string line = "{\"path\":" + JsonString(path) + ",\"strategy\":";
     if (report.sendDate) {
         line += '"' + std::string(StrategyName(report.sendDate->strategy)) + '"';
@@ -229,9 +250,25 @@ std::string ExplainLine(std::string_view file) {
     return line + '}';
 }
 
-int RunExplain(const ExplainRequest& request, std::ostream& out) {
-    for (const std::string& file : request.files) out << ExplainLine(file) << '\n';
-    return kExitOk;
+// A path that leads to no regular file still gets its line (file date 0), and is named on
+// `err` once the line is out; the status is then 2.
+int RunExplain(const ExplainRequest& request, std::ostream& out, std::ostream& err) {
+    int status = kExitOk;
+    for (const std::string& file : request.files) {
+        const MailFileReport report = DescribeMailFile(WidenName(file));
+        out << ExplainLine(file, report) << '\n';
+        if (report.found) continue;
+        (void)out.flush();
+        if (IsFolder(WidenName(file))) {
+            err << "solvane-cli: Das ist ein Ordner, keine Datei: " << file << '\n';
+        } else if (os::Exists(file)) {
+            err << "solvane-cli: Das ist keine gewöhnliche Datei: " << file << '\n';
+        } else {
+            err << "solvane-cli: Die Datei gibt es nicht: " << file << '\n';
+        }
+        status = kExitUsage;
+    }
+    return status;
 }
 
 int Dispatch(const Request& request, std::ostream& out, std::ostream& err, bool showProgress) {
@@ -249,7 +286,7 @@ int Dispatch(const Request& request, std::ostream& out, std::ostream& err, bool 
     if (const auto* pass = std::get_if<PassRequest>(&request)) {
         return RunPassCommand(*pass, out, err, showProgress);
     }
-    return RunExplain(std::get<ExplainRequest>(request), out);
+    return RunExplain(std::get<ExplainRequest>(request), out, err);
 }
 
 }  // namespace

@@ -130,9 +130,11 @@ std::optional<os::UtcTime> LastWriteForSetting(DateTimeValue date) {
     return os::UtcTime{LocalSecondsOf(*local) - os::CurrentUtcOffsetSeconds(), 0};
 }
 
-bool SetFileModDate(const os::File& file, DateTimeValue date) {
+os::SetResult SetFileModDate(const os::ChosenFolder& folder, const os::File& file,
+                             const std::string& path, DateTimeValue date) {
     const std::optional<os::UtcTime> time = LastWriteForSetting(date);
-    return time && file.SetLastWrite(*time);
+    if (!time) return os::SetResult::NoPackedForm;
+    return folder.SetLastWrite(file, path, *time);
 }
 
 }  // namespace solvane

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "engine/DateTimeValue.h"
 #include "os/Os.h"
@@ -34,12 +35,15 @@ using PackedFileDate = std::uint32_t;
 // nullopt (no regular file).
 [[nodiscard]] DateTimeValue FileModDateOf(const std::optional<os::UtcTime>& lastWrite);
 
-// Sets the file's last-write time alone to `date` (local time, converted with the offset
-// from UTC in force now). False, and the file unchanged, when the date packs to 0, when the
-// file is not open, when it is read-only (no write permission bit at all, whoever runs the
-// program) or the program may not write it, or when setting fails (on POSIX systems only the
-// file's owner may set its times).
-[[nodiscard]] bool SetFileModDate(const os::File& file, DateTimeValue date);
+// Sets the last-write time alone of `file`, opened from `path`, to `date` (local time,
+// converted with the offset from UTC in force now), when the file lies inside `folder` (see
+// os::ChosenFolder::SetLastWrite). Anything but Set leaves the file unchanged and says why:
+// NoPackedForm when the date packs to 0; else the file is not open, lies outside the
+// folder, is read-only (no write permission bit at all, whoever runs the program), may
+// not be written (on POSIX systems only the file's owner may set its times), or the file
+// system kept another time.
+[[nodiscard]] os::SetResult SetFileModDate(const os::ChosenFolder& folder, const os::File& file,
+                                           const std::string& path, DateTimeValue date);
 
 // The last-write time SetFileModDate stores for `date`; nullopt when the date packs to 0
 // and no time is set.

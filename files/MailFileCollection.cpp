@@ -104,21 +104,35 @@ class Scanner {
     void ScanOnce(const std::string& narrow, const std::u16string& wide) {
         NameList files;
         NameList folders;
-        const auto firstVisit = [this](const os::FolderId& id) {
-            return visited_.insert(id).second;
+        NameList lineBreaks;
+        NameList tooLong;
+        bool refused = false;
+        const auto admit = [&](const os::FolderId& id) {
+            refused = !visited_.insert(id).second;
+            return !refused;
         };
-        const bool listed = os::ListFolder(narrow, firstVisit, [&](const os::FolderEntry& entry) {
+        const bool listed = os::ListFolder(narrow, admit, [&](const os::FolderEntry& entry) {
             if (Stopping()) return;  // the listing runs out; nothing more is kept
-            if (entry.kind == os::EntryKind::Other || HoldsLineBreak(entry.name)) return;
-            if (entry.kind == os::EntryKind::Folder) {
-                if (recurse_) folders.Add(entry.name);
-                return;
+            if (entry.kind == os::EntryKind::Other) return;
+            if (entry.kind == os::EntryKind::Folder ? !recurse_ : !Matches(entry.name)) return;
+            if (HoldsLineBreak(entry.name)) {
+                lineBreaks.Add(entry.name);
+            } else if (os::PathTooLong(narrow, entry.name, entry.kind == os::EntryKind::Folder)) {
+                tooLong.Add(entry.name);
+            } else if (entry.kind == os::EntryKind::Folder) {
+                folders.Add(entry.name);
+            } else {
+                files.Add(entry.name);
             }
-            if (Matches(entry.name)) files.Add(entry.name);
         });
-        if (!listed) return;
+        if (!listed) {
+            if (!refused) LeaveOut(wide.substr(0, wide.size() - 1), LeftOutReason::Unreadable);
+            return;
+        }
         files.Sort();
         AddFiles(files, wide);
+        TellLeftOut(lineBreaks, wide, LeftOutReason::LineBreak);
+        TellLeftOut(tooLong, wide, LeftOutReason::PathTooLong);
         folders.Sort();
         folders.ForEach([&](std::string_view name) {
             if (!Stopping()) ScanSubfolder(narrow, wide, name);
@@ -130,6 +144,19 @@ class Scanner {
     bool Stopping() {
         if (!stopped_) stopped_ = target_.StopRequested();
         return stopped_;
+    }
+
+    void LeaveOut(std::u16string_view path, LeftOutReason reason) {
+        if (!Stopping()) target_.LeftOut(path, reason);
+    }
+
+    void TellLeftOut(NameList& names, const std::u16string& wide, LeftOutReason reason) {
+        names.Sort();
+        names.ForEach([&](std::string_view name) {
+            std::u16string path = wide;
+            AppendWidenedName(path, name);
+            LeaveOut(path, reason);
+        });
     }
 
     bool Matches(std::string_view name) {
@@ -208,7 +235,10 @@ std::optional<std::u16string> CollectMailFiles(std::u16string_view folder, std::
     label += text;
     // Every line would carry the chosen folder's line break and fall apart in the list.
     const std::string narrow = NarrowName(text);
-    if (HoldsLineBreak(narrow)) return label;
+    if (HoldsLineBreak(narrow)) {
+        target.LeftOut(text.substr(0, text.size() - 1), LeftOutReason::LineBreak);
+        return label;
+    }
     Scanner scanner(mask, target, recurse);
     scanner.ScanOnce(narrow, text);
     return label;

@@ -14,6 +14,13 @@ inline constexpr std::u16string_view kMailFileMask = u"*.eml";
 inline constexpr std::u16string_view kNoMailFilesText =
     u"Es befinden sich keine eml-Dateien im angegebenen Ordner!";
 
+// Why the collection left out a mail file or a folder it met.
+enum class LeftOutReason {
+    LineBreak,    // its name holds a line break, which a list of lines can't hold
+    PathTooLong,  // its path is longer than the system takes
+    Unreadable,   // a folder that could not be listed (no permission, gone, a read error)
+};
+
 // The list that receives the paths, one per line. Updates nest: while one is open the
 // owner need not show the list, and ending the last one shows it once.
 class LineTarget {
@@ -28,6 +35,12 @@ class LineTarget {
     // It is asked only while something is left to do: a target that never answered true got
     // the complete list, one that did may have got less. Never true by default.
     virtual bool StopRequested() { return false; }
+    // A mail file or folder the collection had to leave out, with its path as far as it
+    // could be built (a folder's without the trailing separator); within a folder in name
+    // order, after its files. Does nothing by default.
+    virtual void LeftOut(std::u16string_view path, LeftOutReason reason) {
+        (void)path, (void)reason;
+    }
 };
 
 // True when `name` matches `mask`: '*' any run of characters, '?' any one character,
@@ -45,9 +58,11 @@ class LineTarget {
 // Links to folders are followed but each folder (device and inode) is scanned once, so link
 // cycles end (on Windows: volume serial number and file index, so junctions too); a folder reached
 // first through a link is listed under the link's path only. Folders that can't be listed, entries
-// that are neither files nor folders (FIFOs, sockets, devices, dangling links), and names holding a
-// line break (LF, CR, U+2028, U+2029) are passed over silently; when `folder` itself holds one, the
-// label is returned and nothing is listed. Names that are not UTF-8 reach the lines through
+// that are neither files nor folders (FIFOs, sockets, devices, dangling links) are passed over
+// silently. Folders that can't be listed, and mail files and folders whose names hold a line
+// break (LF, CR, U+2028, U+2029) or whose paths are longer than the system takes, are left out
+// and told to LineTarget::LeftOut; when `folder` itself holds a line break, the label is
+// returned and nothing is listed. Names that are not UTF-8 reach the lines through
 // WidenName, so NarrowName of a line gives back the file's own path.
 [[nodiscard]] std::optional<std::u16string> CollectMailFiles(std::u16string_view folder,
                                                              std::u16string_view mask,

@@ -37,9 +37,28 @@ struct UtcTime {
     friend bool operator==(const UtcTime&, const UtcTime&) = default;
 };
 
+// Identity of a file or folder: device (volume serial number) and inode (file index).
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+// How setting a file's last-write time ended: Set, or why the file keeps its date.
+enum class SetResult : std::uint8_t {
+    Set,
+    NoPermission,  // the program may not write the file (or, on POSIX, is not its owner)
+    ReadOnly,      // the file is read-only or immutable, or lies on a read-only file system
+    Outside,       // the file does not lie inside the chosen folder, or a link leads out of it
+    TimeNotKept,   // the system took the call but keeps another time (out of its range, ignored)
+    Vanished,      // the name no longer leads to the file that was read
+    NoPackedForm,  // the date itself can't be stored (decided by the caller, never by the seam)
+    Failed,        // any other failure of the system
+};
+
 // One mail file as a pass meets it: looked up by name, and when that name gives a regular
-// file, opened for reading. What is read, and the time that is set, belong to the file
-// that was opened, however the names change in the meantime. Closed when it goes.
+// file, opened for reading. What is read belongs to the file that was opened, however the
+// names change in the meantime. Closed when it goes.
 class File {
   public:
     File() = default;
@@ -47,6 +66,8 @@ class File {
         : handle_(std::exchange(other.handle_, kNone)),
           size_(other.size_),
           readOnly_(other.readOnly_),
+          outOfHandles_(other.outOfHandles_),
+          id_(other.id_),
           lastWrite_(std::exchange(other.lastWrite_, std::nullopt)) {}
     File& operator=(File&& other) noexcept {
         if (this != &other) {
@@ -54,6 +75,8 @@ class File {
             handle_ = std::exchange(other.handle_, kNone);
             size_ = other.size_;
             readOnly_ = other.readOnly_;
+            outOfHandles_ = other.outOfHandles_;
+            id_ = other.id_;
             lastWrite_ = std::exchange(other.lastWrite_, std::nullopt);
         }
         return *this;
@@ -67,19 +90,19 @@ class File {
     // another program without sharing).
     [[nodiscard]] std::optional<UtcTime> LastWrite() const { return lastWrite_; }
 
+    // True when the file was found but could not be opened because the process (or the
+    // system) had no descriptor or handle left: opening it again once others are closed
+    // may succeed.
+    [[nodiscard]] bool OutOfHandles() const { return outOfHandles_; }
+
     // Fills `buffer` from the file's first byte on: until it is full, the file ends, a read
     // fails, or after `maxReads` reads. Returns the number of bytes read; 0 when the file
     // is not open.
     [[nodiscard]] std::size_t Read(std::span<char> buffer, int maxReads) const;
 
-    // Sets the last-write time alone: content, size, permissions and the other times stay.
-    // False, with the file unchanged, when it is not open, when it is read-only (POSIX: no
-    // write permission bit at all, whoever runs the program), when the program may not
-    // write it, or when setting fails.
-    [[nodiscard]] bool SetLastWrite(UtcTime time) const;
-
   private:
     friend class FileOpener;
+    friend class ChosenFolder;
     static constexpr std::intptr_t kNone = -1;
     // Closes the descriptor or handle, if any; each platform's own call.
     void Close() noexcept;
@@ -87,6 +110,8 @@ class File {
     std::intptr_t handle_ = kNone;  // descriptor or handle of the open file
     std::uint64_t size_ = 0;        // as the open found it
     bool readOnly_ = false;
+    bool outOfHandles_ = false;
+    FileId id_;  // of the open file
     std::optional<UtcTime> lastWrite_;
 };
 
@@ -100,16 +125,58 @@ class FileOpener {
     FileOpener(const FileOpener&) = delete;
     FileOpener& operator=(const FileOpener&) = delete;
 
-    // Looks `path` up (links followed) and opens it for reading when it names a regular
-    // file. Anything else (FIFO, socket, device, folder, nothing) is never opened, so it
-    // can't hang or otherwise affect the program. A path that is empty or holds a NUL
-    // names no file. Leaves the file's access time alone where the system allows it.
+    // Looks `path` up (links followed, also links that lead out of any folder: a file is
+    // read wherever it lies) and opens it for reading when it names a regular file.
+    // Anything else (FIFO, socket, device, folder, nothing) is never opened, so it can't
+    // hang or otherwise affect the program. A path that is empty or holds a NUL names no
+    // file. Leaves the file's access time alone where the system allows it (on Linux only
+    // for the file's owner and root).
     [[nodiscard]] File Open(const std::string& path);
 
   private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// The folder the user chose, the one place where a pass changes anything. Opened once, at
+// the start of a pass; then every date is set on a file looked up anew inside it at the
+// moment of setting, so that no link laid before or swapped in while the pass runs leads
+// the change to a file elsewhere. Links that stay inside the folder still lead to their
+// files. One folder serves one thread.
+class ChosenFolder {
+  public:
+    // `path`: the folder as the lines of the file list begin, with or without the trailing
+    // separator; links in it are followed once, now. An empty path chooses no folder, and
+    // nothing lies inside it.
+    explicit ChosenFolder(const std::string& path);
+    ~ChosenFolder();
+    ChosenFolder(const ChosenFolder&) = delete;
+    ChosenFolder& operator=(const ChosenFolder&) = delete;
+
+    // Sets the last-write time alone of `file`, which FileOpener opened from `path`: only
+    // when the file lies inside this folder at this moment, and is still the one that was
+    // read (POSIX: `path` is looked up again below the folder, links that stay inside
+    // followed; Windows: the open handle's final path, junctions and links resolved).
+    // Content, size, permissions and the other times stay. The time is read back from the
+    // same descriptor or handle afterwards: a file system that keeps another time counts
+    // as not set. A read-only file (POSIX: no write permission bit at all, whoever runs the
+    // program) is not set.
+    [[nodiscard]] SetResult SetLastWrite(const File& file, const std::string& path,
+                                         UtcTime time) const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// How many more files the process may open at this moment: its limit (RLIMIT_NOFILE on
+// POSIX) less the descriptors open now. Where there is no such limit worth the name
+// (Windows handles), a large number.
+[[nodiscard]] std::size_t SpareHandles();
+
+// True when the path of the entry `name` in the folder `folder` (which ends in the
+// separator), with a separator behind it for a folder, is longer than the system takes.
+[[nodiscard]] bool PathTooLong(std::string_view folder, std::string_view name, bool isFolder);
 
 // The offset of local time from UTC, in seconds, in force at the moment of the call
 // (daylight saving time included when it is in force now).
@@ -123,11 +190,7 @@ struct FolderEntry {
 };
 
 // Identity of a folder, to scan each one at most once however links lead back to it.
-struct FolderId {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    friend bool operator==(const FolderId&, const FolderId&) = default;
-};
+using FolderId = FileId;
 
 // Lists the entries of the folder at `path` ("." and ".." left out) in the order the file
 // system delivers them. First hands the identity of the opened folder to `admit`, which may
@@ -139,6 +202,9 @@ struct FolderId {
 
 // True when `path` names an existing folder (links followed).
 [[nodiscard]] bool IsFolder(const std::string& path);
+
+// True when `path` names anything that exists (links followed: a dangling link does not).
+[[nodiscard]] bool Exists(const std::string& path);
 
 // The process's current working folder; empty when it can't be had.
 [[nodiscard]] std::string CurrentFolder();

@@ -7,18 +7,23 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <linux/openat2.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "os/Os.h"
@@ -68,8 +73,12 @@ bool IsReadOnly(const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-FolderId IdOf(const struct stat& st) {
-    return FolderId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+FileId IdOf(const struct stat& st) {
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool OutOfDescriptors(int error) {
+    return error == EMFILE || error == ENFILE;
 }
 
 EntryKind KindOf(mode_t mode) {
@@ -78,14 +87,14 @@ EntryKind KindOf(mode_t mode) {
     return EntryKind::Other;
 }
 
-int Descriptor(std::intptr_t handle) {
+int DescriptorOf(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
 }  // namespace
 
 void File::Close() noexcept {
-    if (handle_ != kNone) ::close(Descriptor(handle_));
+    if (handle_ != kNone) ::close(DescriptorOf(handle_));
     handle_ = kNone;
 }
 
@@ -97,7 +106,7 @@ std::size_t File::Read(std::span<char> buffer, int maxReads) const {
     std::size_t filled = 0;
     int reads = 0;
     while (reads < maxReads && filled < buffer.size() && (size_ == 0 || filled < size_)) {
-        const ssize_t n = ::pread(Descriptor(handle_), buffer.data() + filled,
+        const ssize_t n = ::pread(DescriptorOf(handle_), buffer.data() + filled,
                                   buffer.size() - filled, static_cast<off_t>(filled));
         if (n < 0 && errno == EINTR) continue;  // a signal is no read; try again
         if (n <= 0) break;
@@ -105,21 +114,6 @@ std::size_t File::Read(std::span<char> buffer, int maxReads) const {
         ++reads;
     }
     return filled;
-}
-
-bool File::SetLastWrite(UtcTime time) const {
-    if (handle_ < 0 || readOnly_) return false;
-    if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return false;
-    const int fd = Descriptor(handle_);
-    // The file is open for reading only. Setting a time is allowed to the file's owner
-    // whatever the descriptor, so the write access an open for writing would demand is
-    // asked for on its own, on this very file, at this moment.
-    if (::faccessat(fd, "", W_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) return false;
-    const struct timespec times[2] = {
-        {0, UTIME_OMIT},
-        {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)},
-    };
-    return ::futimens(fd, times) == 0;
 }
 
 struct FileOpener::State {
@@ -176,7 +170,10 @@ File FileOpener::Open(const std::string& path) {
     if (!StatAt(at, st) || !S_ISREG(st.st_mode)) return file;
     file.lastWrite_ = LastWriteOf(st);
     const int fd = OpenForReading(at);
-    if (fd < 0) return file;
+    if (fd < 0) {
+        file.outOfHandles_ = OutOfDescriptors(errno);
+        return file;
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return file;
@@ -184,7 +181,274 @@ File FileOpener::Open(const std::string& path) {
     file.handle_ = fd;
     file.size_ = static_cast<std::uint64_t>(st.st_size);
     file.readOnly_ = IsReadOnly(st);
+    file.id_ = IdOf(st);
     return file;
+}
+namespace {
+
+// A descriptor closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    [[nodiscard]] int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Runs `open` until it gives a descriptor or fails for another reason than a lack of
+// descriptors: others are closed meanwhile (the readers of a pass close theirs as the pass
+// takes their files). Waits a little longer each time, some ten seconds in all; then the
+// failure stands.
+template <typename Open>
+int OpenWhenDescriptorsAreFree(Open open) {
+    std::chrono::milliseconds wait{1};
+    for (int tries = 0;; ++tries) {
+        const int fd = open();
+        if (fd >= 0 || !OutOfDescriptors(errno) || tries == 100) return fd;
+        std::this_thread::sleep_for(wait);
+        wait = std::min(wait * 2, std::chrono::milliseconds{100});
+    }
+}
+
+// The flags of the open that sets a date: as for reading, so that a FIFO swapped in can't
+// make it hang. The descriptor is used for fstat and futimens alone.
+constexpr int kSettingFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+
+// Opens `inside` below `folder` without following a link at all and without "..": each
+// folder on the way with O_NOFOLLOW, the file too. For kernels without openat2, where
+// links inside the folder can't be told from links leading out: every link counts as one
+// leading out (ELOOP). -1 with errno set on failure.
+int WalkBelow(int folder, std::string_view inside) {
+    int at = folder;
+    std::unique_ptr<Descriptor> current;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = inside.find('/', start);
+        const bool last = slash == std::string_view::npos;
+        const std::string name(inside.substr(start, last ? std::string_view::npos : slash - start));
+        start = slash + 1;
+        if (!last && (name.empty() || name == ".")) continue;
+        if (name == "..") {
+            errno = EXDEV;
+            return -1;
+        }
+        if (last) {
+            if (name.empty() || name == ".") {
+                errno = EISDIR;
+                return -1;
+            }
+            return ::openat(at, name.c_str(), kSettingFlags | O_NOFOLLOW);
+        }
+        auto next = std::make_unique<Descriptor>(
+            ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (next->get() < 0) return -1;
+        struct stat st {};
+        if (::fstat(next->get(), &st) != 0) return -1;
+        if (!S_ISDIR(st.st_mode)) {
+            errno = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
+            return -1;
+        }
+        current = std::move(next);
+        at = current->get();
+    }
+}
+
+int OpenBeneath(int folder, const char* inside);
+
+// The path the kernel keeps for an open descriptor: where the file it was opened by lies
+// now. Empty when it can't be had (no /proc).
+std::string KernelPathOf(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
+// Opens `inside` relative to `folder` with every link followed, absolute ones too, and keeps
+// the descriptor only when the file it leads to lies below the folder: a link that leaves
+// the folder and comes back into it (an absolute link to a file inside) leads to its file,
+// any other is refused (EXDEV). Where the kernel keeps no paths, every such link is refused.
+int OpenFollowingLinksBelow(int folder, const char* inside) {
+    const int fd = ::openat(folder, inside, kSettingFlags);
+    if (fd < 0) return -1;
+    std::string root = KernelPathOf(folder);
+    const std::string file = KernelPathOf(fd);
+    if (!root.empty() && root.back() != '/') root += '/';
+    if (root.empty() || file.size() <= root.size() || !file.starts_with(root)) {
+        ::close(fd);
+        errno = EXDEV;
+        return -1;
+    }
+    return fd;
+}
+
+// Opens `inside` below `folder`: every name on the way, links included, is resolved within
+// the folder, so that ".." or a link leading out fails (EXDEV, ELOOP) rather than leave it.
+// The kernel refuses absolute links even where they lead back inside; those are followed
+// and the file's place checked afterwards. -1 with errno set on failure.
+int OpenBelow(int folder, const char* inside) {
+    const int fd = OpenBeneath(folder, inside);
+    if (fd >= 0 || (errno != EXDEV && errno != ELOOP)) return fd;
+    return OpenFollowingLinksBelow(folder, inside);
+}
+
+// Opens `inside` with the kernel's own look-up beneath `folder` (openat2), or a walk where
+// the kernel has none. -1 with errno set on failure.
+int OpenBeneath(int folder, const char* inside) {
+    static std::atomic<bool> noOpenat2{false};
+    if (!noOpenat2.load(std::memory_order_relaxed)) {
+        open_how how{};
+        how.flags = kSettingFlags;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        // EAGAIN: a rename elsewhere raced the look-up of a ".."; the kernel asks to retry.
+        for (int tries = 0; tries < 16; ++tries) {
+            const long fd = ::syscall(SYS_openat2, folder, inside, &how, sizeof how);
+            if (fd >= 0) return static_cast<int>(fd);
+            if (errno != EAGAIN) break;
+        }
+        if (errno != ENOSYS) return -1;
+        noOpenat2.store(true, std::memory_order_relaxed);
+    }
+    return WalkBelow(folder, inside);
+}
+
+SetResult ResultOfOpening(int error) {
+    switch (error) {
+        case EXDEV:
+        case ELOOP:
+        case EAGAIN:
+            return SetResult::Outside;
+        case ENOENT:
+        case ENOTDIR:
+            return SetResult::Vanished;
+        case EACCES:
+        case EPERM:
+            return SetResult::NoPermission;
+        default:
+            return SetResult::Failed;
+    }
+}
+
+// What keeps a program from writing the file, as faccessat says it: EPERM for an immutable
+// file, EROFS for a read-only file system.
+SetResult ResultOfWriteCheck(int error) {
+    switch (error) {
+        case EROFS:
+        case EPERM:
+        case ETXTBSY:
+            return SetResult::ReadOnly;
+        case EACCES:
+            return SetResult::NoPermission;
+        default:
+            return SetResult::Failed;
+    }
+}
+
+// Setting a time is allowed to the file's owner alone (and root): EPERM for others.
+SetResult ResultOfSetting(int error) {
+    switch (error) {
+        case EROFS:
+            return SetResult::ReadOnly;
+        case EPERM:
+        case EACCES:
+            return SetResult::NoPermission;
+        default:
+            return SetResult::Failed;
+    }
+}
+
+}  // namespace
+
+struct ChosenFolder::State {
+    std::string prefix;                       // the folder with its trailing "/"
+    int folder = -1;                          // the folder, opened (O_PATH) when the pass started
+    SetResult unusable = SetResult::Outside;  // why nothing can be set when `folder` is -1
+
+    ~State() {
+        if (folder >= 0) ::close(folder);
+    }
+};
+
+ChosenFolder::ChosenFolder(const std::string& path) : state_(std::make_unique<State>()) {
+    if (Unusable(path)) return;
+    state_->prefix = path;
+    if (path.back() != '/') state_->prefix += '/';
+    state_->folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (state_->folder < 0) state_->unusable = ResultOfOpening(errno);
+}
+
+ChosenFolder::~ChosenFolder() = default;
+
+SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
+                                     UtcTime time) const {
+    if (!file.lastWrite_) return SetResult::Vanished;
+    if (file.handle_ == File::kNone) return SetResult::NoPermission;
+    if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return SetResult::Failed;
+    if (state_->folder < 0) return state_->unusable;
+    // The path as the list gives it must begin with the folder; the rest is looked up below
+    // the folder's own descriptor, whatever its path leads to by now.
+    if (Unusable(path) || !path.starts_with(state_->prefix) ||
+        path.size() == state_->prefix.size()) {
+        return SetResult::Outside;
+    }
+    const char* inside = path.c_str() + state_->prefix.size();
+    const Descriptor fd(
+        OpenWhenDescriptorsAreFree([&] { return OpenBelow(state_->folder, inside); }));
+    if (fd.get() < 0) return ResultOfOpening(errno);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return SetResult::Failed;
+    // Another file under the name (swapped in since it was read) gets nothing: its date
+    // was not read from its own header.
+    if (!S_ISREG(st.st_mode) || IdOf(st) != file.id_) return SetResult::Vanished;
+    if (IsReadOnly(st)) return SetResult::ReadOnly;
+    // The descriptor is open for reading only. Setting a time is allowed to the file's
+    // owner whatever the descriptor, so the write access an open for writing would demand
+    // is asked for on its own, on this very file, at this moment.
+    if (::faccessat(fd.get(), "", W_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
+        return ResultOfWriteCheck(errno);
+    }
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)},
+    };
+    if (::futimens(fd.get(), times) != 0) return ResultOfSetting(errno);
+    // A file system may take the call and keep another time: one that can't hold the year,
+    // or one that ignores the change. Only the time read back counts.
+    if (::fstat(fd.get(), &st) != 0) return SetResult::Failed;
+    return LastWriteOf(st) == time ? SetResult::Set : SetResult::TimeNotKept;
+}
+
+std::size_t SpareHandles() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return static_cast<std::size_t>(INT_MAX);
+    }
+    // The open descriptors, counted in /proc (the listing's own left out); without /proc,
+    // the lowest free descriptor is a guess from below, so a margin is assumed.
+    std::size_t open = 64;
+    if (DIR* fds = ::opendir("/proc/self/fd")) {
+        open = 0;
+        while (const dirent* entry = ::readdir(fds)) {
+            if (entry->d_name[0] != '.') ++open;
+        }
+        ::closedir(fds);
+        if (open > 0) --open;
+    }
+    const auto most = static_cast<std::size_t>(limit.rlim_cur);
+    return most > open ? most - open : 0;
+}
+
+bool PathTooLong(std::string_view folder, std::string_view name, bool isFolder) {
+    // PATH_MAX counts the closing NUL.
+    return folder.size() + name.size() + (isFolder ? 1 : 0) >= PATH_MAX;
 }
 
 std::int64_t CurrentUtcOffsetSeconds() {
@@ -234,6 +498,11 @@ bool ListFolder(const std::string& path, const std::function<bool(const FolderId
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return StatPath(path, st);
 }
 
 std::string CurrentFolder() {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -237,6 +238,44 @@ std::optional<FolderId> IdentifyFolder(const std::wstring& path) {
                     (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// The path the system gives for an open handle, junctions and links resolved, in the long
+// form ("\\?\C:\..."). Nothing when it can't be had.
+std::optional<std::wstring> FinalPathOf(HANDLE handle) {
+    constexpr DWORD kForm = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    const DWORD needed = ::GetFinalPathNameByHandleW(handle, nullptr, 0, kForm);
+    if (needed == 0) return std::nullopt;
+    std::wstring path(needed, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), needed, kForm);
+    if (length == 0 || length >= needed) return std::nullopt;
+    path.resize(length);
+    return path;
+}
+
+// True when `path` lies below `folder` (which ends in "\"), letters compared without regard
+// to case, as the file system compares names.
+bool LiesBelow(std::wstring_view path, std::wstring_view folder) {
+    if (path.size() <= folder.size() || folder.size() > static_cast<std::size_t>(INT_MAX)) {
+        return false;
+    }
+    const int length = static_cast<int>(folder.size());
+    return ::CompareStringOrdinal(path.data(), length, folder.data(), length, TRUE) == CSTR_EQUAL;
+}
+
+SetResult ResultOfError(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_PRIVILEGE_NOT_HELD:
+            return SetResult::NoPermission;
+        case ERROR_WRITE_PROTECT:
+            return SetResult::ReadOnly;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return SetResult::Vanished;
+        default:
+            return SetResult::Failed;
+    }
+}
+
 EntryKind KindOf(const std::wstring& folder, const WIN32_FIND_DATAW& entry) {
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Folder;
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) return EntryKind::Other;
@@ -377,21 +416,6 @@ std::size_t File::Read(std::span<char> buffer, int maxReads) const {
     return filled;
 }
 
-bool File::SetLastWrite(UtcTime time) const {
-    if (handle_ == -1 || readOnly_) return false;
-    const std::optional<FILETIME> lastWrite = FileTimeOf(time);
-    if (!lastWrite) return false;
-    // The read-only attribute as it is at this moment: set since the open, it still keeps
-    // the file as it is. (The handle's attribute access would allow the change.)
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(HandleOf(handle_), &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        return false;
-    }
-    // Creation and last-access times are left out, so they stay.
-    return ::SetFileTime(HandleOf(handle_), nullptr, nullptr, &*lastWrite) != FALSE;
-}
-
 struct FileOpener::State {};
 
 FileOpener::FileOpener() : state_(std::make_unique<State>()) {}
@@ -419,6 +443,10 @@ File FileOpener::Open(const std::string& path) {
         opened = ::CreateFileW(wide->c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     }
+    if (opened == INVALID_HANDLE_VALUE) {
+        file.outOfHandles_ = ::GetLastError() == ERROR_TOO_MANY_OPEN_FILES;
+        return file;
+    }
     Handle handle(opened);
     // The path is a drive or share path (SystemPath), where only files and folders live, so
     // the handle is a file's unless a folder was swapped in. (GetFileType would tell too,
@@ -436,8 +464,80 @@ File FileOpener::Open(const std::string& path) {
     (void)::SetFileTime(handle.get(), nullptr, &keepAccessTime, nullptr);
     file.size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     file.readOnly_ = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    file.id_ = FileId{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
     file.handle_ = reinterpret_cast<std::intptr_t>(handle.release());  // NOLINT
     return file;
+}
+
+struct ChosenFolder::State {
+    std::wstring finalPath;  // where the folder lay when the pass started, ending in "\"
+    SetResult unusable = SetResult::Outside;  // why nothing can be set when finalPath is empty
+};
+
+ChosenFolder::ChosenFolder(const std::string& path) : state_(std::make_unique<State>()) {
+    const std::optional<std::wstring> wide = SystemPath(path);
+    if (!wide) return;
+    const Handle folder = OpenForAttributes(WithoutTrailingSeparator(*wide));
+    if (!folder.valid()) {
+        state_->unusable = ResultOfError(::GetLastError());
+        return;
+    }
+    std::optional<std::wstring> final = FinalPathOf(folder.get());
+    if (!final) {
+        state_->unusable = SetResult::Failed;
+        return;
+    }
+    if (final->back() != L'\\') *final += L'\\';
+    state_->finalPath = std::move(*final);
+}
+
+ChosenFolder::~ChosenFolder() = default;
+
+SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
+                                     UtcTime time) const {
+    (void)path;  // the open handle says where the file lies
+    if (!file.lastWrite_) return SetResult::Vanished;
+    if (file.handle_ == File::kNone) return SetResult::NoPermission;
+    const std::optional<FILETIME> lastWrite = FileTimeOf(time);
+    if (!lastWrite) return SetResult::Failed;
+    if (state_->finalPath.empty()) return state_->unusable;
+    const HANDLE handle = HandleOf(file.handle_);
+    // The file is held open without sharing, so nobody moves it meanwhile; where it lies,
+    // junctions and links resolved, is where it lies at this moment.
+    const std::optional<std::wstring> final = FinalPathOf(handle);
+    if (!final) return ResultOfError(::GetLastError());
+    if (!LiesBelow(*final, state_->finalPath)) return SetResult::Outside;
+    // The read-only attribute as it is at this moment: set since the open, it still keeps
+    // the file as it is. (The handle's attribute access would allow the change.)
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) return ResultOfError(::GetLastError());
+    if (file.readOnly_ || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return SetResult::ReadOnly;
+    }
+    // Creation and last-access times are left out, so they stay.
+    if (!::SetFileTime(handle, nullptr, nullptr, &*lastWrite)) {
+        return ResultOfError(::GetLastError());
+    }
+    // A file system may take the call and keep another time; only the time read back counts.
+    FILETIME back;
+    if (!::GetFileTime(handle, nullptr, nullptr, &back)) return ResultOfError(::GetLastError());
+    return TicksOf(back) == TicksOf(*lastWrite) ? SetResult::Set : SetResult::TimeNotKept;
+}
+
+std::size_t SpareHandles() {
+    // Windows gives a process millions of handles; the C library's limit on descriptors
+    // plays no part, since the files are opened as handles.
+    return std::size_t{1} << 20;
+}
+
+bool PathTooLong(std::string_view folder, std::string_view name, bool isFolder) {
+    // The long form ("\\?\UNC\" at most in front) holds 32 767 characters with its NUL;
+    // a UTF-8 path has no fewer bytes than its UTF-16 form has characters.
+    constexpr std::size_t kMost = 32'767 - 8 - 1;
+    const std::size_t separator = isFolder ? 1 : 0;
+    if (folder.size() + name.size() + separator <= kMost) return false;
+    return Widen(folder).size() + Widen(name).size() + separator > kMost;
 }
 
 std::int64_t CurrentUtcOffsetSeconds() {
@@ -479,6 +579,11 @@ bool ListFolder(const std::string& path, const std::function<bool(const FolderId
 bool IsFolder(const std::string& path) {
     const std::optional<std::wstring> wide = SystemPath(path);
     return wide && IdentifyFolder(*wide).has_value();
+}
+
+bool Exists(const std::string& path) {
+    const std::optional<std::wstring> wide = SystemPath(path);
+    return wide && LookUp(*wide).has_value();
 }
 
 std::string CurrentFolder() {

@@ -17,12 +17,18 @@ std::u16string Decimal(std::int64_t n) {
     return FromAscii(std::to_string(n));
 }
 
+// Descriptors a pass leaves to the rest of the program, and the fewest worth sharing among
+// readers (a reader's folder, a file in flight).
+constexpr std::size_t kHandlesKeptFree = 16;
+constexpr std::size_t kFewestForReaders = 8;
+
 // What the engine finds out about a mail file that `file` holds open (or that the look-up
 // found not to be one), whose excerpt is `excerpt`. The Received fallback reads the same
 // open file again into `again`, whatever its name names by then.
 MailFileReport DescribeOpenMail(const os::File& file, std::string_view excerpt,
                                 ExcerptBuffer& again) {
     MailFileReport report;
+    report.found = file.LastWrite().has_value();
     report.fileDate = GetFileModDate(file);
     const ExcerptRereader reread = [&file, &again] {
         return Textdatei_AnfangsTeil_Einlesen(file, again);
@@ -38,7 +44,7 @@ MailFileReport DescribeOpenMail(const os::File& file, std::string_view excerpt,
 // A differing file: what the pass does with it depends on where its date text came from.
 void HandleDifferingFile(std::u16string_view path, const os::File& file, PassKind pass,
                          const SendDateText& sendDate, DateTimeValue mailDate, PassHost& host,
-                         PassCounters& counters) {
+                         PassCounters& counters, const os::ChosenFolder& folder) {
     ++counters.DifferingCount;
     if (pass == PassKind::Check) {
         host.AddResult(path);
@@ -46,7 +52,11 @@ void HandleDifferingFile(std::u16string_view path, const os::File& file, PassKin
     }
     // Only files dated from a "Date: " header are listed, whether or not setting succeeds.
     if (sendDate.strategy == Strategy::Date) host.AddResult(path);
-    if (!SetFileModDate(file, mailDate)) return;
+    const os::SetResult result = SetFileModDate(folder, file, NarrowName(path), mailDate);
+    if (result != os::SetResult::Set) {
+        host.NotSet(path, result);
+        return;
+    }
     if (sendDate.strategy == Strategy::ReceivedFallback) {
         ++counters.SetCountFallback;
     } else {
@@ -57,8 +67,12 @@ void HandleDifferingFile(std::u16string_view path, const os::File& file, PassKin
 // One pass's work on the files of its list, each read already, in list order.
 class Evaluation {
   public:
-    Evaluation(PassKind pass, PassHost& host, PassCounters& counters)
-        : pass_(pass), host_(host), counters_(counters), total_(host.FileLineCount()) {}
+    Evaluation(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder)
+        : pass_(pass),
+          host_(host),
+          counters_(counters),
+          total_(host.FileLineCount()),
+          folder_(pass == PassKind::Restore ? NarrowName(folder) : std::string()) {}
 
     [[nodiscard]] std::size_t total() const { return total_; }
     [[nodiscard]] std::size_t done() const { return done_; }
@@ -74,7 +88,7 @@ class Evaluation {
         // for every file, at the moment its difference is known.
         if (report.days && Differs(*report.days, host_.Threshold())) {
             HandleDifferingFile(path, file, pass_, *report.sendDate, *report.mailDate, host_,
-                                counters_);
+                                counters_, folder_);
         }
         host_.Progress(++done_, total_);
         // A stop asked for after the last file changes nothing: the pass is done.
@@ -86,6 +100,7 @@ class Evaluation {
     PassHost& host_;
     PassCounters& counters_;
     std::size_t total_;
+    os::ChosenFolder folder_;  // where the restore pass may set dates
     std::size_t done_ = 0;
     bool stopped_ = false;
     ExcerptBuffer again_;  // the Received fallback's second read
@@ -99,15 +114,16 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     host.ForEachFileLine([&](std::u16string_view line) {
         if (evaluate.stopped()) return;
         NarrowNameInto(narrow, line);
-        const os::File file = opener.Open(narrow);
+        const os::File file = OpenWhenHandlesAreFree(opener, narrow, nullptr);
         evaluate(line, file, Textdatei_AnfangsTeil_Einlesen(file, first));
     });
 }
 
-// The same with `readers` threads reading the files ahead of the evaluation. After a stop
-// nothing more is queued, and the files read ahead are closed unused when `ahead` ends.
-void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers) {
-    ReadAhead ahead(readers);
+// The same with `readers` threads reading the files ahead of the evaluation, keeping at
+// most `mostOpen` files open. After a stop nothing more is queued, and the files read ahead
+// are closed unused when `ahead` ends.
+void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::size_t mostOpen) {
+    ReadAhead ahead(readers, mostOpen);
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
         evaluate(mail.path, mail.file, mail.excerpt);
     };
@@ -154,13 +170,14 @@ MailFileReport DescribeMailFile(std::u16string_view path) {
     return DescribeOpenMail(file, Textdatei_AnfangsTeil_Einlesen(file, first), again);
 }
 
-PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, int readers) {
+PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
+                int readers) {
     host.ClearResults();
     counters.DifferingCount = 0;
     counters.SetCount = 0;
     counters.SetCountFallback = 0;
 
-    Evaluation evaluate(pass, host, counters);
+    Evaluation evaluate(pass, host, counters, folder);
     if (evaluate.total() == 0) {
         host.ShowMessage(kNoFolderMessage);
         return PassEnd::NoFiles;
@@ -168,10 +185,15 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, int reade
     evaluate.AskBeforeTheFirstFile();
     {
         const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
-        if (readers <= 1) {
+        // The descriptors the program has spare now, less those kept for what it opens
+        // besides the mail files (the folder and the file a date is set through, the
+        // window's own); the readers get the rest. Too few for readers: one by one.
+        const std::size_t spare = os::SpareHandles();
+        const std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
+        if (readers <= 1 || mostOpen < kFewestForReaders) {
             WalkOneByOne(host, evaluate);
         } else {
-            WalkWithReaders(host, evaluate, readers);
+            WalkWithReaders(host, evaluate, readers, mostOpen);
         }
     }
     host.ResetResultCaret();

@@ -11,6 +11,7 @@
 
 #include "engine/DateTimeValue.h"
 #include "engine/SendDate.h"
+#include "os/Os.h"
 
 namespace solvane {
 
@@ -48,6 +49,12 @@ class PassHost {
     virtual void SetResultLabel(std::u16string_view text) = 0;
     // A plain modal message with one OK button.
     virtual void ShowMessage(std::u16string_view text) = 0;
+    // A restore pass could not set the date of a differing file, for `reason` (anything but
+    // os::SetResult::Set); called right after the file's result line, if any. The file is
+    // neither counted as set nor changed. Does nothing by default.
+    virtual void NotSet(std::u16string_view path, os::SetResult reason) {
+        (void)path, (void)reason;
+    }
     // Called after each file; lets a host show progress. Does nothing by default.
     virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
     // Asked before the first file and after each file but the last (right after Progress):
@@ -69,6 +76,7 @@ struct MailFileReport {
     std::optional<SendDateText> sendDate;   // nullopt: no date, the file is skipped
     std::optional<DateTimeValue> mailDate;  // nullopt: the date text doesn't parse
     std::optional<std::int32_t> days;       // file date - mail date, when both are known
+    bool found = false;                     // the path leads to a regular file
 };
 
 [[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path);
@@ -78,13 +86,18 @@ struct MailFileReport {
 // gains from many reads in flight: most on a cold disk or a network share.
 inline constexpr int kDefaultReaders = 16;
 
-// Runs one pass over the host's file list and writes its results back to the host. With
-// `readers` above 1, that many threads read the files ahead of the pass; the pass still
-// takes them in list order on the calling thread, and everything it reports, counts and
-// sets is what it would be with 1, when the calling thread reads each file itself. An
-// exception from the host leaves the pass with no reader left running, and so does a stop:
-// RunPass returns only when every reader has ended.
-PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters,
+// Runs one pass over the host's file list and writes its results back to the host. The
+// restore pass sets dates only on files inside `folder`, the folder the list was collected
+// from (see os::ChosenFolder): a file the list reaches through a link leading out of it, or
+// a line that names a file elsewhere, is checked and listed as usual but never set. With
+// `readers` above 1, that many threads read the files ahead of the pass (fewer when the
+// process may not open that many files); the pass still takes them in list order on the
+// calling thread, and everything it reports, counts and sets is what it would be with 1,
+// when the calling thread reads each file itself. A file that can't be opened because the
+// process has no descriptor left is opened again once others are closed, never passed
+// over. An exception from the host leaves the pass with no reader left running, and so does
+// a stop: RunPass returns only when every reader has ended.
+PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
                 int readers = kDefaultReaders);
 
 // The message a pass shows when the file list is empty.

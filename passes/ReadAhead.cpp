@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "engine/Text.h"
 
@@ -27,10 +28,34 @@ constexpr std::chrono::microseconds kSlowRead{50};
 
 }  // namespace
 
-ReadAhead::ReadAhead(int readers) : slots_(WindowFor(readers)), batch_(slots_.size() / 4) {
-    readers_.reserve(static_cast<std::size_t>(std::max(readers, 1)));
+os::File OpenWhenHandlesAreFree(os::FileOpener& opener, const std::string& path,
+                                const std::atomic<bool>* stop) {
+    os::File file = opener.Open(path);
+    std::chrono::milliseconds wait{1};
+    while (file.OutOfHandles() && (stop == nullptr || !stop->load())) {
+        std::this_thread::sleep_for(wait);
+        wait = std::min(wait * 2, std::chrono::milliseconds{100});
+        file = opener.Open(path);
+    }
+    return file;
+}
+
+ReadAhead::Shape ReadAhead::ShapeFor(int readers, std::size_t mostOpen) {
+    // Each slot holds one open file, each opener (one per reader, one for the pass) one
+    // folder: a quarter of the descriptors at most go to the readers' folders.
+    const auto mostReaders = static_cast<int>(std::min<std::size_t>(mostOpen / 4, 1024));
+    const int count = std::clamp(readers, 1, std::max(mostReaders, 1));
+    const std::size_t folders = static_cast<std::size_t>(count) + 1;
+    const std::size_t forFiles = mostOpen > folders ? mostOpen - folders : 1;
+    return {count, std::clamp<std::size_t>(WindowFor(count), 1, forFiles)};
+}
+
+ReadAhead::ReadAhead(int readers, std::size_t mostOpen) : ReadAhead(ShapeFor(readers, mostOpen)) {}
+
+ReadAhead::ReadAhead(Shape shape) : slots_(shape.slots), batch_(slots_.size() / 4) {
+    readers_.reserve(static_cast<std::size_t>(shape.readers));
     try {
-        for (int i = 0; i < std::max(readers, 1); ++i) {
+        for (int i = 0; i < shape.readers; ++i) {
             readers_.emplace_back([this] { ReaderLoop(); });
         }
     } catch (...) {
@@ -136,7 +161,7 @@ void ReadAhead::ReadClaimed(std::uint64_t seq, os::FileOpener& opener) {
     ReadMail& mail = slot.mail;
     const auto start = std::chrono::steady_clock::now();
     try {
-        mail.file = opener.Open(mail.narrowPath);
+        mail.file = OpenWhenHandlesAreFree(opener, mail.narrowPath, &stopping_);
         mail.excerpt = Textdatei_AnfangsTeil_Einlesen(mail.file, mail.first);
     } catch (...) {
         mail.failure = std::current_exception();

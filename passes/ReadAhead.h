@@ -41,12 +41,21 @@ struct ReadMail {
     std::exception_ptr failure;  // what went wrong in the reader, if anything
 };
 
+// Opens the file of `path` with `opener`. While the process has no descriptor left, waits a
+// moment and tries again, since the files that others hold open get closed, until the file
+// opens or `stop` (when given) is set: a file is never passed over for want of descriptors.
+[[nodiscard]] os::File OpenWhenHandlesAreFree(os::FileOpener& opener, const std::string& path,
+                                              const std::atomic<bool>* stop);
+
 class ReadAhead {
   public:
     using Take = std::function<void(ReadMail&)>;
 
-    // Starts `readers` (at least 1) reader threads, which sleep until there are files.
-    explicit ReadAhead(int readers);
+    // Starts `readers` (at least 1) reader threads, which sleep until there are files, and
+    // keeps at most `mostOpen` descriptors open for reading: the files in flight and the
+    // folder each reader keeps at hand. Fewer readers and a smaller window than asked for
+    // where `mostOpen` is small.
+    ReadAhead(int readers, std::size_t mostOpen);
     // Stops the readers after the files they are reading and waits for them, also when an
     // exception leaves the pass; files not taken over stay unread or are closed unused.
     ~ReadAhead();
@@ -60,6 +69,13 @@ class ReadAhead {
     void Finish(const Take& take);
 
   private:
+    struct Shape {
+        int readers;
+        std::size_t slots;
+    };
+    explicit ReadAhead(Shape shape);
+    static Shape ShapeFor(int readers, std::size_t mostOpen);
+
     // A slot's state is Read(seq) once file `seq` has been read into it; the pass waits on
     // the state of the one slot it needs next.
     static constexpr std::uint32_t Read(std::uint64_t seq) {

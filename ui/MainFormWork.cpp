@@ -94,6 +94,7 @@ void TMainForm::StartPass(PassKind pass) {
     // The pass works on the list and the threshold as they stand now; both are locked
     // until it ends.
     work->threshold = SpinEdit1->Value();
+    work->folder = selectedFolder_.toStdU16String();
     work->counters = counters_;
     work->reader.emplace(*TntMemo1);
     work->shared.total = work->reader->Total();
@@ -118,7 +119,7 @@ void TMainForm::StartWorker() {
         work.host =
             std::make_unique<HandoverHost>(work.shared, std::move(work.fileLines), work.threshold);
         const PassKind pass = work.kind == Work::Kind::Check ? PassKind::Check : PassKind::Restore;
-        job = [&work, pass] { (void)RunPass(pass, *work.host, work.counters); };
+        job = [&work, pass] { (void)RunPass(pass, *work.host, work.counters, work.folder); };
     }
     // The worker's last act wakes the window at once, so that it finishes without waiting
     // for its next look.

@@ -205,7 +205,8 @@ TEST(CliTest, BadUsageAndMissingFoldersExitWithTwo) {
         {{"check", dir.path(), dir.path()}, "Bitte nur einen Ordner angeben."},
         {{"restore", ""}, "Der angegebene Ordnername ist leer."},
         {{"check", dir / "fehlt"}, "Den Ordner gibt es nicht: " + dir / "fehlt"},
-        {{"restore", file}, "Den Ordner gibt es nicht: " + file},
+        {{"restore", file}, "Das ist kein Ordner: " + file},
+        {{"check", file}, "Das ist kein Ordner: " + file},
         {{"explain"}, "Keine Datei angegeben."},
         {{"explain", "-r", file}, "Unbekannte Option: -r"},
         {{"check", dir.path(), "--jobs"}, "Die Option --jobs braucht eine Anzahl Leser."},
@@ -289,14 +290,27 @@ TEST(CliTest, ExplainWritesOneJsonObjectPerFile) {
         args.push_back(WriteSampleMail(dir, std::to_string(i) + ".eml", rows[i].kind, kLater));
         expected += "{\"path\":\"" + InJson(args.back()) + "\"," + rows[i].fields + "}\n";
     }
+    const CliRun found = Cli(args);
+    EXPECT_EQ(found.status, 0);
+    EXPECT_EQ(found.out, expected);
+    EXPECT_EQ(found.err, "");
+
+    // What is no file still gets its line; stderr says why, and the status is 2.
+    const std::string none =
+        "\",\"strategy\":null,\"date_text\":null,\"mail_date\":null,\"file_date\":0,"
+        "\"days\":null}\n";
     args.push_back(dir / "fehlt.eml");
-    expected += "{\"path\":\"" + InJson(args.back()) +
-                "\",\"strategy\":null,\"date_text\":null,\"mail_date\":null,\"file_date\":0,"
-                "\"days\":null}\n";
+    expected += "{\"path\":\"" + InJson(args.back()) + none;
+    args.push_back(dir.MakeFolder("ordner.eml"));
+    expected += "{\"path\":\"" + InJson(args.back()) + none;
+    args.push_back(args[1]);
+    expected += expected.substr(0, expected.find('\n') + 1);
     const CliRun run = Cli(args);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "solvane-cli: Die Datei gibt es nicht: " + dir / "fehlt.eml" +
+                           "\nsolvane-cli: Das ist ein Ordner, keine Datei: " + dir / "ordner.eml" +
+                           "\n");
 }
 
 TEST(CliTest, ExplainEscapesNamesThatAreNotUtf8) {

@@ -1,11 +1,20 @@
 // The POSIX side of the operating-system seam, on fixture folders.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,6 +88,18 @@ Expected Expect(const std::string& path, std::size_t size) {
     return {testing::ReadAll(path).substr(0, size), time};
 }
 
+// Sets the last-write time of `file`, opened from `path`, with `folder` as the chosen folder.
+SetResult SetIn(const std::string& folder, const File& file, const std::string& path,
+                UtcTime time) {
+    const ChosenFolder chosen(folder);
+    return chosen.SetLastWrite(file, path, time);
+}
+
+UtcTime LastWriteOf(const std::string& path) {
+    const timespec modified = testing::StatTimes(path).modified;
+    return UtcTime{modified.tv_sec, static_cast<std::int32_t>(modified.tv_nsec)};
+}
+
 std::string ReadStart(const File& file, std::size_t size, int maxReads) {
     std::string buffer(size, '\0');
     buffer.resize(file.Read(buffer, maxReads));
@@ -126,7 +147,8 @@ TEST(FileOpener, DatesAFileItCannotRead) {
     const TempDir dir;
     const std::string file = dir.Write("mail.eml", "abc");
     FileOpener opener;
-    ASSERT_TRUE(opener.Open(file).SetLastWrite(UtcTime{1'000'000'000, 0}));
+    ASSERT_EQ(SetIn(dir.path(), opener.Open(file), file, UtcTime{1'000'000'000, 0}),
+              SetResult::Set);
     const File readable = opener.Open(file);
     EXPECT_EQ(ReadStart(readable, 64, 1), "abc");
     EXPECT_EQ(readable.LastWrite(), (UtcTime{1'000'000'000, 0}));
@@ -136,7 +158,8 @@ TEST(FileOpener, DatesAFileItCannotRead) {
     const File unreadable = opener.Open(file);
     EXPECT_EQ(ReadStart(unreadable, 64, 4), "");
     EXPECT_EQ(unreadable.LastWrite(), (UtcTime{1'000'000'000, 0}));
-    EXPECT_FALSE(unreadable.SetLastWrite(UtcTime{1'111'111'111, 0}));
+    EXPECT_EQ(SetIn(dir.path(), unreadable, file, UtcTime{1'111'111'111, 0}),
+              SetResult::NoPermission);
 }
 
 // An opener looks files up from the folder of the file before; every path must still give
@@ -188,8 +211,9 @@ TEST(FileOpener, FindsWhatTheWholePathNames) {
     EXPECT_EQ(ReadStart(opener.Open(dir / "a/other.eml"), 64, 4), "second");
 }
 
-// The file opened is the file read again and dated, even when its name was given to another
-// file in between; the other file stays as it is. Many files may be open at once.
+// The file opened is the file read again, even when its name was given to another file in
+// between. Its date is set only where a name in the folder still leads to it: the file that
+// took over its name stays as it is. Many files may be open at once.
 TEST(File, ReadsAgainAndDatesTheFileThatWasOpened) {
     const TempDir dir;
     const std::string mail = dir.Write("mail.eml", "old mail");
@@ -197,7 +221,8 @@ TEST(File, ReadsAgainAndDatesTheFileThatWasOpened) {
     ASSERT_EQ(::link(mail.c_str(), kept.c_str()), 0);
     const std::string other = dir.Write("other.eml", "new");
     FileOpener opener;
-    ASSERT_TRUE(opener.Open(other).SetLastWrite(UtcTime{1'000'000'000, 0}));
+    ASSERT_EQ(SetIn(dir.path(), opener.Open(other), other, UtcTime{1'000'000'000, 0}),
+              SetResult::Set);
     const File file = opener.Open(mail);
     const File second = opener.Open(other);
     ASSERT_EQ(ReadStart(file, 64, 4), "old mail");
@@ -205,7 +230,9 @@ TEST(File, ReadsAgainAndDatesTheFileThatWasOpened) {
     EXPECT_EQ(ReadStart(file, 64, 4), "old mail");
     EXPECT_EQ(ReadStart(second, 64, 4), "new");
     const testing::FileTimes before = testing::StatTimes(kept);
-    ASSERT_TRUE(file.SetLastWrite(UtcTime{1'111'111'111, 222}));
+    EXPECT_EQ(SetIn(dir.path(), file, mail, UtcTime{1'111'111'111, 222}), SetResult::Vanished);
+    EXPECT_EQ(testing::StatTimes(mail).modified.tv_sec, 1'000'000'000);
+    ASSERT_EQ(SetIn(dir.path(), file, kept, UtcTime{1'111'111'111, 222}), SetResult::Set);
     const testing::FileTimes after = testing::StatTimes(kept);
     EXPECT_EQ(after.modified.tv_sec, 1'111'111'111);
     EXPECT_EQ(after.modified.tv_nsec, 222);
@@ -227,7 +254,7 @@ TEST(File, MovesItsDescriptorOn) {
     File third;
     third = std::move(second);
     EXPECT_EQ(ReadStart(third, 8, 1), "x");
-    EXPECT_FALSE(File().SetLastWrite(UtcTime{1'111'111'111, 0}));
+    EXPECT_EQ(SetIn(dir.path(), File(), mail, UtcTime{1'111'111'111, 0}), SetResult::Vanished);
 }
 
 TEST(File, SetsNothingItMayNotSet) {
@@ -240,24 +267,157 @@ TEST(File, SetsNothingItMayNotSet) {
     struct Case {
         std::string path;
         UtcTime time;
+        SetResult result;
     };
     const std::vector<Case> refused = {
-        {readOnly, time},  // read-only also for root
-        {dir / "fifo.eml", time}, {dir / "missing.eml", time}, {mail, UtcTime{0, 1'000'000'000}},
-        {mail, UtcTime{0, -1}},
+        {readOnly, time, SetResult::ReadOnly},  // read-only also for root
+        {dir / "fifo.eml", time, SetResult::Vanished},
+        {dir / "missing.eml", time, SetResult::Vanished},
+        {mail, UtcTime{0, 1'000'000'000}, SetResult::Failed},
+        {mail, UtcTime{0, -1}, SetResult::Failed},
     };
     FileOpener opener;
     for (const Case& c : refused) {
         const bool exists = ::access(c.path.c_str(), F_OK) == 0;
         const std::time_t before = exists ? testing::StatTimes(c.path).modified.tv_sec : 0;
-        EXPECT_FALSE(opener.Open(c.path).SetLastWrite(c.time)) << c.path;
+        EXPECT_EQ(SetIn(dir.path(), opener.Open(c.path), c.path, c.time), c.result) << c.path;
         if (exists) {
             EXPECT_EQ(testing::StatTimes(c.path).modified.tv_sec, before) << c.path;
         }
     }
-    ASSERT_TRUE(opener.Open(mail).SetLastWrite(UtcTime{1'111'111'111, 222}));
+    ASSERT_EQ(SetIn(dir.path(), opener.Open(mail), mail, UtcTime{1'111'111'111, 222}),
+              SetResult::Set);
     EXPECT_EQ(testing::StatTimes(mail).modified.tv_sec, 1'111'111'111);
     EXPECT_EQ(testing::StatTimes(mail).modified.tv_nsec, 222);
+}
+
+// Where a restore may set a date: the chosen folder "in" of a tree that has files outside it
+// too, "out", and links of every kind between them.
+struct LinkCase {
+    std::string path;    // as the file list gives it, relative to the tree
+    std::string target;  // the file it leads to, relative to the tree
+    SetResult result;
+};
+
+const std::vector<LinkCase>& LinkCases() {
+    static const std::vector<LinkCase> cases = {
+        {"in/plain.eml", "in/plain.eml", SetResult::Set},
+        {"in/relative-inside.eml", "in/sub/a.eml", SetResult::Set},
+        {"in/absolute-inside.eml", "in/sub/b.eml", SetResult::Set},
+        {"in/to-sub/c.eml", "in/sub/c.eml", SetResult::Set},
+        {"in/absolute-outside.eml", "out/1.eml", SetResult::Outside},
+        {"in/relative-outside.eml", "out/2.eml", SetResult::Outside},
+        {"in/to-out/3.eml", "out/3.eml", SetResult::Outside},
+        {"in/to-out-absolute/4.eml", "out/4.eml", SetResult::Outside},
+        {"in/../out/5.eml", "out/5.eml", SetResult::Outside},
+        {"out/6.eml", "out/6.eml", SetResult::Outside},
+        {"in/to-root/" + std::string(), "", SetResult::Vanished},  // no file there
+    };
+    return cases;
+}
+
+void WriteLinkTree(const TempDir& dir) {
+    for (const char* file :
+         {"in/plain.eml", "in/sub/a.eml", "in/sub/b.eml", "in/sub/c.eml", "out/1.eml", "out/2.eml",
+          "out/3.eml", "out/4.eml", "out/5.eml", "out/6.eml"}) {
+        dir.Write(file, "mail");
+    }
+    testing::MakeLink("sub/a.eml", dir / "in/relative-inside.eml");
+    testing::MakeLink(dir / "in/sub/b.eml", dir / "in/absolute-inside.eml");
+    testing::MakeLink("sub", dir / "in/to-sub");
+    testing::MakeLink(dir / "out/1.eml", dir / "in/absolute-outside.eml");
+    testing::MakeLink("../out/2.eml", dir / "in/relative-outside.eml");
+    testing::MakeLink("../out", dir / "in/to-out");
+    testing::MakeLink(dir / "out", dir / "in/to-out-absolute");
+    testing::MakeLink("/", dir / "in/to-root");
+}
+
+// The cases that did not come out as expected, one line each; empty when all did. A file
+// that keeps its date must keep it to the nanosecond.
+std::string LinkCaseFailures() {
+    const TempDir dir;
+    WriteLinkTree(dir);
+    const UtcTime time{1'111'111'110, 0};
+    const ChosenFolder in(dir / "in");
+    FileOpener opener;
+    std::string failures;
+    for (const LinkCase& c : LinkCases()) {
+        const std::string path = dir / c.path;
+        const std::string target = dir / c.target;
+        const std::optional<UtcTime> before =
+            c.target.empty() ? std::nullopt : std::optional(LastWriteOf(target));
+        const SetResult result = in.SetLastWrite(opener.Open(path), path, time);
+        if (result != c.result) {
+            failures += c.path + ": result " + std::to_string(static_cast<int>(result)) + '\n';
+        }
+        if (!before) continue;
+        const UtcTime after = LastWriteOf(target);
+        if (after != (c.result == SetResult::Set ? time : *before)) {
+            failures += c.path + ": the date of " + c.target + " is wrong\n";
+        }
+    }
+    return failures;
+}
+
+TEST(ChosenFolder, SetsOnlyFilesInsideItWhateverTheLinks) {
+    EXPECT_EQ(LinkCaseFailures(), "");
+}
+
+// Makes openat2 fail with ENOSYS in this process, as on a kernel that lacks it.
+bool DenyOpenat2() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Without openat2 the folders on the way are opened one by one without following links,
+// and a link met is followed only when the file it leads to lies inside: the same results.
+TEST(ChosenFolder, SetsOnlyFilesInsideItWithoutOpenat2) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!DenyOpenat2()) {
+                std::fputs("no seccomp filter\n", stderr);
+                std::_Exit(2);
+            }
+            errno = 0;
+            if (::syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) != -1 || errno != ENOSYS) {
+                std::_Exit(3);
+            }
+            const std::string failures = LinkCaseFailures();
+            std::fputs(failures.c_str(), stderr);
+            std::_Exit(failures.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ChosenFolder, NoChosenFolderMeansNothingIsInside) {
+    const TempDir dir;
+    const std::string mail = dir.Write("mail.eml", "x");
+    FileOpener opener;
+    EXPECT_EQ(SetIn("", opener.Open(mail), mail, UtcTime{1'000'000'000, 0}), SetResult::Outside);
+    EXPECT_EQ(SetIn(dir / "missing", opener.Open(mail), mail, UtcTime{1'000'000'000, 0}),
+              SetResult::Vanished);
+    EXPECT_NE(LastWriteOf(mail), (UtcTime{1'000'000'000, 0}));
+}
+
+TEST(SpareHandles, FollowsTheDescriptorLimit) {
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const std::size_t spare = SpareHandles();
+    if (limit.rlim_cur != RLIM_INFINITY) {
+        EXPECT_LT(spare, limit.rlim_cur);
+    }
+    const int extra = ::open("/", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(extra, 0);
+    EXPECT_EQ(SpareHandles(), spare - 1);
+    ::close(extra);
 }
 
 // The listing hands over the folder's device and inode, through links too, and lists

@@ -57,6 +57,12 @@ std::optional<FolderId> IdOf(const std::string& path) {
     return id;
 }
 
+// Sets the last-write time of `file` with `folder` as the chosen folder.
+SetResult SetIn(const std::string& folder, const File& file, UtcTime time) {
+    const ChosenFolder chosen(folder);
+    return chosen.SetLastWrite(file, std::string(), time);
+}
+
 std::string ReadStart(const File& file) {
     std::array<char, 256> buffer{};
     return std::string(buffer.data(), file.Read(buffer, 4));
@@ -138,7 +144,7 @@ TEST(OsWin32, HiddenAndSystemFilesAreListedReadAndSet) {
         const File file = opener.Open(path);
         EXPECT_EQ(ReadStart(file), kMail);
         EXPECT_TRUE(file.LastWrite().has_value());
-        EXPECT_TRUE(file.SetLastWrite(kSetTime));
+        EXPECT_EQ(SetIn(dir.path(), file, kSetTime), SetResult::Set);
         EXPECT_EQ(LastWriteOf(path), kSetTime);
     }
 }
@@ -161,7 +167,7 @@ TEST(OsWin32, ReadOnlyFilesAreReadButNotSet) {
         for (const File* file : {&earlyFile, &lateFile}) {
             EXPECT_EQ(ReadStart(*file), kMail);
             EXPECT_EQ(file->LastWrite(), kOldTime);
-            EXPECT_FALSE(file->SetLastWrite(kSetTime));
+            EXPECT_EQ(SetIn(dir.path(), *file, kSetTime), SetResult::ReadOnly);
         }
     }
     for (const std::string& path : {early, late}) {
@@ -186,7 +192,7 @@ TEST(OsWin32, SettingChangesNothingButTheLastWriteTime) {
     {
         FileOpener opener;
         const File file = opener.Open(path);
-        ASSERT_TRUE(file.SetLastWrite(kSetTime));
+        ASSERT_EQ(SetIn(dir.path(), file, kSetTime), SetResult::Set);
     }
     WIN32_FILE_ATTRIBUTE_DATA after;
     ASSERT_TRUE(::GetFileAttributesExW(W(path).c_str(), GetFileExInfoStandard, &after));
@@ -222,7 +228,7 @@ TEST(OsWin32, NamesOutsideTheAnsiCodePageWork) {
             const File file = opener.Open(path);
             EXPECT_EQ(file.LastWrite(), kOldTime);
             EXPECT_EQ(ReadStart(file), kMail);
-            EXPECT_TRUE(file.SetLastWrite(kSetTime));
+            EXPECT_EQ(SetIn(dir.path(), file, kSetTime), SetResult::Set);
         }
         EXPECT_EQ(testing::ExcerptAt(WidenName(path)), testing::DecodeWindows1252(kMail));
     }
@@ -249,7 +255,7 @@ TEST(OsWin32, PathsLongerThanMaxPathWork) {
     const File file = opener.Open(path);
     EXPECT_EQ(file.LastWrite(), kOldTime);
     EXPECT_EQ(ReadStart(file), kMail);
-    EXPECT_TRUE(file.SetLastWrite(kSetTime));
+    EXPECT_EQ(SetIn(dir.path(), file, kSetTime), SetResult::Set);
     EXPECT_EQ(LastWriteOf(path), kSetTime);
 }
 
@@ -276,7 +282,7 @@ TEST(OsWin32, AFileHeldOpenWithoutSharingGivesItsDateButNoExcerpt) {
     const File file = opener.Open(path);
     const std::optional<UtcTime> lastWrite = file.LastWrite();
     const std::string start = ReadStart(file);
-    const bool set = file.SetLastWrite(kSetTime);
+    const bool set = SetIn(dir.path(), file, kSetTime) == SetResult::Set;
     const std::u16string excerpt = testing::ExcerptAt(WidenName(path));
     const DateTimeValue date = testing::FileModDateAt(WidenName(path));
     ::CloseHandle(other);
@@ -334,7 +340,7 @@ TEST(OsWin32, DevicesPipesAndNonFilesAreNeverOpened) {
         const File file = opener.Open(path);
         EXPECT_FALSE(file.LastWrite().has_value());
         EXPECT_EQ(ReadStart(file), "");
-        EXPECT_FALSE(file.SetLastWrite(kSetTime));
+        EXPECT_NE(SetIn(dir.path(), file, kSetTime), SetResult::Set);
     }
     // Nobody connected: the pipe still waits for its first client.
     EXPECT_FALSE(::ConnectNamedPipe(pipe, nullptr));

@@ -15,11 +15,13 @@ namespace solvane::testing {
 class FakeHost : public PassHost {
   public:
     std::vector<std::u16string> lines;
+    std::u16string folder;  // the chosen folder the pass is given
     // One value per read; the last one is repeated.
     std::vector<std::int32_t> thresholds{0};
     int thresholdReads = 0;
     std::vector<std::string> calls;  // what the pass did, in order (progress left out)
     std::vector<std::string> results;
+    std::vector<std::pair<std::string, os::SetResult>> notSet;
     std::vector<std::pair<std::size_t, std::size_t>> progress;
     // StopRequested answers true once this many files are done.
     std::size_t stopAfter = static_cast<std::size_t>(-1);
@@ -57,6 +59,11 @@ class FakeHost : public PassHost {
     void ShowMessage(std::u16string_view text) override {
         calls.push_back("Message " + NarrowName(text));
     }
+    void NotSet(std::u16string_view path, os::SetResult reason) override {
+        notSet.emplace_back(NarrowName(path), reason);
+        calls.push_back("NotSet " + NarrowName(path) + " " +
+                        std::to_string(static_cast<int>(reason)));
+    }
     void Progress(std::size_t done, std::size_t total) override {
         progress.emplace_back(done, total);
     }
@@ -65,9 +72,11 @@ class FakeHost : public PassHost {
         return progress.size() >= stopAfter;
     }
 
-    void SetLines(const std::vector<std::string>& paths) {
+    // The lines, and the folder they were collected from.
+    void SetLines(const std::vector<std::string>& paths, const std::string& chosen = {}) {
         lines.clear();
         for (const auto& p : paths) lines.push_back(WidenName(p));
+        folder = WidenName(chosen);
     }
 };
 

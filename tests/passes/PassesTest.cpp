@@ -58,10 +58,10 @@ TEST(PassTest, WhatEachPassDoesWithADifferingFileByStrategy) {
         const std::string path = WriteSampleMail(dir, "mail.eml", row.kind, kThreeDaysLater);
         if (row.readOnly) MakeReadOnly(path);
         FakeHost host;
-        host.SetLines({path});
+        host.SetLines({path}, dir.path());
         PassCounters counters{.TotalCount = 1};
 
-        RunPass(row.pass, host, counters);
+        RunPass(row.pass, host, counters, host.folder);
 
         EXPECT_EQ(host.results,
                   row.listed ? std::vector<std::string>{path} : std::vector<std::string>{});
@@ -95,10 +95,10 @@ TEST(PassTest, ThresholdBoundaries) {
         const std::string path = WriteSampleMail(dir, "a.eml", SampleKind::Date,
                                                  HoursAfter(kMailDate, row.hoursAfterMail));
         FakeHost host;
-        host.SetLines({path});
+        host.SetLines({path}, dir.path());
         host.thresholds = {row.threshold};
         PassCounters counters;
-        RunPass(PassKind::Check, host, counters);
+        RunPass(PassKind::Check, host, counters, host.folder);
         EXPECT_EQ(counters.DifferingCount, row.differs ? 1 : 0);
         EXPECT_EQ(host.results.size(), row.differs ? 1u : 0u);
     }
@@ -108,9 +108,9 @@ TEST(PassTest, CallsTheHostInOrderAndWritesBothLabels) {
     TempDir dir;
     const std::string path = WriteSampleMail(dir, "a.eml", SampleKind::Date, kThreeDaysLater);
     FakeHost host;
-    host.SetLines({path});
+    host.SetLines({path}, dir.path());
     PassCounters counters{.TotalCount = 7};
-    RunPass(PassKind::Check, host, counters);
+    RunPass(PassKind::Check, host, counters, host.folder);
     const std::vector<std::string> expected = {
         "Clear",
         "Begin",
@@ -130,7 +130,7 @@ TEST(PassTest, EmptyFileListShowsTheMessageAndKeepsTheLabels) {
         host.results = {"old result"};
         PassCounters counters{
             .TotalCount = 7, .DifferingCount = 3, .SetCount = 2, .SetCountFallback = 1};
-        EXPECT_EQ(RunPass(pass, host, counters), PassEnd::NoFiles);
+        EXPECT_EQ(RunPass(pass, host, counters, host.folder), PassEnd::NoFiles);
         const std::vector<std::string> expected = {"Clear",
                                                    "Message Sie haben keinen Ordner ausgewählt!"};
         EXPECT_EQ(host.calls, expected);
@@ -149,9 +149,10 @@ TEST(PassTest, LinesThatNameNoMailFileAreSkipped) {
     const std::string good = WriteSampleMail(dir, "good.eml", SampleKind::Date, kThreeDaysLater);
     FakeHost host;
     host.SetLines({"", "irgendein getippter Text", dir / "fehlt.eml", dir.path(),
-                   dir.MakeFolder("ordner.eml"), good, "   "});
+                   dir.MakeFolder("ordner.eml"), good, "   "},
+                  dir.path());
     PassCounters counters;
-    RunPass(PassKind::Restore, host, counters);
+    RunPass(PassKind::Restore, host, counters, host.folder);
     EXPECT_EQ(host.results, std::vector<std::string>{good});
     EXPECT_EQ(counters.DifferingCount, 1);
     EXPECT_EQ(counters.SetCount, 1);
@@ -164,10 +165,10 @@ TEST(PassTest, ReadsTheThresholdForEveryFile) {
     const std::string first = WriteSampleMail(dir, "1.eml", SampleKind::Date, kThreeDaysLater);
     const std::string second = WriteSampleMail(dir, "2.eml", SampleKind::Date, kThreeDaysLater);
     FakeHost host;
-    host.SetLines({first, second});
+    host.SetLines({first, second}, dir.path());
     host.thresholds = {5, 0};
     PassCounters counters;
-    RunPass(PassKind::Check, host, counters);
+    RunPass(PassKind::Check, host, counters, host.folder);
     EXPECT_EQ(host.results, std::vector<std::string>{second});
     EXPECT_EQ(host.thresholdReads, 2);
 }
@@ -184,10 +185,10 @@ TEST(PassTest, RestoreTwiceThenCheck) {
     const std::string locked = WriteSampleMail(dir, "f.eml", SampleKind::Date, later);
     MakeReadOnly(locked);
     FakeHost host;
-    host.SetLines({received, fallback, dated, same, bad, locked});
+    host.SetLines({received, fallback, dated, same, bad, locked}, dir.path());
     PassCounters counters{.TotalCount = 6};
 
-    RunPass(PassKind::Restore, host, counters);
+    RunPass(PassKind::Restore, host, counters, host.folder);
     EXPECT_EQ(host.results, (std::vector<std::string>{dated, locked}));
     EXPECT_EQ(counters.DifferingCount, 4);
     EXPECT_EQ(counters.SetCount, 2);
@@ -195,14 +196,14 @@ TEST(PassTest, RestoreTwiceThenCheck) {
     EXPECT_EQ(host.totalLabel, "EML-Dateien gesamt: 6");
     EXPECT_EQ(host.resultLabel, RestoreText(3));
 
-    RunPass(PassKind::Restore, host, counters);
+    RunPass(PassKind::Restore, host, counters, host.folder);
     EXPECT_EQ(host.results, std::vector<std::string>{locked});
     EXPECT_EQ(counters.DifferingCount, 1);
     EXPECT_EQ(counters.SetCount, 0);
     EXPECT_EQ(counters.SetCountFallback, 0);
     EXPECT_EQ(host.resultLabel, RestoreText(0));
 
-    RunPass(PassKind::Check, host, counters);
+    RunPass(PassKind::Check, host, counters, host.folder);
     EXPECT_EQ(host.results, std::vector<std::string>{locked});
     EXPECT_EQ(host.resultLabel, CheckText(1));
 }
@@ -221,9 +222,9 @@ TEST(PassTest, AnEscapingErrorClosesTheResultsAndLeavesLabelsAndCaret) {
     const std::string first = WriteSampleMail(dir, "1.eml", SampleKind::Date, kThreeDaysLater);
     const std::string second = WriteSampleMail(dir, "2.eml", SampleKind::Date, kThreeDaysLater);
     FailingHost host;
-    host.SetLines({first, second});
+    host.SetLines({first, second}, dir.path());
     PassCounters counters;
-    EXPECT_THROW(RunPass(PassKind::Restore, host, counters), std::runtime_error);
+    EXPECT_THROW(RunPass(PassKind::Restore, host, counters, host.folder), std::runtime_error);
     const std::vector<std::string> expected = {"Clear", "Begin", "Add " + first, "End"};
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(ModifiedSeconds(first), LocalSeconds(kMailDate));
@@ -256,11 +257,11 @@ TEST(PassTest, StopEndsThePassAfterTheCurrentFile) {
                                             kThreeDaysLater));
         }
         FakeHost host;
-        host.SetLines(paths);
+        host.SetLines(paths, dir.path());
         host.stopAfter = c.stopAfter;
         PassCounters counters{.TotalCount = 6};
 
-        EXPECT_EQ(RunPass(c.pass, host, counters, c.readers), PassEnd::Stopped);
+        EXPECT_EQ(RunPass(c.pass, host, counters, host.folder, c.readers), PassEnd::Stopped);
 
         const std::vector<std::string> done(paths.begin(),
                                             paths.begin() + static_cast<long>(c.stopAfter));
@@ -293,10 +294,10 @@ TEST(PassTest, StopAfterTheLastFileIsNoStop) {
     const std::string b = WriteSampleMail(dir, "b.eml", SampleKind::Date, kThreeDaysLater);
     for (const int readers : {1, 16}) {
         FakeHost host;
-        host.SetLines({a, b});
+        host.SetLines({a, b}, dir.path());
         host.stopAfter = 2;
         PassCounters counters;
-        EXPECT_EQ(RunPass(PassKind::Check, host, counters, readers), PassEnd::Done);
+        EXPECT_EQ(RunPass(PassKind::Check, host, counters, host.folder, readers), PassEnd::Done);
         EXPECT_EQ(host.results.size(), 2u);
         EXPECT_EQ(host.resultLabel, CheckText(2));
         EXPECT_EQ(host.stopAsks, 2u);

@@ -86,14 +86,14 @@ std::string WithoutFolder(std::string text, const std::string& folder) {
 Outcome RunBoth(int readers) {
     const TempDir dir;
     FakeHost host;
-    host.SetLines(WriteTree(dir));
+    host.SetLines(WriteTree(dir), dir.path());
     // The threshold changes from one read to the next, so reading it out of order would show.
     host.thresholds.clear();
     for (int i = 0; i < kMails; ++i) host.thresholds.push_back(i % 13 == 0 ? 5 : (i % 3) - 1);
     PassCounters counters;
     Outcome outcome;
-    RunPass(PassKind::Check, host, counters, readers);
-    RunPass(PassKind::Restore, host, counters, readers);
+    RunPass(PassKind::Check, host, counters, host.folder, readers);
+    RunPass(PassKind::Restore, host, counters, host.folder, readers);
     for (const std::string& call : host.calls)
         outcome.calls.push_back(WithoutFolder(call, dir.path()));
     outcome.progress = host.progress;
@@ -174,7 +174,7 @@ TEST(ReadAhead, AnEscapingErrorStopsEveryReader) {
         FakeHost host;
         host.SetLines({WriteSampleMail(dir, "m.eml", SampleKind::Date, kMailDate)});
         PassCounters counters;
-        RunPass(PassKind::Check, host, counters, 16);
+        RunPass(PassKind::Check, host, counters, host.folder, 16);
     }
     for (const int failAt : {1, 2, 40}) {
         SCOPED_TRACE("failing at threshold read " + std::to_string(failAt));
@@ -188,9 +188,10 @@ TEST(ReadAhead, AnEscapingErrorStopsEveryReader) {
         const std::size_t threadsBefore = ThreadCount();
         FailingHost host;
         host.failAt = failAt;
-        host.SetLines(paths);
+        host.SetLines(paths, dir.path());
         PassCounters counters;
-        EXPECT_THROW(RunPass(PassKind::Restore, host, counters, 16), std::runtime_error);
+        EXPECT_THROW(RunPass(PassKind::Restore, host, counters, host.folder, 16),
+                     std::runtime_error);
         EXPECT_EQ(host.calls.back(), "End");
         EXPECT_EQ(host.results.size(), static_cast<std::size_t>(failAt - 1));
         for (int i = 0; i < 60; ++i) {

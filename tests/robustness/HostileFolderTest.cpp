@@ -214,7 +214,7 @@ TEST_P(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
 
     // Check pass: lists every differing file and changes nothing, not even an access time.
     PassCounters counters;
-    RunPass(PassKind::Check, host, counters, GetParam());
+    RunPass(PassKind::Check, host, counters, WidenName(dir_.path()), GetParam());
     const std::vector<std::u16string> differing = ListedWhere(IsDiffering);
     EXPECT_EQ(host.results, differing);
     EXPECT_EQ(counters.DifferingCount, static_cast<std::int32_t>(differing.size()));
@@ -228,7 +228,7 @@ TEST_P(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
     }
 
     // Restore pass: sets exactly the writable differing files to their mail dates.
-    RunPass(PassKind::Restore, host, counters, GetParam());
+    RunPass(PassKind::Restore, host, counters, WidenName(dir_.path()), GetParam());
     EXPECT_EQ(counters.DifferingCount, static_cast<std::int32_t>(differing.size()));
     EXPECT_EQ(host.results, ListedWhere([](const MailRow& row) {
                   return IsDiffering(row) && row.kind->strategy == Strategy::Date;
@@ -265,7 +265,7 @@ TEST_P(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
     EXPECT_EQ(changedDates, counters.SetCount + counters.SetCountFallback);
 
     // A second restore finds only the read-only files still differing and sets nothing.
-    RunPass(PassKind::Restore, host, counters, GetParam());
+    RunPass(PassKind::Restore, host, counters, WidenName(dir_.path()), GetParam());
     EXPECT_EQ(counters.DifferingCount,
               static_cast<std::int32_t>(ListedWhere([](const MailRow& row) {
                                             return row.outcome == Outcome::DiffersReadOnly;

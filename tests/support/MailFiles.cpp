@@ -38,7 +38,15 @@ DateTimeValue FileModDateAt(std::u16string_view path) {
 }
 
 bool SetFileModDateAt(std::u16string_view path, DateTimeValue date) {
-    return SetFileModDate(Open(path), date);
+    const std::size_t end = path.find_last_of(u"/\\");
+    const std::u16string_view folder = path.substr(0, end == std::u16string_view::npos ? 0 : end);
+    return SetFileModDateIn(folder, path, date) == os::SetResult::Set;
+}
+
+os::SetResult SetFileModDateIn(std::u16string_view folder, std::u16string_view path,
+                               DateTimeValue date) {
+    const os::ChosenFolder chosen(NarrowName(folder));
+    return SetFileModDate(chosen, Open(path), NarrowName(path), date);
 }
 
 std::optional<SendDateText> SendDateAt(std::u16string_view path) {

@@ -9,6 +9,7 @@
 
 #include "engine/DateTimeValue.h"
 #include "engine/SendDate.h"
+#include "os/Os.h"
 
 namespace solvane::testing {
 
@@ -17,9 +18,12 @@ namespace solvane::testing {
 [[nodiscard]] std::string ExcerptBytesAt(std::u16string_view path);
 [[nodiscard]] std::u16string ExcerptAt(std::u16string_view path);
 
-// GetFileModDate and SetFileModDate of the file at `path`.
+// GetFileModDate and SetFileModDate of the file at `path`; SetFileModDateAt with the folder
+// the path names it in as the chosen folder, SetFileModDateIn with `folder`.
 [[nodiscard]] DateTimeValue FileModDateAt(std::u16string_view path);
 [[nodiscard]] bool SetFileModDateAt(std::u16string_view path, DateTimeValue date);
+[[nodiscard]] os::SetResult SetFileModDateIn(std::u16string_view folder, std::u16string_view path,
+                                             DateTimeValue date);
 
 // ExtractSendDate of the mail at `path`: its excerpt, and the fallback's fresh read of the
 // same open file.

@@ -291,6 +291,7 @@ TEST_F(WorkTest, EnterPressesTheFocusedButton) {
 // list, then the passes over it, at threshold 0.
 struct InOneGo {
     std::vector<std::u16string> files;
+    std::u16string folder;
     std::u16string folderLabel;
     std::vector<std::u16string> results;
     std::u16string totalLabel, resultLabel;
@@ -329,6 +330,7 @@ class ListHost final : public PassHost {
 
 InOneGo CollectInOneGo(const TempDir& root) {
     InOneGo run;
+    run.folder = WidenName(root.path());
     ListTarget target;
     run.folderLabel = *CollectMailFiles(WidenName(root.path()), kMailFileMask, target, true, true);
     run.files = std::move(target.lines);
@@ -338,7 +340,7 @@ InOneGo CollectInOneGo(const TempDir& root) {
 
 void PassInOneGo(PassKind pass, InOneGo& run) {
     ListHost host(run);
-    (void)RunPass(pass, host, run.counters, 1);
+    (void)RunPass(pass, host, run.counters, run.folder, 1);
 }
 
 // Lines with the path of `root` taken out, so that two copies of a tree compare.

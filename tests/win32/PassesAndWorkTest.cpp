@@ -226,7 +226,7 @@ TEST_F(WindowTest, WorkOnItsThreadGivesTheResultsOfABlockingRun) {
     solvane::testing::FakeHost blocking;
     for (const std::wstring& line : LinesOf(form.TntMemo1)) blocking.lines.push_back(U16(line));
     PassCounters counters;
-    (void)RunPass(PassKind::Check, blocking, counters, /*readers=*/1);
+    (void)RunPass(PassKind::Check, blocking, counters, U16(W(dir.path())), /*readers=*/1);
 
     ui::LineBlock collected;
     struct Collect final : LineTarget {

@@ -58,6 +58,7 @@ void TMainForm::StartPass(PassKind pass) {
     // The pass works on the list and the threshold as they stand now; both are locked
     // until it ends.
     work->threshold = spin_->Value();
+    work->folder = U16(selectedFolder_);
     work->counters = counters_;
     ui::LineBlock fileLines = ReadLines(TntMemo1);
     work->shared.total = fileLines.size();
@@ -80,7 +81,7 @@ void TMainForm::StartWorker() {
         };
     } else {
         const PassKind pass = work.kind == Work::Kind::Check ? PassKind::Check : PassKind::Restore;
-        job = [&work, pass] { (void)RunPass(pass, *work.host, work.counters); };
+        job = [&work, pass] { (void)RunPass(pass, *work.host, work.counters, work.folder); };
     }
     SendMessageW(work.list, WM_SETREDRAW, FALSE, 0);
     // The worker's last act wakes the window at once, so that it finishes without waiting

@@ -26,7 +26,8 @@ struct TMainForm::Work {
     bool stopping = false;
 
     // A collection: the folder and the answer to the sub-folder question, the target on the
-    // worker's side and the label text it returned.
+    // worker's side and the label text it returned. A pass: the folder last chosen, the only
+    // one whose files a restore changes.
     std::u16string folder;
     bool recurse = false;
     std::unique_ptr<ui::HandoverTarget> target;
