@@ -1,12 +1,15 @@
 // Collecting mail files from fixture trees in temporary folders.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <new>
 #include <string>
 #include <vector>
@@ -43,8 +46,14 @@ class RecordingTarget : public LineTarget {
         EXPECT_GT(depth, 0) << "Add outside an update";
         lines.emplace_back(line);
     }
+    void LeftOut(std::u16string_view path, LeftOutReason reason) override {
+        leftOut.emplace_back(path);
+        reasons.push_back(reason);
+    }
 
     std::vector<std::u16string> lines;
+    std::vector<std::u16string> leftOut;
+    std::vector<LeftOutReason> reasons;
     int depth = 0;
     int begins = 0;
 };
@@ -234,6 +243,20 @@ TEST(CollectMailFiles, PassesOverNamesWithALineBreak) {
 #endif
     EXPECT_EQ(Collect(dir, true), (Lines{"ok.eml", "good/y.eml"}));
 
+    // Each is left out and told, in name order after the folder's files; a file that is
+    // no mail file is no loss.
+    dir.Write("no\xE2\x80\xA8mail.txt", "x");
+    RecordingTarget all;
+    (void)CollectMailFiles(WidenName(dir.path()), u"*.eml", all, true, true);
+#ifdef _WIN32
+    const Lines leftOut = {"d\xE2\x80\xA8.eml", "e\xE2\x80\xA9.eml", "sep\xE2\x80\xA8"};
+#else
+    const Lines leftOut = {"a\nb.eml",          "bad\nfolder",       "c\r.eml",
+                           "d\xE2\x80\xA8.eml", "e\xE2\x80\xA9.eml", "sep\xE2\x80\xA8"};
+#endif
+    EXPECT_EQ(Relative(all.leftOut, dir), leftOut);
+    EXPECT_EQ(all.reasons, std::vector<LeftOutReason>(leftOut.size(), LeftOutReason::LineBreak));
+
     // A chosen folder with a line break would break every line: nothing is listed.
     dir.Write(std::string(brokenFolder) + "/m.eml", "x");
     RecordingTarget target;
@@ -241,6 +264,7 @@ TEST(CollectMailFiles, PassesOverNamesWithALineBreak) {
         CollectMailFiles(WidenName(dir / brokenFolder), u"*.eml", target, true, true);
     EXPECT_TRUE(label.has_value());
     EXPECT_TRUE(target.lines.empty());
+    EXPECT_EQ(Relative(target.leftOut, dir), Lines{brokenFolder});
 }
 
 TEST(CollectMailFiles, NamesThatAreNotUtf8LeadBackToTheirFiles) {
@@ -354,6 +378,9 @@ std::optional<Lines> CollectWithoutPrivileges(const TempDir& root) {
             void EndUpdate() override {}
             void Clear() override {}
             void Add(std::u16string_view line) override { text += NarrowName(line) + '\n'; }
+            void LeftOut(std::u16string_view path, LeftOutReason reason) override {
+                if (reason == LeftOutReason::Unreadable) text += NarrowName(path) + " (!)\n";
+            }
             std::string text;
         } target;
         (void)CollectMailFiles(WidenName(root.path()), u"*.eml", target, true, true);
@@ -381,6 +408,44 @@ std::optional<Lines> CollectWithoutPrivileges(const TempDir& root) {
 
 #endif
 
+#ifndef _WIN32
+// Mail files and folders whose paths the system would refuse are left out and told; the
+// rest of their folder is listed. A folder of 20 levels of 200-byte names lies just below
+// PATH_MAX (4096 bytes).
+TEST(CollectMailFiles, LeavesOutPathsLongerThanTheSystemTakes) {
+    const TempDir dir;
+    const std::string level(200, 'd');
+    int fd = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string relative;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
+        const int next = ::openat(fd, level.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+        relative += level + "/";
+    }
+    ASSERT_LT(dir.path().size() + 1 + relative.size() + 8, std::size_t{PATH_MAX});
+    const std::string longFile(100, 'x');
+    const std::string longFolder(100, 'e');
+    ASSERT_EQ(::mkdirat(fd, longFolder.c_str(), 0755), 0);
+    for (const std::string& name : {std::string("a.eml"), longFile + ".eml"}) {
+        const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+    }
+    RecordingTarget target;
+    (void)CollectMailFiles(WidenName(dir.path()), u"*.eml", target, true, true);
+    // Taken away again: the fixture's removal walks whole paths.
+    (void)::unlinkat(fd, (longFile + ".eml").c_str(), 0);
+    (void)::unlinkat(fd, longFolder.c_str(), AT_REMOVEDIR);
+    ::close(fd);
+    EXPECT_EQ(Relative(target.lines, dir), Lines{relative + "a.eml"});
+    EXPECT_EQ(Relative(target.leftOut, dir),
+              (Lines{relative + longFolder, relative + longFile + ".eml"}));
+    EXPECT_EQ(target.reasons, std::vector<LeftOutReason>(2, LeftOutReason::PathTooLong));
+}
+#endif
+
 TEST(CollectMailFiles, SkipsAnUnreadableFolderAndScansItsSiblings) {
 #ifdef _WIN32
     GTEST_SKIP() << "permission bits are POSIX's; a Windows folder is shut by its access "
@@ -394,7 +459,7 @@ TEST(CollectMailFiles, SkipsAnUnreadableFolderAndScansItsSiblings) {
     testing::ChangeMode(dir / "Locked", 0);
     const std::optional<Lines> lines = CollectWithoutPrivileges(dir);
     if (!lines) GTEST_SKIP() << "running as root and no unprivileged user could be taken on";
-    EXPECT_EQ(*lines, (Lines{"A/a.eml", "Z/z.eml"}));
+    EXPECT_EQ(*lines, (Lines{"A/a.eml", "Locked (!)", "Z/z.eml"}));
 #endif
 }
 
