@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <streambuf>
 #include <utility>
+#include <vector>
 
 #include "os/Os.h"
 #include "os/Utf8.h"
@@ -251,6 +253,31 @@ std::optional<std::wstring> FinalPathOf(HANDLE handle) {
     return path;
 }
 
+// Where an open file or folder lies: its volume, and its path from the volume's root
+// ("\Mail\a.eml"), junctions and links resolved. The other way to the same answer where
+// the final path can't be had (Wine gives none for paths longer than MAX_PATH).
+struct Place {
+    DWORD volume = 0;
+    std::wstring path;
+};
+
+std::optional<Place> PlaceOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+    std::vector<char> buffer(sizeof(FILE_NAME_INFO) + 32'768 * sizeof(wchar_t));
+    if (!::GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(),
+                                        static_cast<DWORD>(buffer.size()))) {
+        return std::nullopt;
+    }
+    FILE_NAME_INFO name;
+    std::memcpy(&name, buffer.data(), sizeof name);
+    const auto* text = reinterpret_cast<const wchar_t*>(  // NOLINT: the name follows its length
+        buffer.data() + offsetof(FILE_NAME_INFO, FileName));
+    return Place{
+        info.dwVolumeSerialNumber,
+        std::wstring(text, std::min<std::size_t>(name.FileNameLength / sizeof(wchar_t), 32'768))};
+}
+
 // True when `path` lies below `folder` (which ends in "\"), letters compared without regard
 // to case, as the file system compares names.
 bool LiesBelow(std::wstring_view path, std::wstring_view folder) {
@@ -471,9 +498,35 @@ File FileOpener::Open(const std::string& path) {
 }
 
 struct ChosenFolder::State {
-    std::wstring finalPath;  // where the folder lay when the pass started, ending in "\"
-    SetResult unusable = SetResult::Outside;  // why nothing can be set when finalPath is empty
+    // Where the folder lay when the pass started, both ways, each path ending in "\".
+    std::wstring finalPath;
+    std::optional<Place> place;
+    SetResult unusable = SetResult::Outside;  // why nothing can be set when neither is known
+
+    // Whether the file open as `handle` lies below the folder; nothing when that can't be
+    // told.
+    [[nodiscard]] std::optional<bool> HoldsFile(HANDLE handle) const {
+        if (!finalPath.empty()) {
+            if (const std::optional<std::wstring> final = FinalPathOf(handle)) {
+                return LiesBelow(*final, finalPath);
+            }
+        }
+        if (place) {
+            if (const std::optional<Place> file = PlaceOf(handle)) {
+                return file->volume == place->volume && LiesBelow(file->path, place->path);
+            }
+        }
+        return std::nullopt;
+    }
 };
+
+namespace {
+
+void EndWithSeparator(std::wstring& path) {
+    if (path.empty() || path.back() != L'\\') path += L'\\';
+}
+
+}  // namespace
 
 ChosenFolder::ChosenFolder(const std::string& path) : state_(std::make_unique<State>()) {
     const std::optional<std::wstring> wide = SystemPath(path);
@@ -483,13 +536,13 @@ ChosenFolder::ChosenFolder(const std::string& path) : state_(std::make_unique<St
         state_->unusable = ResultOfError(::GetLastError());
         return;
     }
-    std::optional<std::wstring> final = FinalPathOf(folder.get());
-    if (!final) {
-        state_->unusable = SetResult::Failed;
-        return;
+    if (std::optional<std::wstring> final = FinalPathOf(folder.get())) {
+        state_->finalPath = std::move(*final);
+        EndWithSeparator(state_->finalPath);
     }
-    if (final->back() != L'\\') *final += L'\\';
-    state_->finalPath = std::move(*final);
+    state_->place = PlaceOf(folder.get());
+    if (state_->place) EndWithSeparator(state_->place->path);
+    if (state_->finalPath.empty() && !state_->place) state_->unusable = SetResult::Failed;
 }
 
 ChosenFolder::~ChosenFolder() = default;
@@ -501,13 +554,13 @@ SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
     if (file.handle_ == File::kNone) return SetResult::NoPermission;
     const std::optional<FILETIME> lastWrite = FileTimeOf(time);
     if (!lastWrite) return SetResult::Failed;
-    if (state_->finalPath.empty()) return state_->unusable;
+    if (state_->finalPath.empty() && !state_->place) return state_->unusable;
     const HANDLE handle = HandleOf(file.handle_);
     // The file is held open without sharing, so nobody moves it meanwhile; where it lies,
     // junctions and links resolved, is where it lies at this moment.
-    const std::optional<std::wstring> final = FinalPathOf(handle);
-    if (!final) return ResultOfError(::GetLastError());
-    if (!LiesBelow(*final, state_->finalPath)) return SetResult::Outside;
+    const std::optional<bool> inside = state_->HoldsFile(handle);
+    if (!inside) return SetResult::Failed;
+    if (!*inside) return SetResult::Outside;
     // The read-only attribute as it is at this moment: set since the open, it still keeps
     // the file as it is. (The handle's attribute access would allow the change.)
     BY_HANDLE_FILE_INFORMATION info;

@@ -69,14 +69,16 @@ TEST(CliRestoreFailures, ReadOnlyFilesAndLinksLeadingOutAreNamedAndExitWithThree
     std::vector<std::string> listed = {a, readOnly};
     std::vector<std::string> reasons = {kReadOnly};
     int notSet = 1;
+    std::size_t found = 2;
     if (CanMakeLinks()) {
         MakeLink(outside, dir / "in/c-link.eml");
         MakeLink(dir / "out/sub", dir / "in/z-folder");
         listed.push_back(dir / "in/c-link.eml");
         reasons.push_back("außerhalb des gewählten Ordners: 2");
         notSet = 3;
+        found = 4;  // z-folder/d.eml, dated from its Received header, is not listed
     }
-    const std::string total = "EML-Dateien gesamt: " + std::to_string(listed.size() + 1) + "\n";
+    const std::string total = "EML-Dateien gesamt: " + std::to_string(found) + "\n";
     std::string results;
     for (const std::string& path : listed) results += path + "\n";
 

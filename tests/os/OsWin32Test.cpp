@@ -473,6 +473,43 @@ TEST(OsWin32, AJunctionCycleEnds) {
     EXPECT_EQ(collected, (std::vector<std::string>{dir / "a.eml", dir / "Sub/b.eml"}));
 }
 
+// A junction inside the chosen folder that leads out of it: the files behind it are read,
+// but their dates are not set; a junction that stays inside leads to its files.
+TEST(OsWin32, AJunctionLeadingOutIsReadButNotSet) {
+    const TempDir dir;
+    const std::string inside = dir.Write("in/Sub/a.eml", kMail);
+    const std::string outside = dir.Write("out/b.eml", kMail);
+    const std::string out = dir / "in/Out";
+    const std::string back = dir / "in/Back";
+    const bool made =
+        (MakeJunction(dir / "out", out) || MakeUnixLinkUnderWine(dir / "out", out)) &&
+        (MakeJunction(dir / "in/Sub", back) || MakeUnixLinkUnderWine(dir / "in/Sub", back));
+    if (!made) {
+        RemoveLink(out);
+        RemoveLink(back);
+        GTEST_SKIP() << "this file system has no junctions";
+    }
+    SetResult throughOut = SetResult::Set;
+    SetResult throughBack = SetResult::Failed;
+    std::string start;
+    {
+        FileOpener opener;
+        const File behind = opener.Open(dir / "in/Out/b.eml");
+        start = ReadStart(behind);
+        throughOut = SetIn(dir / "in", behind, kSetTime);
+        throughBack = SetIn(dir / "in", opener.Open(dir / "in/Back/a.eml"), kSetTime);
+    }
+    const UtcTime outsideTime = LastWriteOf(outside);
+    const UtcTime insideTime = LastWriteOf(inside);
+    RemoveLink(out);
+    RemoveLink(back);
+    EXPECT_EQ(start, kMail);
+    EXPECT_EQ(throughOut, SetResult::Outside);
+    EXPECT_NE(outsideTime, kSetTime);
+    EXPECT_EQ(throughBack, SetResult::Set);
+    EXPECT_EQ(insideTime, kSetTime);
+}
+
 // Standard output takes UTF-8 to a file byte for byte (a console would get characters).
 TEST(OsWin32, StandardOutputWritesUtf8BytesToAFile) {
     const TempDir dir;
