@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -405,6 +406,31 @@ TEST(ChosenFolder, NoChosenFolderMeansNothingIsInside) {
     EXPECT_EQ(SetIn(dir / "missing", opener.Open(mail), mail, UtcTime{1'000'000'000, 0}),
               SetResult::Vanished);
     EXPECT_NE(LastWriteOf(mail), (UtcTime{1'000'000'000, 0}));
+}
+
+// Only a file's owner may set its times, even where everybody may write it.
+TEST(ChosenFolder, AnotherUsersFileIsNoPermission) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make a file of another user";
+    const TempDir dir;
+    const std::string mail = dir.Write("mail.eml", "x");
+    testing::ChangeMode(dir.path(), 0755);
+    testing::ChangeMode(mail, 0666);
+    const UtcTime before = LastWriteOf(mail);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(77);
+        if (::access(mail.c_str(), R_OK | W_OK) != 0) ::_exit(77);
+        FileOpener opener;
+        const SetResult result = SetIn(dir.path(), opener.Open(mail), mail, UtcTime{1'000, 0});
+        ::_exit(result == SetResult::NoPermission ? 0 : 10 + static_cast<int>(result));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no unprivileged user could reach the file";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(LastWriteOf(mail), before);
 }
 
 TEST(SpareHandles, FollowsTheDescriptorLimit) {
