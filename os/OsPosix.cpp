@@ -273,21 +273,30 @@ std::string KernelPathOf(int fd) {
 }
 
 // Opens `inside` relative to `folder` with every link followed, absolute ones too, and keeps
-// the descriptor only when the file it leads to lies below the folder: a link that leaves
-// the folder and comes back into it (an absolute link to a file inside) leads to its file,
-// any other is refused (EXDEV). Where the kernel keeps no paths, every such link is refused.
+// the file only when it lies below the folder: a link that leaves the folder and comes back
+// into it (an absolute link to a file inside) leads to its file, any other is refused
+// (EXDEV). What the links lead to is only looked up (O_PATH) until it proves to be a regular
+// file inside, so no device elsewhere is ever opened. Where the kernel keeps no paths
+// (no /proc), every such link is refused.
 int OpenFollowingLinksBelow(int folder, const char* inside) {
-    const int fd = ::openat(folder, inside, kSettingFlags);
-    if (fd < 0) return -1;
+    const Descriptor found(::openat(folder, inside, O_PATH | O_CLOEXEC));
+    if (found.get() < 0) return -1;
     std::string root = KernelPathOf(folder);
-    const std::string file = KernelPathOf(fd);
+    const std::string file = KernelPathOf(found.get());
     if (!root.empty() && root.back() != '/') root += '/';
     if (root.empty() || file.size() <= root.size() || !file.starts_with(root)) {
-        ::close(fd);
         errno = EXDEV;
         return -1;
     }
-    return fd;
+    struct stat st {};
+    if (::fstat(found.get(), &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = ENOENT;
+        return -1;
+    }
+    // Opened again through the descriptor itself: the very file that was checked.
+    const std::string again = "/proc/self/fd/" + std::to_string(found.get());
+    return ::open(again.c_str(), kSettingFlags);
 }
 
 // Opens `inside` below `folder`: every name on the way, links included, is resolved within
