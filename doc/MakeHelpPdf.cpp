@@ -211,6 +211,8 @@ std::vector<solvane::doc::OutlineEntry> Outline(const QTextDocument& document) {
 void PaintPages(QTextDocument& document, QPdfWriter& writer) {
     const QSizeF page = document.pageSize();
     QPainter painter(&writer);
+    // The pictures are of a window: sharp edges and few colours, which JPEG would blur.
+    painter.setRenderHint(QPainter::LosslessImageRendering);
     QFont footer(QStringLiteral("DejaVu Sans"));
     footer.setPointSizeF(9);
     for (int number = 0; number < document.pageCount(); ++number) {
