@@ -16,14 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Hardened as Windows expects of a program today: a stack protector, address space layout
-# randomisation with the full 64-bit range (--dynamicbase, --high-entropy-va) and
-# non-executable data (--nxcompat). No link time in the header (--no-insert-timestamp), so
-# one source gives the same program every time it is built.
-set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong")
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-static -static-libgcc -static-libstdc++ -fstack-protector-strong \
--Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat -Wl,--no-insert-timestamp")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Wine runs the test programs (and their test discovery, at test time).
 find_program(SOLVANE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

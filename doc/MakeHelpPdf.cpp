@@ -293,6 +293,9 @@ int main(int argc, char** argv) {
     // Qt's PDF writer puts out its fonts in the order of a hash table; a fixed seed gives
     // the same order in every run.
     QHashSeed::setDeterministicGlobalSeed();
+    // The writer stamps its creation date in local time, in a form that depends on the
+    // zone; in universal time it is the one form that SetCreationDate replaces.
+    qputenv("TZ", "UTC");
     // A build machine has no display; fonts and layout need none.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
