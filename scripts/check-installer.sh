@@ -155,14 +155,19 @@ echo "version $version, icon 16 to 256 pixels, manifest"
 step "the programs' hardening"
 # Address space layout randomisation over the full 64-bit range and non-executable data, as
 # the PE header's DllCharacteristics say; and no link time, so that one source gives one
-# program.
+# program: the header's time is 0, or the last commit's when the build had it as
+# SOURCE_DATE_EPOCH (the linker takes that over 0).
+stamp_of() { TZ=UTC date -d "@$1" '+%a %b %e %H:%M:%S %Y'; }
+no_time=$(stamp_of 0)
+commit_time=$(stamp_of "$(git log -1 --format=%ct 2>/dev/null || echo 0)")
 for program in solvane.exe solvane-cli.exe; do
-  header=$(x86_64-w64-mingw32-objdump -p "$installed/$program")
+  header=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$installed/$program")
   for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
     grep -qw "$flag" <<<"$header" || fail "$program is linked without $flag"
   done
   stamp=$(sed -n 's/^Time\/Date[[:space:]]*//p' <<<"$header")
-  [[ $stamp == "Thu Jan  1 00:00:00 1970" ]] || fail "$program carries its link time: $stamp"
+  [[ $stamp == "$no_time" || $stamp == "$commit_time" ]] ||
+    fail "$program carries its link time: $stamp"
 done
 echo "DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT, no link time"
 
