@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Windows installer the way a user meets it, under Wine in a fresh prefix:
 # installs it silently, checks the installed files, the Start menu entries, the entry in
-# "Programs and Features" and the programs' resources, runs the installed solvane-cli.exe
-# and the window over a small mail folder and compares what they show with the Linux
-# command-line program, then uninstalls silently and checks that
-# nothing of it is left. Needs the default build (for the Linux program) and the windows
+# "Programs and Features", the programs' resources and hardening flags, runs the installed
+# solvane-cli.exe and the window over a small mail folder and compares what they show with
+# the Linux command-line program, then uninstalls silently and checks that nothing of it is
+# left. Needs the default build (for the Linux program) and the windows
 # build (for the probe); builds what of them is missing. Runs on a virtual display (Xvfb)
 # of its own.
 #
@@ -151,6 +151,25 @@ ManifestDpiAwareness=PerMonitorV2, PerMonitor"
 resources solvane.exe "Solvane"
 resources solvane-cli.exe "Solvane (Kommandozeile)"
 echo "version $version, icon 16 to 256 pixels, manifest"
+
+step "the programs' hardening"
+# Address space layout randomisation over the full 64-bit range and non-executable data, as
+# the PE header's DllCharacteristics say; and no link time, so that one source gives one
+# program: the header's time is 0, or the last commit's when the build had it as
+# SOURCE_DATE_EPOCH (the linker takes that over 0).
+stamp_of() { TZ=UTC date -d "@$1" '+%a %b %e %H:%M:%S %Y'; }
+no_time=$(stamp_of 0)
+commit_time=$(stamp_of "$(git log -1 --format=%ct 2>/dev/null || echo 0)")
+for program in solvane.exe solvane-cli.exe; do
+  header=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$installed/$program")
+  for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+    grep -qw "$flag" <<<"$header" || fail "$program is linked without $flag"
+  done
+  stamp=$(sed -n 's/^Time\/Date[[:space:]]*//p' <<<"$header")
+  [[ $stamp == "$no_time" || $stamp == "$commit_time" ]] ||
+    fail "$program carries its link time: $stamp"
+done
+echo "DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT, no link time"
 
 # A few mails, one in a sub-folder and one with a name beyond Latin-1, dated far from their
 # mail dates or on them, and one without a date. They lie in a folder on drive D:, where the

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Checks a Debian package of Solvane the way a user meets it: lintian (errors fail), then
-# installs it with dpkg, runs the installed programs, validates the installed desktop
-# entry, metainfo, icons, manual pages and help PDF, removes it again and checks that
-# nothing of it is left. Installs as root, or through sudo; a Solvane package installed
+# Checks a Debian package of Solvane the way a user meets it: lintian (errors, warnings and
+# any hardening tag fail), then installs it with dpkg, checks the installed programs'
+# hardening (hardening-check) and runs them, validates the installed desktop entry,
+# metainfo, icons, manual pages, bash completion and help PDF, removes it again and checks
+# that nothing of it is left. Installs as root, or through sudo; a Solvane package installed
 # before is replaced and removed.
 #
 #   bash scripts/check-package.sh PATH/solvane_<version>_<arch>.deb
@@ -20,12 +21,22 @@ fail() {
 step() { echo "--- $*"; }
 
 step "lintian"
-lintian --allow-root --fail-on error --display-info "$deb"
+status=0
+report=$(lintian --allow-root --fail-on error,warning --display-info "$deb") || status=$?
+[[ -z $report ]] || echo "$report"
+[[ $status -eq 0 ]] || fail "lintian found errors or warnings"
+! grep -q "hardening-" <<<"$report" || fail "lintian finds the programs not hardened"
 
 step "dpkg -i"
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')
 trap '"${sudo[@]}" dpkg -r solvane >/dev/null 2>&1 || true' EXIT
 "${sudo[@]}" dpkg -i "$deb"
+
+step "hardening"
+# Position-independent, stack protector, read-only relocations, immediate binding and
+# control-flow protection. Fortified functions are left out: the programs are compiled
+# with them, but make no call that the compiler could check (debian/solvane.lintian-overrides).
+hardening-check --nofortify /usr/bin/solvane /usr/bin/solvane-cli
 
 step "the programs"
 [[ $(command -v solvane) == /usr/bin/solvane ]] || fail "solvane is not on the PATH"
@@ -53,7 +64,11 @@ status=0
 
 step "desktop entry, metainfo, icons"
 desktop-file-validate "/usr/share/applications/$app_id.desktop"
-appstreamcli validate --no-net "/usr/share/metainfo/$app_id.metainfo.xml"
+report=$(appstreamcli validate --pedantic --no-net "/usr/share/metainfo/$app_id.metainfo.xml")
+echo "$report"
+! grep -q "^[EW]:" <<<"$report" || fail "the metainfo has errors or warnings"
+grep -q "<release version=\"$version\"" "/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the metainfo has no release $version"
 grep -qx "Exec=solvane" "/usr/share/applications/$app_id.desktop" || fail "Exec is not solvane"
 grep -qx "Icon=solvane" "/usr/share/applications/$app_id.desktop" || fail "Icon is not solvane"
 for size in 16 22 24 32 48 64 128 256; do
@@ -67,6 +82,14 @@ for page in solvane solvane-cli; do
 done
 man -P cat solvane-cli 2>/dev/null | grep -q "EXIT STATUS" || fail "man solvane-cli shows no exit status"
 
+step "bash completion"
+completion=/usr/share/bash-completion/completions/solvane-cli
+got=$(bash -c 'source "$1" && complete -p solvane-cli && COMP_WORDS=(solvane-cli re) &&
+  COMP_CWORD=1 && _solvane_cli && echo "${COMPREPLY[*]}"' bash "$completion")
+[[ $got == $'complete -F _solvane_cli solvane-cli\nrestore' ]] ||
+  fail "the completion at $completion does not complete: $got"
+echo "$completion"
+
 step "help PDF"
 help=/usr/share/doc/solvane/Solvane-Hilfe.pdf
 pages=$(pdfinfo "$help" | awk '/^Pages:/ { print $2 }')
@@ -75,7 +98,13 @@ text=$(pdftotext "$help" -)
 for phrase in "Ordner wählen" "Unterordner" "Received" "Date:" "Zeitzone" "solvane-cli"; do
   [[ $text == *"$phrase"* ]] || fail "the help does not mention '$phrase'"
 done
-echo "$pages pages"
+# The pictures of the window, and an outline with an entry per section.
+pictures=$(pdfimages -list "$help" | awk 'NR > 2 && $3 == "image"' | wc -l)
+[[ $pictures -ge 4 ]] || fail "the help shows $pictures pictures"
+outline=$(pdftohtml -xml -i -stdout "$help" | sed -n 's|.*<item page="[0-9]*">\(.*\)</item>|\1|p')
+[[ $(echo "$outline" | grep -c .) -ge 8 && $outline == *"Bekannte Grenzen"* ]] ||
+  fail "the help's outline is:"$'\n'"$outline"
+echo "$pages pages, $pictures pictures, $(echo "$outline" | wc -l) sections in the outline"
 
 step "dpkg -r"
 "${sudo[@]}" dpkg -r solvane

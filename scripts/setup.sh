@@ -14,7 +14,8 @@ packages=(
   qt6-translations-l10n         # German texts of Qt's own dialogs and buttons
   libbenchmark-dev              # benchmarks
   clang libclang-rt-14-dev      # fuzz targets (libFuzzer)
-  dpkg-dev                      # the Debian package (dpkg-shlibdeps, dpkg-gencontrol)
+  dpkg-dev debhelper            # the Debian package (dpkg-buildpackage, debian/rules)
+  devscripts                    # hardening-check for the package's programs
   lintian desktop-file-utils appstream poppler-utils man-db  # checks of the package
   g++-mingw-w64-x86-64-posix googletest wine wine64  # Windows build (cross) and its tests
   xvfb fonts-wine               # the Windows window's tests under Wine: an X display, and

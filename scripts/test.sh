@@ -3,8 +3,10 @@
 # five times over, with the Debian package checked in between:
 #   1. the default build (the window included) and its whole suite, and clang-tidy over the
 #      core;
-#   2. the Debian package made from that build: lintian, then installed, used and removed
-#      (scripts/check-package.sh; needs root or sudo);
+#   2. the Debian package, built as Debian builds it (dpkg-buildpackage), and the Windows
+#      installer: lintian, hardening, then installed, used and removed
+#      (scripts/check-package.sh; needs root or sudo); then both built again in a fresh
+#      clone elsewhere and compared byte for byte (scripts/check-reproducible.sh);
 #   3. the fuzz targets (clang, libFuzzer, ASan + UBSan), each run once over its seed corpus;
 #   4. the suite without the window built with ThreadSanitizer: the passes' readers;
 #   5. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer;
@@ -49,6 +51,11 @@ bash scripts/package.sh | tee "$log"  # its last line is the package's path
 bash scripts/check-package.sh "$(tail -n 1 "$log")"
 rm -f "$log"
 echo "=== Debian package: done in $((SECONDS - started)) s"
+
+echo "=== reproducible: the package and the Windows programs built again elsewhere"
+started=$SECONDS
+bash scripts/check-reproducible.sh
+echo "=== reproducible: done in $((SECONDS - started)) s"
 
 stage "fuzz targets over their seed corpora" fuzz
 stage "thread sanitizer build (core, passes, command line) and tests" tsan

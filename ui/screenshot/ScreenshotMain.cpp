@@ -1,11 +1,14 @@
 // Starts the real window on the current display, fills it from a sample folder, runs the
 // check pass and saves pictures of the window (also in the middle of the pass) and its
-// dialogs, for a person to look at.
+// dialogs, for a person to look at. With --help-pictures it saves only the four pictures
+// the help shows, each drawn by the window itself rather than taken from the screen, so
+// that they come out the same on every display, also on none (offscreen).
 //
-//   solvane-screenshot SAMPLE_FOLDER OUTPUT_FOLDER
+//   solvane-screenshot [--help-pictures] SAMPLE_FOLDER OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -22,13 +25,17 @@
 
 namespace {
 
-// Takes the picture from the screen, so it shows what the display really shows.
+bool fromScreen = true;
+
+// Takes the picture from the screen, so it shows what the display really shows, frame and
+// all; or, for the help, has the window draw itself.
 bool Save(QWidget& window, const QString& path) {
     if (!QTest::qWaitForWindowExposed(&window)) {
         return false;
     }
     QTest::qWait(300);  // lets the window manager and the first paint settle
-    const QPixmap shot = window.screen()->grabWindow(0).copy(window.frameGeometry());
+    const QPixmap shot =
+        fromScreen ? window.screen()->grabWindow(0).copy(window.frameGeometry()) : window.grab();
     const bool saved = shot.save(path);
     std::fprintf(stderr, "%s %s\n", saved ? "saved" : "could not save", qPrintable(path));
     return saved;
@@ -67,17 +74,33 @@ bool WaitForWork(const solvane::ui::TMainForm& form) {
     return QTest::qWaitFor([&form] { return !form.IsWorking(); }, 60'000);
 }
 
+// The folder dialog lists its folder on a thread of its own; the picture waits for the list.
+bool WaitForListing(QFileDialog& dialog) {
+    const auto* model = dialog.findChild<QFileSystemModel*>();
+    return model != nullptr && QTest::qWaitFor([&] {
+               return model->rowCount(model->index(dialog.directory().absolutePath())) > 0;
+           });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The pictures for the help are made in the build: the same every time.
+    QHashSeed::setDeterministicGlobalSeed();
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: solvane-screenshot SAMPLE_FOLDER OUTPUT_FOLDER\n");
+    const bool forHelp = argc == 4 && QByteArrayView(argv[1]) == "--help-pictures";
+    if (argc != 3 && !forHelp) {
+        std::fprintf(stderr,
+                     "usage: solvane-screenshot [--help-pictures] SAMPLE_FOLDER OUTPUT_FOLDER\n");
         return 2;
     }
+    fromScreen = !forHelp;
     solvane::ui::PrepareApplication(app);
-    const QString sample = QString::fromLocal8Bit(argv[1]);
-    const QDir out(QString::fromLocal8Bit(argv[2]));
+    if (forHelp) {
+        QApplication::setCursorFlashTime(0);  // a caret that blinks is there or not by chance
+    }
+    const QString sample = QString::fromLocal8Bit(argv[argc - 2]);
+    const QDir out(QString::fromLocal8Bit(argv[argc - 1]));
     // Answers the window's questions as a person would for the pictures.
     solvane::ui::ScriptedDialogs dialogs;
     dialogs.nextFolder = sample;
@@ -87,16 +110,20 @@ int main(int argc, char** argv) {
     solvane::ui::TAboutBox about;
     form.SetAboutBox(&about);
     form.show();
-    bool ok = Save(form, out.filePath(QStringLiteral("window-start.png")));
+    bool ok = forHelp || Save(form, out.filePath(QStringLiteral("window-start.png")));
 
     form.OrdnerWaehlenButton->click();
     ok = WaitForWork(form) && ok;
     Hold hold;
-    form.SetWorkerProbe([&hold](std::size_t done) { hold.Reach(done); });
+    if (!forHelp) {
+        form.SetWorkerProbe([&hold](std::size_t done) { hold.Reach(done); });
+    }
     form.UeberpruefenButton->click();
-    ok = hold.WaitHeld() && ok;
-    ok = Save(form, out.filePath(QStringLiteral("window-mid-pass.png"))) && ok;
-    hold.Release();
+    if (!forHelp) {
+        ok = hold.WaitHeld() && ok;
+        ok = Save(form, out.filePath(QStringLiteral("window-mid-pass.png"))) && ok;
+        hold.Release();
+    }
     ok = WaitForWork(form) && ok;
     form.SetWorkerProbe({});
     ok = Save(form, out.filePath(QStringLiteral("window-checked.png"))) && ok;
@@ -114,6 +141,7 @@ int main(int argc, char** argv) {
     const auto chooser = solvane::ui::MakeFolderDialog(
         &form, QStringLiteral("Ordner wählen"), QStringLiteral("d:"), sample, true, false, false);
     chooser->show();
+    ok = WaitForListing(*chooser) && ok;
     ok = Save(*chooser, out.filePath(QStringLiteral("folder-dialog.png"))) && ok;
     chooser->hide();
     for (const QString& text : dialogs.messages + dialogs.errors) {

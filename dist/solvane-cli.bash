@@ -1,0 +1,61 @@
+# bash completion for solvane-cli: the commands, their options, folders after check and
+# restore, mail files (and the folders on the way to them) after explain.
+
+# The word being completed as the shell will pass it: without its quotes or backslashes
+# ('Archiv 2005/A', "Archiv 2005/A" and Archiv\ 2005/A all name the same folder).
+_solvane_cli_dequote() {
+    local word=$1
+    case $word in
+    \'*) word=${word#\'} && word=${word%\'} ;;
+    \"*) word=${word#\"} && word=${word%\"} ;;
+    *) word=$(sed 's/\\\(.\)/\1/g' <<<"$word") ;;
+    esac
+    printf '%s' "$word"
+}
+
+_solvane_cli() {
+    local cur prev=""
+    cur=$(_solvane_cli_dequote "${COMP_WORDS[COMP_CWORD]}")
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+
+    # The first word is the command, or --help / --version instead of one.
+    if ((COMP_CWORD == 1)); then
+        mapfile -t COMPREPLY < <(compgen -W 'check restore explain --help --version' -- "$cur")
+        return
+    fi
+
+    local command=${COMP_WORDS[1]} word i end_of_options=0
+    for ((i = 2; i < COMP_CWORD; i++)); do
+        [[ ${COMP_WORDS[i]} == -- ]] && end_of_options=1
+    done
+    case $command in
+    check | restore)
+        # A number follows -d and -j: nothing to offer.
+        case $prev in
+        -d | --days | -j | --jobs)
+            ((end_of_options)) || return
+            ;;
+        esac
+        if [[ $cur == -* ]] && ((!end_of_options)); then
+            mapfile -t COMPREPLY < <(compgen -W '--recurse --days --jobs --help -r -d -j' -- "$cur")
+            return
+        fi
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        ;;
+    explain)
+        if [[ $cur == -* ]] && ((!end_of_options)); then
+            mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
+            return
+        fi
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=()
+        while IFS= read -r word; do
+            if [[ -d $word ]] || [[ ${word,,} == *.eml ]]; then
+                COMPREPLY+=("$word")
+            fi
+        done < <(compgen -f -- "$cur")
+        ;;
+    esac
+}
+complete -F _solvane_cli solvane-cli
