@@ -3,28 +3,27 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/JournalCommands.h"
 #include "cli/Json.h"
 #include "cli/ProgressMeter.h"
 #include "cli/Summary.h"
 #include "engine/Text.h"
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
+#include "passes/Journal.h"
 #include "passes/Passes.h"
+#include "passes/Report.h"
 #include "solvane/Version.h"
 
 namespace solvane {
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitOutputFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitNotSet = 3;
 
 constexpr std::string_view kHelp =
     R"(Aufruf:
@@ -166,6 +165,11 @@ class CliHost : public PassHost {
     void SetResultLabel(std::u16string_view text) override { out_ << NarrowName(text) << '\n'; }
     void ShowMessage(std::u16string_view text) override { err_ << NarrowName(text) << '\n'; }
     void NotSet(std::u16string_view /*path*/, os::SetResult reason) override { notSet.Add(reason); }
+    void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+                   os::SetResult reason) override {
+        if (report_ != nullptr) report_->Add(path, report, verdict, reason);
+    }
+    void WriteReportTo(ReportWriter* report) { report_ = report; }
     void Progress(std::size_t done, std::size_t total) override { meter_.Update(done, total); }
 
     NotSetTally notSet;
@@ -179,6 +183,7 @@ class CliHost : public PassHost {
     std::ostream& err_;
     ProgressMeter& meter_;
     bool keepResults_;
+    ReportWriter* report_ = nullptr;
 };
 
 int ReportUsageError(std::ostream& err, std::string_view message) {
@@ -210,29 +215,36 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         err << list.leftOut.Text();
         return kExitOk;
     }
+    ReportWriter report;
+    if (!request.report.empty() && !report.Open(request.report)) {
+        err << "solvane-cli: Der Bericht lässt sich nicht schreiben: " << request.report << '\n';
+        return kExitFailed;
+    }
+    std::unique_ptr<JournalWriter> journal;
+    if (request.restore && request.journal) {
+        journal = StartJournal(JournalKind::Restore, folder, err);
+        if (!journal) return kExitFailed;
+    }
     PassCounters counters;
     counters.TotalCount = static_cast<std::int32_t>(
         std::min<std::size_t>(list.lines.size(), std::numeric_limits<std::int32_t>::max()));
     ProgressMeter meter(err, showProgress);
     CliHost host(std::move(list.lines), request.days, out, err, meter, showProgress);
-    RunPass(request.restore ? PassKind::Restore : PassKind::Check, host, counters,
-            WidenName(folder), request.jobs > 0 ? request.jobs : kDefaultReaders);
+    if (!request.report.empty()) host.WriteReportTo(&report);
+    const PassEnd end = RunPass(request.restore ? PassKind::Restore : PassKind::Check, host,
+                                counters, WidenName(folder),
+                                request.jobs > 0 ? request.jobs : kDefaultReaders, journal.get());
     // The list goes out before the words on what went wrong.
     (void)out.flush();
     err << list.leftOut.Text() << host.notSet.Text();
-    return host.notSet.Total() > 0 ? kExitNotSet : kExitOk;
-}
-
-std::string_view StrategyName(Strategy strategy) {
-    switch (strategy) {
-        case Strategy::Received:
-            return "received";
-        case Strategy::ReceivedFallback:
-            return "received-fallback";
-        case Strategy::Date:
-            return "date";
+    int status = host.notSet.Total() > 0 ? kExitNotSet : kExitOk;
+    if (journal && !EndJournal(*journal, end == PassEnd::JournalFailed, err)) status = kExitFailed;
+    if (!request.report.empty() && !report.Finish()) {
+        err << "solvane-cli: Der Bericht ließ sich nicht vollständig schreiben: " << request.report
+            << '\n';
+        status = kExitFailed;
     }
-    return "unknown";
+    return status;
 }
 
 std::string ExplainLine(std::string_view file, const MailFileReport& report) {
@@ -286,6 +298,8 @@ int Dispatch(const Request& request, std::ostream& out, std::ostream& err, bool 
     if (const auto* pass = std::get_if<PassRequest>(&request)) {
         return RunPassCommand(*pass, out, err, showProgress);
     }
+    if (const auto* undo = std::get_if<UndoRequest>(&request)) return RunUndo(*undo, out, err);
+    if (std::holds_alternative<JournalsRequest>(request)) return RunJournals(out, err);
     return RunExplain(std::get<ExplainRequest>(request), out, err);
 }
 
@@ -297,7 +311,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A full disk or a closed pipe must not pass for success: the list would be incomplete.
     if (!out.flush()) {
         err << "solvane-cli: Die Ausgabe ließ sich nicht schreiben.\n";
-        return kExitOutputFailed;
+        return kExitFailed;
     }
     return status;
 }
