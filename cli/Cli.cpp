@@ -27,8 +27,11 @@ namespace {
 
 constexpr std::string_view kHelp =
     R"(Aufruf:
-  solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] ORDNER
-  solvane-cli restore [-r|--recurse] [-d|--days N] [-j|--jobs N] ORDNER
+  solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI] ORDNER
+  solvane-cli restore [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI]
+                      [--no-journal] ORDNER
+  solvane-cli undo [--no-journal] [JOURNAL]
+  solvane-cli journals
   solvane-cli explain DATEI...
   solvane-cli --help | --version
 
@@ -41,26 +44,42 @@ Befehle:
   restore   Setzt das Änderungsdatum dieser Dateien auf das Mail-Sende-Datum und listet
             die Dateien, deren Datum aus einer "Date: "-Zeile stammt. Geändert werden nur
             Dateien im angegebenen Ordner: Dateien, zu denen eine Verknüpfung aus dem
-            Ordner hinausführt, werden geprüft, aber nicht geändert.
+            Ordner hinausführt, werden geprüft, aber nicht geändert. Vorher schreibt
+            restore ein Journal mit dem bisherigen Datum jeder Datei, die es ändert.
+  undo      Setzt die Dateien des neuesten noch nicht rückgängig gemachten Journals
+            (oder von JOURNAL) auf ihr früheres Datum zurück, soweit sie noch das Datum
+            tragen, das restore gesetzt hat; seither geänderte oder entfernte Dateien
+            bleiben, wie sie sind, und werden genannt. undo schreibt ein eigenes Journal.
+  journals  Listet die Journale: Beginn, Art, Anzahl Dateien, offen oder rückgängig
+            gemacht, Ordner, Journaldatei.
   explain   Zeigt je Datei eine JSON-Zeile: woher das Datum stammt, wie es lautet und
             wie viele Tage das Änderungsdatum davon abweicht.
 
 Optionen:
-  -r, --recurse   auch alle Unterordner durchsuchen
-  -d, --days N    Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
-  -j, --jobs N    höchstens so viele Dateien gleichzeitig lesen, 1 bis 256
-                  (Vorgabe: 16); 1 liest eine Datei nach der anderen. Das Ergebnis
-                  ist dasselbe.
-  -h, --help      diese Hilfe zeigen
-  -V, --version   die Version zeigen
+  -r, --recurse     auch alle Unterordner durchsuchen
+  -d, --days N      Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
+  -j, --jobs N      höchstens so viele Dateien gleichzeitig lesen, 1 bis 256
+                    (Vorgabe: 16); 1 liest eine Datei nach der anderen. Das Ergebnis
+                    ist dasselbe.
+  --report DATEI    einen Bericht als CSV-Datei schreiben (UTF-8, RFC 4180): je Zeile
+                    der Dateiliste path,strategy,mail_date,file_date,days,verdict,reason;
+                    verdict ist no-date, within, differs (check), set oder not-set
+                    (restore, mit dem Grund in reason)
+  --no-journal      kein Journal schreiben (dann lässt sich nichts rückgängig machen)
+  -h, --help        diese Hilfe zeigen
+  -V, --version     die Version zeigen
+
+Journale liegen in $XDG_STATE_HOME/solvane/journals/ (sonst
+~/.local/state/solvane/journals/), unter Windows in %LOCALAPPDATA%\Solvane\Journals\;
+die letzten 20 bleiben. Lässt sich das Journal nicht schreiben, ändert restore nichts.
 
 check und restore schreiben die Ergebnisliste (ein Pfad je Zeile), danach die
 Gesamtzahl und das Ergebnis. Was sich nicht setzen ließ, und was beim Durchsuchen
 ausgelassen werden musste, steht mit dem Grund am Ende auf der Fehlerausgabe.
-Exit-Status: 0 nach einem Durchlauf, 1 wenn die Ausgabe sich nicht schreiben ließ,
-2 bei falschem Aufruf, einem Ordner, den es nicht gibt, oder einer Datei, die
-explain nicht findet, 3 wenn restore das Datum abweichender Dateien nicht setzen
-konnte.
+Exit-Status: 0 nach einem Durchlauf, 1 wenn die Ausgabe, das Journal oder der
+Bericht sich nicht schreiben ließ, 2 bei falschem Aufruf, einem Ordner, den es nicht
+gibt, einer Datei, die explain nicht findet, oder keinem Journal für undo, 3 wenn
+restore oder undo das Datum von Dateien nicht setzen konnte.
 )";
 
 // Lines kept in their UTF-8 form, one after the other in blocks of 1 MiB: 100 000 paths
