@@ -198,10 +198,10 @@ class OutputFile {
     [[nodiscard]] bool IsOpen() const { return handle_ != kNone; }
     // Writes all of `bytes` at the end; false when the file is not open or a write fails
     // (a full disk).
-    [[nodiscard]] bool Write(std::string_view bytes);
+    [[nodiscard]] bool Write(std::string_view bytes) const;
     // Returns once everything written is on the disk (fsync, FlushFileBuffers); false when
     // the system says it isn't.
-    [[nodiscard]] bool Sync();
+    [[nodiscard]] bool Sync() const;
     void Close() noexcept;
 
   private:

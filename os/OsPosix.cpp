@@ -478,7 +478,7 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
     return true;
 }
 
-bool OutputFile::Write(std::string_view bytes) {
+bool OutputFile::Write(std::string_view bytes) const {
     if (handle_ == kNone) return false;
     while (!bytes.empty()) {
         const ssize_t n = ::write(DescriptorOf(handle_), bytes.data(), bytes.size());
@@ -489,7 +489,7 @@ bool OutputFile::Write(std::string_view bytes) {
     return true;
 }
 
-bool OutputFile::Sync() {
+bool OutputFile::Sync() const {
     return handle_ != kNone && ::fsync(DescriptorOf(handle_)) == 0;
 }
 

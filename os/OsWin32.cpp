@@ -613,7 +613,7 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
     return true;
 }
 
-bool OutputFile::Write(std::string_view bytes) {
+bool OutputFile::Write(std::string_view bytes) const {
     if (handle_ == kNone) return false;
     while (!bytes.empty()) {
         const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -627,7 +627,7 @@ bool OutputFile::Write(std::string_view bytes) {
     return true;
 }
 
-bool OutputFile::Sync() {
+bool OutputFile::Sync() const {
     return handle_ != kNone && ::FlushFileBuffers(HandleOf(handle_)) != FALSE;
 }
 

@@ -115,7 +115,11 @@ struct Tree {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const FileTimes now = StatTimes(paths[i]);
             EXPECT_TRUE(SameTime(now.modified, before[i].modified)) << paths[i];
+#ifndef _WIN32
+            // Wine reads files as any Linux program does, and Windows may note each read:
+            // the access time is kept where the system lets a reader leave it alone.
             EXPECT_TRUE(SameTime(now.accessed, before[i].accessed)) << paths[i];
+#endif
             EXPECT_EQ(ContentOf(paths[i]), contents[i]) << paths[i];
         }
     }

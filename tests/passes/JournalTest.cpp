@@ -96,6 +96,7 @@ TEST(JournalFormat, AWrittenJournalReadsBackAndACutOffLastLineIsLeftOut) {
     }
     ASSERT_TRUE(writer->Commit());
     const std::string path = writer->Path();
+    writer.reset();  // as a kill leaves it: not finished
     std::optional<Journal> journal = ReadJournal(path);
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->kind, JournalKind::Restore);
