@@ -210,6 +210,13 @@ int ReportUsageError(std::ostream& err, std::string_view message) {
     return kExitUsage;
 }
 
+bool IsMailFileName(std::string_view path) {
+    if (path.size() < 4) return false;
+    std::string end(path.substr(path.size() - 4));
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".eml";
+}
+
 int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& err,
                    bool showProgress) {
     std::string current;
@@ -233,6 +240,10 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         out << NarrowName(kNoMailFilesText) << '\n';
         err << list.leftOut.Text();
         return kExitOk;
+    }
+    // The report replaces what stands under its name: never a mail file.
+    if (IsMailFileName(request.report)) {
+        return ReportUsageError(err, "Der Bericht darf keine .eml-Datei sein: " + request.report);
     }
     ReportWriter report;
     if (!request.report.empty() && !report.Open(request.report)) {

@@ -277,6 +277,10 @@ TEST(CliJournal, TheReportHasARowForEveryMailAndAgreesWithTheLabels) {
               rows.end());
 
     EXPECT_EQ(Cli({"check", "--report", dir / "no/such/folder/r.csv", dir / "in"}).status, 1);
+    // A mail is never taken for the report.
+    const std::string mail = ReadAll(a);
+    EXPECT_EQ(Cli({"check", "--report", a.substr(0, a.size() - 3) + "EML", dir / "in"}).status, 2);
+    EXPECT_EQ(ReadAll(a), mail);
 }
 
 #ifndef _WIN32
