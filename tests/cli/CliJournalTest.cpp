@@ -4,7 +4,12 @@
 // the printed labels.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,8 +288,6 @@ TEST(CliJournal, TheReportHasARowForEveryMailAndAgreesWithTheLabels) {
     EXPECT_EQ(ReadAll(a), mail);
 }
 
-#ifndef _WIN32
-
 // Entries in the newest journal below `folder` other than `old`; 0 when there is none.
 std::size_t EntriesOfNewest(const std::string& folder, const std::vector<std::string>& old) {
     const std::vector<std::string> journals = ListJournals(folder);
@@ -298,6 +301,8 @@ std::size_t EntriesOfNewest(const std::string& folder, const std::vector<std::st
     }
     return entries;
 }
+
+#ifndef _WIN32
 
 // A restore killed at some moment (SIGKILL, in a child process) and then undone gives every
 // file its time before, exactly: whatever the pass had set was in the journal first. The
@@ -339,6 +344,60 @@ TEST(CliJournal, ARestoreKilledAtAnyMomentIsUndoneExactly) {
                 FAIL() << "killed at " << entries << " entries + " << laterUs << " us, with "
                        << changed << " files set";
             }
+        }
+    }
+}
+
+#else
+
+// The program solvane-cli.exe. Under Wine the build's path is a Unix one, which Wine's
+// drive Z: holds.
+std::wstring CliProgram() {
+    std::string path = SOLVANE_CLI_PROGRAM;
+    if (path.starts_with("/")) {
+        path.insert(0, "Z:");
+        std::replace(path.begin(), path.end(), '/', '\\');
+    }
+    return std::wstring(path.begin(), path.end());
+}
+
+// The same with TerminateProcess: a restore ended at some moment and then undone gives every
+// file its time before, exactly.
+TEST(CliJournal, ARestoreTerminatedAtAnyMomentIsUndoneExactly) {
+    const TempDir dir;
+    const JournalHome home(dir / "state");
+    const std::string journals = dir / "state/Solvane/Journals";
+    const Tree tree(dir, 600);
+    const std::string folder = dir / "mail";
+    const std::wstring program = CliProgram();
+    for (const std::size_t entries : {0U, 1U, 300U}) {
+        const std::vector<std::string> old = ListJournals(journals);
+        std::wstring line = L"\"" + program + L"\" restore -r -j 4 \"" +
+                            std::wstring(folder.begin(), folder.end()) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION child{};
+        ASSERT_TRUE(::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                                     CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child))
+            << ::GetLastError();
+        while (entries > 0 && EntriesOfNewest(journals, old) < entries &&
+               ::WaitForSingleObject(child.hProcess, 0) == WAIT_TIMEOUT) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        (void)::TerminateProcess(child.hProcess, 9);
+        (void)::WaitForSingleObject(child.hProcess, INFINITE);
+        ::CloseHandle(child.hThread);
+        ::CloseHandle(child.hProcess);
+        const std::size_t changed = tree.Changed();
+        const CliRun undo = Cli({"undo", "--no-journal"});
+        if (undo.status == 2) {
+            EXPECT_EQ(changed, 0U) << undo.err;
+        } else {
+            EXPECT_EQ(undo.status, 0) << undo.err;
+        }
+        tree.ExpectAsBefore();
+        if (::testing::Test::HasFailure()) {
+            FAIL() << "ended at " << entries << " entries, with " << changed << " files set";
         }
     }
 }

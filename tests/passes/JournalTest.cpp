@@ -305,5 +305,35 @@ TEST(JournalUndo, EveryTimeGoesBackExceptWhereTheFileChangedSince) {
     EXPECT_EQ(journal->entries[0].before.seconds, LocalSeconds(kMailDate));
 }
 
+// A journal edited by hand (or one whose folder was replaced) can't lead an undo out of its
+// folder: a file elsewhere keeps its time, even one at the time the entry names.
+TEST(JournalUndo, NothingOutsideTheJournalsFolderIsSet) {
+    const TempDir dir;
+    const std::string inside = WriteSampleMail(dir, "in/a.eml", SampleKind::Date, kMailDate);
+    const std::string outside = WriteSampleMail(dir, "out/b.eml", SampleKind::Date, kMailDate);
+    const FileTimes was = StatTimes(outside);
+    const os::UtcTime now{static_cast<std::int64_t>(was.modified.tv_sec),
+                          static_cast<std::int32_t>(was.modified.tv_nsec)};
+    Journal journal;
+    journal.folder = dir / "in";
+    journal.entries = {{outside, {1'000'000'000, 0}, now},
+                       {dir / "in/../out/b.eml", {1'000'000'000, 0}, now},
+                       {inside, {1'000'000'000, 0}, now}};
+    class Reasons : public UndoHost {
+      public:
+        void Done(const JournalEntry&, UndoOutcome outcome, os::SetResult reason) override {
+            seen.emplace_back(outcome, reason);
+        }
+        std::vector<std::pair<UndoOutcome, os::SetResult>> seen;
+    } reasons;
+    EXPECT_EQ(UndoJournal(journal, reasons, nullptr), UndoEnd::Done);
+    ASSERT_EQ(reasons.seen.size(), 3U);
+    EXPECT_EQ(reasons.seen[0], std::make_pair(UndoOutcome::NotSet, os::SetResult::Outside));
+    EXPECT_EQ(reasons.seen[1].first, UndoOutcome::NotSet);
+    EXPECT_EQ(reasons.seen[2].first, UndoOutcome::PutBack);
+    EXPECT_EQ(StatTimes(outside).modified.tv_sec, was.modified.tv_sec);
+    EXPECT_EQ(StatTimes(inside).modified.tv_sec, 1'000'000'000);
+}
+
 }  // namespace
 }  // namespace solvane::testing
