@@ -361,8 +361,9 @@ std::wstring CliProgram() {
     return std::wstring(path.begin(), path.end());
 }
 
-// The same with TerminateProcess: a restore ended at some moment and then undone gives every
-// file its time before, exactly.
+// The same with TerminateProcess: a restore ended at some moment (once its journal holds so
+// many entries, and a moment later) and then undone gives every file its time before,
+// exactly.
 TEST(CliJournal, ARestoreTerminatedAtAnyMomentIsUndoneExactly) {
     const TempDir dir;
     const JournalHome home(dir / "state");
@@ -370,7 +371,7 @@ TEST(CliJournal, ARestoreTerminatedAtAnyMomentIsUndoneExactly) {
     const Tree tree(dir, 600);
     const std::string folder = dir / "mail";
     const std::wstring program = CliProgram();
-    for (const std::size_t entries : {0U, 1U, 300U}) {
+    for (const auto& [entries, laterMs] : {std::pair{0U, 0}, {1U, 0}, {1U, 15}, {300U, 40}}) {
         const std::vector<std::string> old = ListJournals(journals);
         std::wstring line = L"\"" + program + L"\" restore -r -j 4 \"" +
                             std::wstring(folder.begin(), folder.end()) + L"\"";
@@ -384,6 +385,7 @@ TEST(CliJournal, ARestoreTerminatedAtAnyMomentIsUndoneExactly) {
                ::WaitForSingleObject(child.hProcess, 0) == WAIT_TIMEOUT) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(laterMs));
         (void)::TerminateProcess(child.hProcess, 9);
         (void)::WaitForSingleObject(child.hProcess, INFINITE);
         ::CloseHandle(child.hThread);
@@ -397,7 +399,8 @@ TEST(CliJournal, ARestoreTerminatedAtAnyMomentIsUndoneExactly) {
         }
         tree.ExpectAsBefore();
         if (::testing::Test::HasFailure()) {
-            FAIL() << "ended at " << entries << " entries, with " << changed << " files set";
+            FAIL() << "ended at " << entries << " entries + " << laterMs << " ms, with " << changed
+                   << " files set";
         }
     }
 }
