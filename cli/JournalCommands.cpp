@@ -148,7 +148,12 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
     }
     (void)out.flush();
     err << printer.notSet.Text();
-    int status = printer.notSet.Total() > 0 ? kExitNotSet : kExitOk;
+    int status = kExitOk;
+    if (printer.notSet.Total() > 0) {
+        // The journal counts as undone all the same; named, it can be undone again.
+        err << "solvane-cli: Noch einmal versuchen: solvane-cli undo " << path << '\n';
+        status = kExitNotSet;
+    }
     if (own && !EndJournal(*own, end == UndoEnd::JournalFailed, err)) return kExitFailed;
     if (end == UndoEnd::Done && !MarkUndone(path, UtcNow())) {
         err << "solvane-cli: Das Journal ließ sich nicht als rückgängig gemacht markieren: " << path

@@ -190,6 +190,26 @@ TEST(CliJournal, UndoLeavesAloneAFileChangedSinceAndNamesIt) {
     EXPECT_EQ(Cli({"undo", "--no-journal"}).status, 2);
 }
 
+// A file made read-only since the restore can't be put back: named on stderr with its
+// reason, exit status 3, as for a restore; the others are put back all the same.
+TEST(CliJournal, UndoEndsWithThreeWhereAFileCantBePutBack) {
+    const TempDir dir;
+    const JournalHome home(dir / "state");
+    const Tree tree(dir, 4);
+    ASSERT_EQ(Cli({"restore", "-r", dir / "mail"}).status, 0);
+    MakeReadOnly(tree.paths[1]);
+    const CliRun undo = Cli({"undo"});
+    EXPECT_EQ(undo.status, 3);
+    EXPECT_NE(undo.err.find("solvane-cli: Bei 1 EML-Dateien ließ sich das Datum nicht setzen:\n"
+                            "  schreibgeschützt (Datei oder Dateisystem): 1\n"),
+              std::string::npos)
+        << undo.err;
+    EXPECT_NE(undo.out.find("Bei 2 EML-Dateien das frühere Änderungsdatum wieder gesetzt.\n"),
+              std::string::npos);
+    EXPECT_EQ(ModifiedSeconds(tree.paths[1]), LocalSeconds(kMailDate));
+    EXPECT_TRUE(SameTime(StatTimes(tree.paths[0]).modified, tree.before[0].modified));
+}
+
 TEST(CliJournal, AJournalThatCantBeWrittenStopsTheRestoreBeforeAnyChange) {
     const TempDir dir;
     const std::string notAFolder = dir.Write("state", "");
