@@ -174,7 +174,7 @@ class ChosenFolder {
 class OutputFile {
   public:
     enum class Mode {
-        New,      // create; fails when something exists under the name already
+        New,      // create, for its owner alone; fails when something exists under the name
         Replace,  // create, or empty what exists under the name
         Append,   // add to an existing file; fails when there is none
     };

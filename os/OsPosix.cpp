@@ -463,7 +463,8 @@ int OpenFlagsFor(OutputFile::Mode mode) {
 bool OutputFile::Open(const std::string& path, Mode mode) {
     Close();
     if (Unusable(path)) return false;
-    const int fd = ::open(path.c_str(), OpenFlagsFor(mode), 0644);
+    // A new file (a journal, which names a person's mails) is for its owner alone.
+    const int fd = ::open(path.c_str(), OpenFlagsFor(mode), mode == Mode::New ? 0600 : 0644);
     if (fd < 0) return false;
     // Only a regular file: a FIFO or a device under the name is left as it is. Emptied only
     // now, so that nothing else is ever truncated.
