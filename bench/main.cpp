@@ -9,7 +9,8 @@
 //   solvane-bench --child PHASE FOLDER [THREADS]  # one measured run (walk-floor, walk-core,
 //                                                 # walk-core-counted,
 //                                                 # check-floor, check-core, restore-floor,
-//                                                 # restore-core; THREADS: the floor's
+//                                                 # restore-core, restore-journal;
+//                                                 # THREADS: the floor's
 //                                                 # threads or the pass's readers)
 //
 // Every measured run happens in a fresh child process (this program again, or the window's
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,7 @@
 #include "bench/Floors.h"
 #include "bench/Measure.h"
 #include "engine/Text.h"
+#include "passes/Journal.h"
 
 namespace solvane::bench {
 namespace {
@@ -56,7 +59,12 @@ struct Options {
 
 // ---- The child side: one measured run, reported as one line of figures. ----
 
-int RunCorePass(PassKind kind, const std::string& root, int readers) {
+// The restore pass's journals go beside the archive, never into it.
+std::string JournalFolderOf(const std::string& root) {
+    return root + ".journale";
+}
+
+int RunCorePass(PassKind kind, const std::string& root, int readers, bool journaled = false) {
     ListHost host([&root] {
         ListTarget target;
         CollectWithCore(root, target);
@@ -64,7 +72,17 @@ int RunCorePass(PassKind kind, const std::string& root, int readers) {
     }());
     PassCounters counters;
     const Timer timer;
-    RunPass(kind, host, counters, WidenName(root), readers);
+    // Starting and closing the journal count as part of the pass.
+    std::unique_ptr<JournalWriter> journal;
+    if (journaled) {
+        journal = JournalWriter::Start(JournalFolderOf(root), JournalKind::Restore, root);
+        if (!journal) {
+            std::fprintf(stderr, "no journal in %s\n", JournalFolderOf(root).c_str());
+            return 1;
+        }
+    }
+    RunPass(kind, host, counters, WidenName(root), readers, journal.get());
+    if (journal && !journal->Finish()) return 1;
     const std::size_t count =
         kind == PassKind::Check
             ? static_cast<std::size_t>(counters.DifferingCount)
@@ -104,6 +122,7 @@ int RunPhase(const std::string& phase, const std::string& root, int threads) {
     }
     if (phase == "check-core") return RunCorePass(PassKind::Check, root, threads);
     if (phase == "restore-core") return RunCorePass(PassKind::Restore, root, threads);
+    if (phase == "restore-journal") return RunCorePass(PassKind::Restore, root, threads, true);
     std::fprintf(stderr, "unknown phase %s\n", phase.c_str());
     return 2;
 }
@@ -300,6 +319,33 @@ void PassSection(const Context& c, std::size_t mailFiles, bool cold) {
         "floor + one\nfutimens per file; with N threads, each thread takes the next file not "
         "yet taken. cold: the page\ncache, with the folder and file entries, dropped before "
         "each run\n");
+}
+
+// The restore pass with and without its journal, warm and (as root) cold, alternating.
+void JournalSection(const Context& c, std::size_t mailFiles, bool cold) {
+    const int r = c.options.readers;
+    std::printf("\nRestore with and without its journal (N = %zu, %d readers, median of %d runs)\n",
+                mailFiles, r, c.options.reps);
+    std::printf("%-32s %9s %8s %7s %7s\n", "work", "ms", "us/file", "MiB", "ratio");
+    for (const bool isCold : {false, true}) {
+        if (isCold && !cold) {
+            std::printf("cold: not measured\n");
+            break;
+        }
+        const auto runs = Alternate(c, c.archive.root,
+                                    {{"restore-core", r}, {"restore-journal", r}}, true, isCold);
+        const std::string when = isCold ? "cold" : "warm";
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            std::printf("%-32s %9.1f %8.2f %7.1f %7.2f%s\n",
+                        ("restore, " + when + (i == 0 ? ", no journal" : ", journal")).c_str(),
+                        runs[i].median(), PerFile(runs[i].median(), mailFiles),
+                        Mib(runs[i].peakKib), Ratio(runs[i].median(), runs[0].median()),
+                        runs[i].ok ? "" : "   (runs failed)");
+        }
+    }
+    std::printf(
+        "journal: one entry per file set, its batches synced (fsync) before they are "
+        "set; goal <= 1.10\n");
 }
 
 // The warm check pass's time per file on trees of N/4, N and (with --scale) 4 N mails, so
@@ -507,6 +553,7 @@ int RunBenchmark(const Options& options) {
         PrintKinds(summary);
         CoreSection(c, summary.mailFiles, cold);
         PassSection(c, summary.mailFiles, cold);
+        JournalSection(c, summary.mailFiles, cold);
     }
     if (ok) {
         std::string bigRoot;

@@ -79,6 +79,15 @@ std::optional<UsageError> ReadValueOption(const std::vector<std::string>& args, 
     return std::nullopt;
 }
 
+// The file of "--report FILE" or "--report=FILE" at `i` (empty when it is missing); nullopt
+// when the argument is no such option.
+std::optional<std::string> ReportOption(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string_view a = args[i];
+    if (a == "--report") return i + 1 < args.size() ? args[++i] : std::string();
+    if (a.starts_with("--report=")) return std::string(a.substr(9));
+    return std::nullopt;
+}
+
 Request ParsePass(const std::vector<std::string>& args, bool restore) {
     PassRequest request;
     request.restore = restore;
@@ -92,6 +101,12 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
             operands.push_back(a);
         } else if (a == "-r" || a == "--recurse") {
             request.recurse = true;
+        } else if (a == "--no-journal") {
+            if (!restore) return UsageError{"Die Option --no-journal gilt nur für restore."};
+            request.journal = false;
+        } else if (auto report = ReportOption(args, i)) {
+            if (report->empty()) return UsageError{"Die Option --report braucht eine Datei."};
+            request.report = std::move(*report);
         } else {
             bool known = false;
             if (auto error = ReadValueOption(args, i, request, known)) return *error;
@@ -119,6 +134,27 @@ Request ParseExplain(const std::vector<std::string>& args) {
         }
     }
     if (request.files.empty()) return UsageError{"Keine Datei angegeben."};
+    return request;
+}
+
+Request ParseUndo(const std::vector<std::string>& args) {
+    UndoRequest request;
+    std::vector<std::string> operands;
+    bool endOfOptions = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!endOfOptions && a == "--") {
+            endOfOptions = true;
+        } else if (!IsOption(a, endOfOptions)) {
+            operands.push_back(a);
+        } else if (a == "--no-journal") {
+            request.ownJournal = false;
+        } else {
+            return UsageError{"Unbekannte Option: " + a};
+        }
+    }
+    if (operands.size() > 1) return UsageError{"Bitte höchstens ein Journal angeben."};
+    if (!operands.empty()) request.journal = operands.front();
     return request;
 }
 
@@ -154,6 +190,11 @@ Request ParseArguments(const std::vector<std::string>& args) {
     if (command == "check") return ParsePass(args, false);
     if (command == "restore") return ParsePass(args, true);
     if (command == "explain") return ParseExplain(args);
+    if (command == "undo") return ParseUndo(args);
+    if (command == "journals") {
+        if (args.size() > 1) return UsageError{"journals nimmt keine weiteren Angaben."};
+        return JournalsRequest{};
+    }
     if (IsOption(command, false)) return UsageError{"Unbekannte Option: " + command};
     return UsageError{"Unbekannter Befehl: " + command};
 }

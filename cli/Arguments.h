@@ -22,9 +22,19 @@ struct PassRequest {
     bool restore = false;
     bool recurse = false;
     std::int32_t days = 0;
-    int jobs = 0;        // threads reading ahead; 0: the core's default
-    std::string folder;  // as given, not yet checked
+    int jobs = 0;         // threads reading ahead; 0: the core's default
+    bool journal = true;  // restore: write a journal (--no-journal: none)
+    std::string report;   // --report FILE; empty: none
+    std::string folder;   // as given, not yet checked
 };
+
+// undo [--no-journal] [JOURNAL]
+struct UndoRequest {
+    std::string journal;  // empty: the newest journal not yet undone
+    bool ownJournal = true;
+};
+
+struct JournalsRequest {};
 
 struct ExplainRequest {
     std::vector<std::string> files;
@@ -35,7 +45,8 @@ struct UsageError {
     std::string message;
 };
 
-using Request = std::variant<HelpRequest, VersionRequest, PassRequest, ExplainRequest, UsageError>;
+using Request = std::variant<HelpRequest, VersionRequest, PassRequest, ExplainRequest, UndoRequest,
+                             JournalsRequest, UsageError>;
 
 // "--help" or "--version" anywhere before a "--" wins over everything else.
 [[nodiscard]] Request ParseArguments(const std::vector<std::string>& args);

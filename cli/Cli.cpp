@@ -3,33 +3,35 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/JournalCommands.h"
 #include "cli/Json.h"
 #include "cli/ProgressMeter.h"
 #include "cli/Summary.h"
 #include "engine/Text.h"
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
+#include "passes/Journal.h"
 #include "passes/Passes.h"
+#include "passes/Report.h"
 #include "solvane/Version.h"
 
 namespace solvane {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitOutputFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitNotSet = 3;
-
 constexpr std::string_view kHelp =
     R"(Aufruf:
-  solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] ORDNER
-  solvane-cli restore [-r|--recurse] [-d|--days N] [-j|--jobs N] ORDNER
+  solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI] ORDNER
+  solvane-cli restore [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI]
+                      [--no-journal] ORDNER
+  solvane-cli undo [--no-journal] [JOURNAL]
+  solvane-cli journals
   solvane-cli explain DATEI...
   solvane-cli --help | --version
 
@@ -42,26 +44,42 @@ Befehle:
   restore   Setzt das Änderungsdatum dieser Dateien auf das Mail-Sende-Datum und listet
             die Dateien, deren Datum aus einer "Date: "-Zeile stammt. Geändert werden nur
             Dateien im angegebenen Ordner: Dateien, zu denen eine Verknüpfung aus dem
-            Ordner hinausführt, werden geprüft, aber nicht geändert.
+            Ordner hinausführt, werden geprüft, aber nicht geändert. Vorher schreibt
+            restore ein Journal mit dem bisherigen Datum jeder Datei, die es ändert.
+  undo      Setzt die Dateien des neuesten noch nicht rückgängig gemachten Journals
+            (oder von JOURNAL) auf ihr früheres Datum zurück, soweit sie noch das Datum
+            tragen, das restore gesetzt hat; seither geänderte oder entfernte Dateien
+            bleiben, wie sie sind, und werden genannt. undo schreibt ein eigenes Journal.
+  journals  Listet die Journale: Beginn, Art, Anzahl Dateien, offen oder rückgängig
+            gemacht, Ordner, Journaldatei.
   explain   Zeigt je Datei eine JSON-Zeile: woher das Datum stammt, wie es lautet und
             wie viele Tage das Änderungsdatum davon abweicht.
 
 Optionen:
-  -r, --recurse   auch alle Unterordner durchsuchen
-  -d, --days N    Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
-  -j, --jobs N    höchstens so viele Dateien gleichzeitig lesen, 1 bis 256
-                  (Vorgabe: 16); 1 liest eine Datei nach der anderen. Das Ergebnis
-                  ist dasselbe.
-  -h, --help      diese Hilfe zeigen
-  -V, --version   die Version zeigen
+  -r, --recurse     auch alle Unterordner durchsuchen
+  -d, --days N      Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
+  -j, --jobs N      höchstens so viele Dateien gleichzeitig lesen, 1 bis 256
+                    (Vorgabe: 16); 1 liest eine Datei nach der anderen. Das Ergebnis
+                    ist dasselbe.
+  --report DATEI    einen Bericht als CSV-Datei schreiben (UTF-8, RFC 4180): je Zeile
+                    der Dateiliste path,strategy,mail_date,file_date,days,verdict,reason;
+                    verdict ist no-date, within, differs (check), set oder not-set
+                    (restore, mit dem Grund in reason)
+  --no-journal      kein Journal schreiben (dann lässt sich nichts rückgängig machen)
+  -h, --help        diese Hilfe zeigen
+  -V, --version     die Version zeigen
+
+Journale liegen in $XDG_STATE_HOME/solvane/journals/ (sonst
+~/.local/state/solvane/journals/), unter Windows in %LOCALAPPDATA%\Solvane\Journals\;
+die letzten 20 bleiben. Lässt sich das Journal nicht schreiben, ändert restore nichts.
 
 check und restore schreiben die Ergebnisliste (ein Pfad je Zeile), danach die
 Gesamtzahl und das Ergebnis. Was sich nicht setzen ließ, und was beim Durchsuchen
 ausgelassen werden musste, steht mit dem Grund am Ende auf der Fehlerausgabe.
-Exit-Status: 0 nach einem Durchlauf, 1 wenn die Ausgabe sich nicht schreiben ließ,
-2 bei falschem Aufruf, einem Ordner, den es nicht gibt, oder einer Datei, die
-explain nicht findet, 3 wenn restore das Datum abweichender Dateien nicht setzen
-konnte.
+Exit-Status: 0 nach einem Durchlauf, 1 wenn die Ausgabe, das Journal oder der
+Bericht sich nicht schreiben ließ, 2 bei falschem Aufruf, einem Ordner, den es nicht
+gibt, einer Datei, die explain nicht findet, oder keinem Journal für undo, 3 wenn
+restore oder undo das Datum von Dateien nicht setzen konnte.
 )";
 
 // Lines kept in their UTF-8 form, one after the other in blocks of 1 MiB: 100 000 paths
@@ -166,6 +184,11 @@ class CliHost : public PassHost {
     void SetResultLabel(std::u16string_view text) override { out_ << NarrowName(text) << '\n'; }
     void ShowMessage(std::u16string_view text) override { err_ << NarrowName(text) << '\n'; }
     void NotSet(std::u16string_view /*path*/, os::SetResult reason) override { notSet.Add(reason); }
+    void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+                   os::SetResult reason) override {
+        if (report_ != nullptr) report_->Add(path, report, verdict, reason);
+    }
+    void WriteReportTo(ReportWriter* report) { report_ = report; }
     void Progress(std::size_t done, std::size_t total) override { meter_.Update(done, total); }
 
     NotSetTally notSet;
@@ -179,11 +202,19 @@ class CliHost : public PassHost {
     std::ostream& err_;
     ProgressMeter& meter_;
     bool keepResults_;
+    ReportWriter* report_ = nullptr;
 };
 
 int ReportUsageError(std::ostream& err, std::string_view message) {
     err << "solvane-cli: " << message << "\nHilfe: solvane-cli --help\n";
     return kExitUsage;
+}
+
+bool IsMailFileName(std::string_view path) {
+    if (path.size() < 4) return false;
+    std::string end(path.substr(path.size() - 4));
+    for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return end == ".eml";
 }
 
 int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& err,
@@ -210,29 +241,40 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         err << list.leftOut.Text();
         return kExitOk;
     }
+    // The report replaces what stands under its name: never a mail file.
+    if (IsMailFileName(request.report)) {
+        return ReportUsageError(err, "Der Bericht darf keine .eml-Datei sein: " + request.report);
+    }
+    ReportWriter report;
+    if (!request.report.empty() && !report.Open(request.report)) {
+        err << "solvane-cli: Der Bericht lässt sich nicht schreiben: " << request.report << '\n';
+        return kExitFailed;
+    }
+    std::unique_ptr<JournalWriter> journal;
+    if (request.restore && request.journal) {
+        journal = StartJournal(JournalKind::Restore, folder, err);
+        if (!journal) return kExitFailed;
+    }
     PassCounters counters;
     counters.TotalCount = static_cast<std::int32_t>(
         std::min<std::size_t>(list.lines.size(), std::numeric_limits<std::int32_t>::max()));
     ProgressMeter meter(err, showProgress);
     CliHost host(std::move(list.lines), request.days, out, err, meter, showProgress);
-    RunPass(request.restore ? PassKind::Restore : PassKind::Check, host, counters,
-            WidenName(folder), request.jobs > 0 ? request.jobs : kDefaultReaders);
+    if (!request.report.empty()) host.WriteReportTo(&report);
+    const PassEnd end = RunPass(request.restore ? PassKind::Restore : PassKind::Check, host,
+                                counters, WidenName(folder),
+                                request.jobs > 0 ? request.jobs : kDefaultReaders, journal.get());
     // The list goes out before the words on what went wrong.
     (void)out.flush();
     err << list.leftOut.Text() << host.notSet.Text();
-    return host.notSet.Total() > 0 ? kExitNotSet : kExitOk;
-}
-
-std::string_view StrategyName(Strategy strategy) {
-    switch (strategy) {
-        case Strategy::Received:
-            return "received";
-        case Strategy::ReceivedFallback:
-            return "received-fallback";
-        case Strategy::Date:
-            return "date";
+    int status = host.notSet.Total() > 0 ? kExitNotSet : kExitOk;
+    if (journal && !EndJournal(*journal, end == PassEnd::JournalFailed, err)) status = kExitFailed;
+    if (!request.report.empty() && !report.Finish()) {
+        err << "solvane-cli: Der Bericht ließ sich nicht vollständig schreiben: " << request.report
+            << '\n';
+        status = kExitFailed;
     }
-    return "unknown";
+    return status;
 }
 
 std::string ExplainLine(std::string_view file, const MailFileReport& report) {
@@ -286,6 +328,8 @@ int Dispatch(const Request& request, std::ostream& out, std::ostream& err, bool 
     if (const auto* pass = std::get_if<PassRequest>(&request)) {
         return RunPassCommand(*pass, out, err, showProgress);
     }
+    if (const auto* undo = std::get_if<UndoRequest>(&request)) return RunUndo(*undo, out, err);
+    if (std::holds_alternative<JournalsRequest>(request)) return RunJournals(out, err);
     return RunExplain(std::get<ExplainRequest>(request), out, err);
 }
 
@@ -297,7 +341,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     // A full disk or a closed pipe must not pass for success: the list would be incomplete.
     if (!out.flush()) {
         err << "solvane-cli: Die Ausgabe ließ sich nicht schreiben.\n";
-        return kExitOutputFailed;
+        return kExitFailed;
     }
     return status;
 }

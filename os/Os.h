@@ -169,6 +169,63 @@ class ChosenFolder {
     std::unique_ptr<State> state_;
 };
 
+// A file of the programs' own (a restore journal, a report): written front to back in
+// whole pieces, and put on the disk on demand. Closed when it goes.
+class OutputFile {
+  public:
+    enum class Mode {
+        New,      // create, for its owner alone; fails when something exists under the name
+        Replace,  // create, or empty what exists under the name
+        Append,   // add to an existing file; fails when there is none
+    };
+    OutputFile() = default;
+    OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
+    OutputFile& operator=(OutputFile&& other) noexcept {
+        if (this != &other) {
+            Close();
+            handle_ = std::exchange(other.handle_, kNone);
+        }
+        return *this;
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile() { Close(); }
+
+    // Opens `path` for writing (a FIFO or device is never opened); false when that fails. A
+    // new file's folder entry is put on the disk as well, where the system lets it be asked
+    // for, so a file that was synced can't vanish with a crash.
+    [[nodiscard]] bool Open(const std::string& path, Mode mode);
+    [[nodiscard]] bool IsOpen() const { return handle_ != kNone; }
+    // Writes all of `bytes` at the end; false when the file is not open or a write fails
+    // (a full disk).
+    [[nodiscard]] bool Write(std::string_view bytes) const;
+    // Returns once everything written is on the disk (fsync, FlushFileBuffers); false when
+    // the system says it isn't.
+    [[nodiscard]] bool Sync() const;
+    void Close() noexcept;
+
+  private:
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t handle_ = kNone;
+};
+
+// The whole content of the regular file at `path`; nullopt when it can't be read.
+[[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Removes the file at `path`; false when it is still there or never was.
+bool RemoveFile(const std::string& path);
+
+// Creates the folder `path` and the folders above it that are missing, each for its owner
+// alone where the system has such rights. True when `path` is a folder afterwards.
+[[nodiscard]] bool MakeFolders(const std::string& path);
+
+// The folder in which the programs keep the journals of their restore passes, ending in the
+// separator: $XDG_STATE_HOME/solvane/journals/ (an absolute XDG_STATE_HOME only; else
+// $HOME/.local/state/solvane/journals/) on POSIX systems, "%LOCALAPPDATA%\Solvane\Journals\"
+// on Windows. Read from the environment at every call; empty when it names no such folder
+// (no HOME, no LOCALAPPDATA). The folder need not exist.
+[[nodiscard]] std::string JournalFolder();
+
 // How many more files the process may open at this moment: its limit (RLIMIT_NOFILE on
 // POSIX) less the descriptors open now. Where there is no such limit worth the name
 // (Windows handles), a large number.

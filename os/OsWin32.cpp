@@ -578,6 +578,114 @@ SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
     return TicksOf(back) == TicksOf(*lastWrite) ? SetResult::Set : SetResult::TimeNotKept;
 }
 
+namespace {
+
+DWORD DispositionFor(OutputFile::Mode mode) {
+    switch (mode) {
+        case OutputFile::Mode::New:
+            return CREATE_NEW;
+        case OutputFile::Mode::Replace:
+            return OPEN_ALWAYS;
+        case OutputFile::Mode::Append:
+            return OPEN_EXISTING;
+    }
+    return OPEN_EXISTING;
+}
+
+}  // namespace
+
+bool OutputFile::Open(const std::string& path, Mode mode) {
+    Close();
+    const std::optional<std::wstring> wide = SystemPath(path);
+    if (!wide) return false;
+    const DWORD access = mode == Mode::Append ? FILE_APPEND_DATA : GENERIC_WRITE;
+    Handle file(::CreateFileW(wide->c_str(), access, FILE_SHARE_READ, nullptr, DispositionFor(mode),
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    // Emptied only once it proved to be a file on a disk.
+    if (mode == Mode::Replace && !::SetEndOfFile(file.get())) return false;
+    handle_ = reinterpret_cast<std::intptr_t>(file.release());  // NOLINT
+    return true;
+}
+
+bool OutputFile::Write(std::string_view bytes) const {
+    if (handle_ == kNone) return false;
+    while (!bytes.empty()) {
+        const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(HandleOf(handle_), bytes.data(), wanted, &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool OutputFile::Sync() const {
+    return handle_ != kNone && ::FlushFileBuffers(HandleOf(handle_)) != FALSE;
+}
+
+void OutputFile::Close() noexcept {
+    if (handle_ != kNone) ::CloseHandle(HandleOf(handle_));
+    handle_ = kNone;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    const std::optional<std::wstring> wide = SystemPath(path);
+    if (!wide) return std::nullopt;
+    const Handle file(::CreateFileW(wide->c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+    std::string text;
+    std::array<char, 1 << 16> buffer{};
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                        nullptr)) {
+            return std::nullopt;
+        }
+        if (got == 0) return text;
+        text.append(buffer.data(), got);
+    }
+}
+
+bool RemoveFile(const std::string& path) {
+    const std::optional<std::wstring> wide = SystemPath(path);
+    return wide && ::DeleteFileW(wide->c_str()) != FALSE;
+}
+
+bool MakeFolders(const std::string& path) {
+    const std::optional<std::wstring> wide = SystemPath(path);
+    if (!wide) return false;
+    // Each folder on the way, after the "\\?\" prefix and the drive or share.
+    const std::wstring folder = WithoutTrailingSeparator(*wide);
+    for (std::size_t at = folder.find(L'\\', kExtendedPrefix.size()); at != std::wstring::npos;
+         at = folder.find(L'\\', at + 1)) {
+        (void)::CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    }
+    (void)::CreateDirectoryW(folder.c_str(), nullptr);
+    return IdentifyFolder(folder).has_value();
+}
+
+std::string JournalFolder() {
+    const DWORD needed = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring value(needed, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    value.resize(length);
+    std::string folder = Narrow(value);
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder + "Solvane\\Journals\\";
+}
+
 std::size_t SpareHandles() {
     // Windows gives a process millions of handles; the C library's limit on descriptors
     // plays no part, since the files are opened as handles.

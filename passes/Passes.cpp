@@ -1,6 +1,9 @@
 #include "passes/Passes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
@@ -8,6 +11,7 @@
 #include "files/FileModDate.h"
 #include "files/UpdateBracket.h"
 #include "os/Os.h"
+#include "passes/Journal.h"
 #include "passes/ReadAhead.h"
 
 namespace solvane {
@@ -42,68 +46,155 @@ MailFileReport DescribeOpenMail(const os::File& file, std::string_view excerpt,
 }
 
 // A differing file: what the pass does with it depends on where its date text came from.
-void HandleDifferingFile(std::u16string_view path, const os::File& file, PassKind pass,
-                         const SendDateText& sendDate, DateTimeValue mailDate, PassHost& host,
-                         PassCounters& counters, const os::ChosenFolder& folder) {
+// Gives how setting ended (Set for a check pass, which sets nothing).
+os::SetResult HandleDifferingFile(std::u16string_view path, const os::File& file, PassKind pass,
+                                  const SendDateText& sendDate, DateTimeValue mailDate,
+                                  PassHost& host, PassCounters& counters,
+                                  const os::ChosenFolder& folder) {
     ++counters.DifferingCount;
     if (pass == PassKind::Check) {
         host.AddResult(path);
-        return;
+        return os::SetResult::Set;
     }
     // Only files dated from a "Date: " header are listed, whether or not setting succeeds.
     if (sendDate.strategy == Strategy::Date) host.AddResult(path);
     const os::SetResult result = SetFileModDate(folder, file, NarrowName(path), mailDate);
     if (result != os::SetResult::Set) {
         host.NotSet(path, result);
-        return;
+        return result;
     }
     if (sendDate.strategy == Strategy::ReceivedFallback) {
         ++counters.SetCountFallback;
     } else {
         ++counters.SetCount;
     }
+    return result;
 }
+
+// A file evaluated while its batch waits for the journal: what the host hears of it later.
+struct DecidedFile {
+    std::u16string path;
+    os::File file;  // open only when its date is to be set
+    MailFileReport report;
+    bool differs = false;
+};
+
+// Files of a batch are set only once their entries are on the disk. A batch ends after so
+// many files to set, so many files in all, or so much time, whichever comes first; the
+// files to set stay open meanwhile, so their number is also kept within the descriptors
+// the pass may use.
+constexpr std::size_t kMostSetInBatch = 1024;
+constexpr std::size_t kMostInBatch = 8192;
+constexpr std::chrono::milliseconds kLongestBatch{200};
 
 // One pass's work on the files of its list, each read already, in list order.
 class Evaluation {
   public:
-    Evaluation(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder)
+    Evaluation(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
+               JournalWriter* journal)
         : pass_(pass),
           host_(host),
           counters_(counters),
           total_(host.FileLineCount()),
-          folder_(pass == PassKind::Restore ? NarrowName(folder) : std::string()) {}
+          folder_(pass == PassKind::Restore ? NarrowName(folder) : std::string()),
+          journal_(pass == PassKind::Restore ? journal : nullptr) {}
 
     [[nodiscard]] std::size_t total() const { return total_; }
     [[nodiscard]] std::size_t done() const { return done_; }
-    // The host asked to stop: no further file is evaluated.
+    // The host asked to stop, or the journal failed: no further file is evaluated.
     [[nodiscard]] bool stopped() const { return stopped_; }
+    [[nodiscard]] bool journalFailed() const { return journalFailed_; }
     // Before the first file: a stop asked for while the pass was being set up.
     void AskBeforeTheFirstFile() { stopped_ = host_.StopRequested(); }
+    // How many files to set a batch may hold open.
+    void LimitBatch(std::size_t files) {
+        mostSetInBatch_ = std::clamp<std::size_t>(files, 1, kMostSetInBatch);
+    }
 
-    void operator()(std::u16string_view path, const os::File& file, std::string_view excerpt) {
+    void operator()(std::u16string_view path, os::File& file, std::string_view excerpt) {
         if (stopped_) return;
-        const MailFileReport report = DescribeOpenMail(file, excerpt, again_);
+        MailFileReport report = DescribeOpenMail(file, excerpt, again_);
         // No date text, or one that doesn't parse: skipped silently. The threshold is read
         // for every file, at the moment its difference is known.
-        if (report.days && Differs(*report.days, host_.Threshold())) {
-            HandleDifferingFile(path, file, pass_, *report.sendDate, *report.mailDate, host_,
-                                counters_, folder_);
+        const bool differs = report.days && Differs(*report.days, host_.Threshold());
+        if (journal_ == nullptr) {
+            Conclude(path, file, report, differs);
+            return;
         }
+        Defer(path, file, std::move(report), differs);
+    }
+
+    // Sets and reports the files of the batch, once their entries are on the disk.
+    void Flush() {
+        if (batch_.empty()) return;
+        if (toSet_ > 0 && !journal_->Commit()) {
+            journalFailed_ = true;
+            stopped_ = true;
+        }
+        for (DecidedFile& decided : batch_) {
+            if (stopped_) break;
+            Conclude(decided.path, decided.file, decided.report, decided.differs);
+            decided.file = os::File();
+        }
+        batch_.clear();
+        toSet_ = 0;
+    }
+
+  private:
+    void Defer(std::u16string_view path, os::File& file, MailFileReport report, bool differs) {
+        if (batch_.empty()) batchStart_ = std::chrono::steady_clock::now();
+        DecidedFile& decided = batch_.emplace_back();
+        decided.path.assign(path);
+        decided.differs = differs;
+        if (differs) {
+            const std::optional<os::UtcTime> set = LastWriteForSetting(*report.mailDate);
+            if (set && file.LastWrite()) {
+                journal_->Add(JournalEntry{NarrowName(path), *file.LastWrite(), *set});
+                decided.file = std::move(file);
+                ++toSet_;
+            }
+        }
+        decided.report = std::move(report);
+        if (toSet_ >= mostSetInBatch_ || batch_.size() >= kMostInBatch ||
+            std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch) {
+            Flush();
+        }
+    }
+
+    // Everything the host hears of one file, in the order of the pass without a journal.
+    void Conclude(std::u16string_view path, const os::File& file, const MailFileReport& report,
+                  bool differs) {
+        Verdict verdict = report.days ? Verdict::Within : Verdict::NoDate;
+        os::SetResult result = os::SetResult::Set;
+        if (differs) {
+            result = HandleDifferingFile(path, file, pass_, *report.sendDate, *report.mailDate,
+                                         host_, counters_, folder_);
+            if (pass_ == PassKind::Check) {
+                verdict = Verdict::Differs;
+            } else {
+                verdict = result == os::SetResult::Set ? Verdict::Set : Verdict::NotSet;
+            }
+        }
+        host_.Evaluated(path, report, verdict, result);
         host_.Progress(++done_, total_);
         // A stop asked for after the last file changes nothing: the pass is done.
         if (done_ < total_) stopped_ = host_.StopRequested();
     }
 
-  private:
     PassKind pass_;
     PassHost& host_;
     PassCounters& counters_;
     std::size_t total_;
     os::ChosenFolder folder_;  // where the restore pass may set dates
+    JournalWriter* journal_;   // only for a restore pass
     std::size_t done_ = 0;
     bool stopped_ = false;
+    bool journalFailed_ = false;
     ExcerptBuffer again_;  // the Received fallback's second read
+    std::vector<DecidedFile> batch_;
+    std::size_t toSet_ = 0;
+    std::size_t mostSetInBatch_ = kMostSetInBatch;
+    std::chrono::steady_clock::time_point batchStart_;
 };
 
 // Reads, decides and sets one file after the other on this thread alone.
@@ -114,7 +205,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     host.ForEachFileLine([&](std::u16string_view line) {
         if (evaluate.stopped()) return;
         NarrowNameInto(narrow, line);
-        const os::File file = OpenWhenHandlesAreFree(opener, narrow, nullptr);
+        os::File file = OpenWhenHandlesAreFree(opener, narrow, nullptr);
         evaluate(line, file, Textdatei_AnfangsTeil_Einlesen(file, first));
     });
 }
@@ -171,13 +262,13 @@ MailFileReport DescribeMailFile(std::u16string_view path) {
 }
 
 PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
-                int readers) {
+                int readers, JournalWriter* journal) {
     host.ClearResults();
     counters.DifferingCount = 0;
     counters.SetCount = 0;
     counters.SetCountFallback = 0;
 
-    Evaluation evaluate(pass, host, counters, folder);
+    Evaluation evaluate(pass, host, counters, folder, journal);
     if (evaluate.total() == 0) {
         host.ShowMessage(kNoFolderMessage);
         return PassEnd::NoFiles;
@@ -188,19 +279,26 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
         // The descriptors the program has spare now, less those kept for what it opens
         // besides the mail files (the folder and the file a date is set through, the
         // window's own); the readers get the rest. Too few for readers: one by one.
+        // A journal's batch holds its files to set open until they are set: half of what
+        // is spare goes to it then.
         const std::size_t spare = os::SpareHandles();
-        const std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
+        std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
+        if (journal != nullptr && pass == PassKind::Restore) {
+            evaluate.LimitBatch(mostOpen / 2);
+            mostOpen -= std::min(mostOpen, std::min(mostOpen / 2, kMostSetInBatch));
+        }
         if (readers <= 1 || mostOpen < kFewestForReaders) {
             WalkOneByOne(host, evaluate);
         } else {
             WalkWithReaders(host, evaluate, readers, mostOpen);
         }
+        evaluate.Flush();
     }
     host.ResetResultCaret();
     host.SetTotalLabel(TotalLabelText(counters.TotalCount));
     if (evaluate.stopped()) {
         host.SetResultLabel(StoppedLabelText(pass, counters, evaluate.done(), evaluate.total()));
-        return PassEnd::Stopped;
+        return evaluate.journalFailed() ? PassEnd::JournalFailed : PassEnd::Stopped;
     }
     host.SetResultLabel(ResultLabelText(pass, counters));
     return PassEnd::Done;

@@ -25,6 +25,22 @@ struct PassCounters {
 
 enum class PassKind { Check, Restore };
 
+// What a pass made of one file: no date (none found, or its text doesn't parse), a
+// difference within the threshold, one above it (a check pass), or, in a restore pass, a
+// differing file whose date was set or not set.
+enum class Verdict { NoDate, Within, Differs, Set, NotSet };
+
+class JournalWriter;
+
+// Everything the engine finds out about one mail file, in the order it finds it out.
+struct MailFileReport {
+    DateTimeValue fileDate = 0;             // 0 when no file is found
+    std::optional<SendDateText> sendDate;   // nullopt: no date, the file is skipped
+    std::optional<DateTimeValue> mailDate;  // nullopt: the date text doesn't parse
+    std::optional<std::int32_t> days;       // file date - mail date, when both are known
+    bool found = false;                     // the path leads to a regular file
+};
+
 // What a pass needs of its owner: the window, or the command-line program.
 class PassHost {
   public:
@@ -55,6 +71,13 @@ class PassHost {
     virtual void NotSet(std::u16string_view path, os::SetResult reason) {
         (void)path, (void)reason;
     }
+    // Called for every file the pass evaluates, in list order, once it is done with it (after
+    // its result line and NotSet): what the engine found, the verdict, and for NotSet the
+    // reason. Does nothing by default.
+    virtual void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+                           os::SetResult reason) {
+        (void)path, (void)report, (void)verdict, (void)reason;
+    }
     // Called after each file; lets a host show progress. Does nothing by default.
     virtual void Progress(std::size_t done, std::size_t total) { (void)done, (void)total; }
     // Asked before the first file and after each file but the last (right after Progress):
@@ -65,18 +88,11 @@ class PassHost {
 
 // How a pass ended.
 enum class PassEnd {
-    Done,     // every line evaluated; the labels carry the pass's result
-    Stopped,  // the host asked it to stop; the labels say so and carry the counts so far
-    NoFiles,  // the file list was empty; the message was shown and the labels kept
-};
-
-// Everything the engine finds out about one mail file, in the order it finds it out.
-struct MailFileReport {
-    DateTimeValue fileDate = 0;             // 0 when no file is found
-    std::optional<SendDateText> sendDate;   // nullopt: no date, the file is skipped
-    std::optional<DateTimeValue> mailDate;  // nullopt: the date text doesn't parse
-    std::optional<std::int32_t> days;       // file date - mail date, when both are known
-    bool found = false;                     // the path leads to a regular file
+    Done,           // every line evaluated; the labels carry the pass's result
+    Stopped,        // the host asked it to stop; the labels say so and carry the counts so far
+    NoFiles,        // the file list was empty; the message was shown and the labels kept
+    JournalFailed,  // the journal took no more entries: the pass stopped before setting
+                    // any file it could not record; the labels say so as after a stop
 };
 
 [[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path);
@@ -97,8 +113,14 @@ inline constexpr int kDefaultReaders = 16;
 // process has no descriptor left is opened again once others are closed, never passed
 // over. An exception from the host leaves the pass with no reader left running, and so does
 // a stop: RunPass returns only when every reader has ended.
+//
+// With a `journal`, the restore pass writes an entry for every file it is about to set and
+// commits the entries of a batch of files to the disk before it sets any file of that batch,
+// so every file a pass changed is in the journal whenever it ends (a crash, a kill). The host
+// hears of each file of a batch only after the commit, in list order and with the same calls
+// as without a journal; only the threshold is read as each file is evaluated, ahead of them.
 PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
-                int readers = kDefaultReaders);
+                int readers = kDefaultReaders, JournalWriter* journal = nullptr);
 
 // The message a pass shows when the file list is empty.
 inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordner ausgewählt!";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the benchmark (build/bench) and runs it: collection, the
-# check pass and the restore pass against their file-system floors, and the window's two
+# check pass and the restore pass against their file-system floors, the restore pass with and
+# without its journal (warm, and cold as root), and the window's two
 # lists against the core, on a generated archive of N mail files under /tmp (removed at the
 # end). Prints every figure, the ratios, microseconds per file and the peak memory.
 #

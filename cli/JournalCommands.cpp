@@ -1,0 +1,190 @@
+#include "cli/JournalCommands.h"
+
+#include <algorithm>
+
+#include "cli/Summary.h"
+#include "passes/Undo.h"
+
+namespace solvane {
+namespace {
+
+// A journal's start as a local time, "2026-12-15 20:06:55", with the offset in force now.
+std::string LocalTimeText(os::UtcTime time) {
+    time.seconds += os::CurrentUtcOffsetSeconds();
+    std::string text = FormatUtcTime(time);
+    if (text.size() < 19 || text[0] == '@') return text;
+    text.resize(19);
+    text[10] = ' ';
+    return text;
+}
+
+// The journal `given` names: a path, or the name of a journal in the journal folder.
+std::string JournalPath(const std::string& given, const std::string& folder) {
+    if (os::Exists(given) || folder.empty()) return given;
+    return folder + given;
+}
+
+// The newest journal not yet undone; empty when there is none.
+std::string NewestOpenJournal(const std::string& folder) {
+    std::vector<std::string> journals = ListJournals(folder);
+    for (auto it = journals.rbegin(); it != journals.rend(); ++it) {
+        const std::optional<std::string> text = os::ReadWholeFile(*it);
+        if (!text) continue;
+        const std::optional<Journal> journal = ParseJournal(*text);
+        if (journal && !journal->undone) return *it;
+    }
+    return {};
+}
+
+// What an undo tells: the files it left alone as it meets them, and the counts at the end.
+class UndoPrinter : public UndoHost {
+  public:
+    explicit UndoPrinter(std::ostream& out) : out_(out) {}
+    void Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult reason) override {
+        switch (outcome) {
+            case UndoOutcome::PutBack:
+                ++putBack;
+                break;
+            case UndoOutcome::AlreadyBack:
+                ++alreadyBack;
+                break;
+            case UndoOutcome::Changed:
+                ++leftAlone;
+                out_ << "Seither geändert, nicht zurückgesetzt: " << entry.path << '\n';
+                break;
+            case UndoOutcome::Missing:
+                ++leftAlone;
+                out_ << "Nicht mehr vorhanden: " << entry.path << '\n';
+                break;
+            case UndoOutcome::NotSet:
+                notSet.Add(reason);
+                break;
+        }
+    }
+    std::size_t putBack = 0;
+    std::size_t alreadyBack = 0;
+    std::size_t leftAlone = 0;
+    NotSetTally notSet;
+
+  private:
+    std::ostream& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<JournalWriter> StartJournal(JournalKind kind, const std::string& mailFolder,
+                                            std::ostream& err) {
+    const std::string folder = os::JournalFolder();
+    std::unique_ptr<JournalWriter> journal;
+    if (!folder.empty()) journal = JournalWriter::Start(folder, kind, mailFolder);
+    if (journal) return journal;
+    if (folder.empty()) {
+        err << "solvane-cli: Für das Journal gibt es keinen Ort (HOME ist nicht gesetzt).";
+    } else {
+        err << "solvane-cli: Das Journal lässt sich nicht anlegen in " << folder
+            << " (kein Platz oder keine Schreibrechte?).";
+    }
+    err << " Es wurde keine Datei geändert.\n"
+        << "Ohne Journal, also ohne die Möglichkeit, es rückgängig zu machen: --no-journal\n";
+    return nullptr;
+}
+
+bool EndJournal(JournalWriter& journal, bool failed, std::ostream& err) {
+    const bool closed = journal.Finish();
+    if (failed) {
+        err << "solvane-cli: Das Journal ließ sich nicht weiterschreiben; der Durchlauf wurde "
+               "angehalten. Die bis dahin gesetzten Dateien stehen im Journal "
+            << journal.Path() << '\n';
+        return false;
+    }
+    // A journal without its closing line still serves an undo.
+    if (!closed && journal.EntryCount() > 0) {
+        err << "solvane-cli: Das Journal ließ sich nicht abschließen (es bleibt gültig): "
+            << journal.Path() << '\n';
+    }
+    return true;
+}
+
+int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string folder = os::JournalFolder();
+    const std::string path =
+        request.journal.empty() ? NewestOpenJournal(folder) : JournalPath(request.journal, folder);
+    if (path.empty()) {
+        err << "solvane-cli: Es gibt kein Journal, das noch nicht rückgängig gemacht wurde.\n";
+        return kExitUsage;
+    }
+    const std::optional<std::string> text = os::ReadWholeFile(path);
+    if (!text) {
+        err << "solvane-cli: Das Journal lässt sich nicht lesen: " << path << '\n';
+        return kExitUsage;
+    }
+    const std::optional<Journal> journal = ParseJournal(*text);
+    if (!journal) {
+        err << "solvane-cli: Das ist kein Journal von Solvane: " << path << '\n';
+        return kExitUsage;
+    }
+    if (journal->undone) {
+        err << "solvane-cli: Hinweis: Das Journal wurde am " << LocalTimeText(*journal->undone)
+            << " schon rückgängig gemacht.\n";
+    }
+    if (journal->damagedLines > 0) {
+        err << "solvane-cli: Hinweis: " << journal->damagedLines
+            << " Zeilen des Journals sind unlesbar und werden übergangen.\n";
+    }
+    std::unique_ptr<JournalWriter> own;
+    if (request.ownJournal) {
+        own = StartJournal(JournalKind::Undo, journal->folder, err);
+        if (!own) return kExitFailed;
+    }
+    UndoPrinter printer(out);
+    const UndoEnd end = UndoJournal(*journal, printer, own.get());
+    out << "Journal: " << path << '\n'
+        << "Bei " << printer.putBack << " EML-Dateien das frühere Änderungsdatum wieder gesetzt.\n";
+    if (printer.alreadyBack > 0) {
+        out << printer.alreadyBack << " EML-Dateien hatten ihr früheres Datum schon.\n";
+    }
+    if (printer.leftAlone > 0) {
+        out << printer.leftAlone << " EML-Dateien seither geändert oder entfernt: belassen.\n";
+    }
+    (void)out.flush();
+    err << printer.notSet.Text();
+    int status = kExitOk;
+    if (printer.notSet.Total() > 0) {
+        // The journal counts as undone all the same; named, it can be undone again.
+        err << "solvane-cli: Noch einmal versuchen: solvane-cli undo " << path << '\n';
+        status = kExitNotSet;
+    }
+    if (own && !EndJournal(*own, end == UndoEnd::JournalFailed, err)) return kExitFailed;
+    if (end == UndoEnd::Done && !MarkUndone(path, UtcNow())) {
+        err << "solvane-cli: Das Journal ließ sich nicht als rückgängig gemacht markieren: " << path
+            << '\n';
+        status = kExitFailed;
+    }
+    return status;
+}
+
+int RunJournals(std::ostream& out, std::ostream& err) {
+    const std::string folder = os::JournalFolder();
+    const std::vector<std::string> journals = ListJournals(folder);
+    if (journals.empty()) {
+        err << "solvane-cli: Keine Journale in " << (folder.empty() ? "(kein Ort)" : folder)
+            << '\n';
+        return kExitOk;
+    }
+    for (const std::string& path : journals) {
+        const std::optional<std::string> text = os::ReadWholeFile(path);
+        const std::optional<Journal> journal = text ? ParseJournal(*text) : std::nullopt;
+        if (!journal) {
+            out << "unlesbar  " << path << '\n';
+            continue;
+        }
+        out << LocalTimeText(journal->started) << "  "
+            << (journal->kind == JournalKind::Undo ? "undo   " : "restore") << "  "
+            << journal->entries.size() << " Dateien  "
+            << (journal->undone ? "rückgängig gemacht" : "offen") << "  " << journal->folder << "  "
+            << path << '\n';
+    }
+    return kExitOk;
+}
+
+}  // namespace solvane

@@ -1,0 +1,31 @@
+// The journal side of solvane-cli: the journal of a restore, and the commands undo and
+// journals.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "cli/Arguments.h"
+#include "passes/Journal.h"
+
+namespace solvane {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // no output, no journal, no report
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNotSet = 3;
+
+// Starts a journal for a pass over `mailFolder`; nullptr, with the reason on `err`, when
+// it can't be written: then nothing may be changed.
+[[nodiscard]] std::unique_ptr<JournalWriter> StartJournal(JournalKind kind,
+                                                          const std::string& mailFolder,
+                                                          std::ostream& err);
+// Closes the journal of a pass. False when the pass stopped
+// because the journal could not be written (`failed`).
+[[nodiscard]] bool EndJournal(JournalWriter& journal, bool failed, std::ostream& err);
+
+int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err);
+int RunJournals(std::ostream& out, std::ostream& err);
+
+}  // namespace solvane

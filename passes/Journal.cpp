@@ -1,0 +1,342 @@
+#include "passes/Journal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+
+#include "engine/DateTimeValue.h"
+#include "os/Utf8.h"
+
+namespace solvane {
+namespace {
+
+constexpr std::string_view kVersionLine = "solvane-journal 1";
+constexpr std::string_view kLegend =
+    "# each entry: time before, time set, path (UTC; %XX in a path is the byte XX)";
+constexpr std::int64_t kSecondsPerDay = 86'400;
+constexpr std::int64_t kDaysTo1970 = 25'569;  // from 1899-12-30, day 0 of the calendar helpers
+constexpr std::string_view kRestoreSuffix = "-restore.txt";
+constexpr std::string_view kUndoSuffix = "-undo.txt";
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+void AppendDigits(std::string& out, std::int64_t value, int width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < static_cast<std::size_t>(width)) {
+        out.append(static_cast<std::size_t>(width) - digits.size(), '0');
+    }
+    out += digits;
+}
+
+// A run of exactly `width` decimal digits at `text[at]`.
+std::optional<int> DigitsAt(std::string_view text, std::size_t at, std::size_t width) {
+    if (at + width > text.size()) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+std::optional<os::UtcTime> ParseSecondsForm(std::string_view text) {
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos || text.size() - dot - 1 != 9) return std::nullopt;
+    std::int64_t seconds = 0;
+    const char* end = text.data() + dot;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, seconds);
+    const std::optional<int> nanoseconds = DigitsAt(text, dot + 1, 9);
+    if (ec != std::errc() || ptr != end || dot == 0 || !nanoseconds) return std::nullopt;
+    return os::UtcTime{seconds, *nanoseconds};
+}
+
+char HexDigit(unsigned value) {
+    return "0123456789ABCDEF"[value & 0xFu];
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The rest of `line` after `word` and one blank; nullopt when the line is no such record.
+std::optional<std::string_view> ValueOf(std::string_view line, std::string_view word) {
+    if (line.size() <= word.size() || !line.starts_with(word) || line[word.size()] != ' ') {
+        return std::nullopt;
+    }
+    return line.substr(word.size() + 1);
+}
+
+std::optional<JournalEntry> ParseEntry(std::string_view value) {
+    const std::size_t first = value.find(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    const std::size_t second = value.find(' ', first + 1);
+    if (second == std::string_view::npos) return std::nullopt;
+    const std::optional<os::UtcTime> before = ParseUtcTime(value.substr(0, first));
+    const std::optional<os::UtcTime> set =
+        ParseUtcTime(value.substr(first + 1, second - first - 1));
+    std::optional<std::string> path = UnescapePath(value.substr(second + 1));
+    if (!before || !set || !path || path->empty()) return std::nullopt;
+    return JournalEntry{std::move(*path), *before, *set};
+}
+
+// Reads one line of a journal into `journal`; false when it is no record.
+bool ReadRecord(std::string_view line, Journal& journal) {
+    if (line.empty() || line.starts_with('#')) return true;
+    if (const auto value = ValueOf(line, "entry")) {
+        std::optional<JournalEntry> entry = ParseEntry(*value);
+        if (entry) journal.entries.push_back(std::move(*entry));
+        return entry.has_value();
+    }
+    if (const auto value = ValueOf(line, "kind")) {
+        if (*value != "restore" && *value != "undo") return false;
+        journal.kind = *value == "undo" ? JournalKind::Undo : JournalKind::Restore;
+        return true;
+    }
+    if (const auto value = ValueOf(line, "folder")) {
+        std::optional<std::string> folder = UnescapePath(*value);
+        if (folder) journal.folder = std::move(*folder);
+        return folder.has_value();
+    }
+    std::optional<os::UtcTime> time;
+    if (const auto value = ValueOf(line, "started")) {
+        if ((time = ParseUtcTime(*value))) journal.started = *time;
+    } else if (const auto finished = ValueOf(line, "finished")) {
+        if ((time = ParseUtcTime(*finished))) journal.finished = true;
+    } else if (const auto undone = ValueOf(line, "undone")) {
+        if ((time = ParseUtcTime(*undone))) journal.undone = time;
+    }
+    return time.has_value();
+}
+
+std::string FileNameFor(os::UtcTime started, JournalKind kind) {
+    std::string name;
+    for (const char c : FormatUtcTime(started)) {
+        if (c != '-' && c != ':') name += c;
+    }
+    return name + std::string(kind == JournalKind::Undo ? kUndoSuffix : kRestoreSuffix);
+}
+
+bool IsJournalName(std::string_view name) {
+    return !name.empty() && name[0] >= '0' && name[0] <= '9' &&
+           (name.ends_with(kRestoreSuffix) || name.ends_with(kUndoSuffix));
+}
+
+std::string WithSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != os::kPathSeparator && folder.back() != '/') {
+        folder += os::kPathSeparator;
+    }
+    return folder;
+}
+
+}  // namespace
+
+std::string FormatUtcTime(os::UtcTime time) {
+    const std::int64_t day = FloorDiv(time.seconds, kSecondsPerDay);
+    static const std::int64_t kFirstDay = DaysFromCivil(0, 1, 1) - kDaysTo1970;
+    static const std::int64_t kEndDay = DaysFromCivil(10000, 1, 1) - kDaysTo1970;
+    std::string text;
+    if (day < kFirstDay || day >= kEndDay || time.nanoseconds < 0 ||
+        time.nanoseconds >= 1'000'000'000) {
+        text = '@' + std::to_string(time.seconds) + '.';
+        AppendDigits(text, std::clamp(time.nanoseconds, 0, 999'999'999), 9);
+        return text;
+    }
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    CivilFromDays(day + kDaysTo1970, year, month, dayOfMonth);
+    const std::int64_t second = time.seconds - day * kSecondsPerDay;
+    AppendDigits(text, year, 4);
+    text += '-';
+    AppendDigits(text, month, 2);
+    text += '-';
+    AppendDigits(text, dayOfMonth, 2);
+    text += 'T';
+    AppendDigits(text, second / 3600, 2);
+    text += ':';
+    AppendDigits(text, second / 60 % 60, 2);
+    text += ':';
+    AppendDigits(text, second % 60, 2);
+    text += '.';
+    AppendDigits(text, time.nanoseconds, 9);
+    return text + 'Z';
+}
+
+std::optional<os::UtcTime> ParseUtcTime(std::string_view text) {
+    if (text.starts_with('@')) return ParseSecondsForm(text.substr(1));
+    // YYYY-MM-DDTHH:MM:SS.nnnnnnnnnZ
+    if (text.size() != 30 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
+        text[13] != ':' || text[16] != ':' || text[19] != '.' || text[29] != 'Z') {
+        return std::nullopt;
+    }
+    const auto year = DigitsAt(text, 0, 4);
+    const auto month = DigitsAt(text, 5, 2);
+    const auto day = DigitsAt(text, 8, 2);
+    const auto hour = DigitsAt(text, 11, 2);
+    const auto minute = DigitsAt(text, 14, 2);
+    const auto second = DigitsAt(text, 17, 2);
+    const auto nanoseconds = DigitsAt(text, 20, 9);
+    if (!year || !month || !day || !hour || !minute || !second || !nanoseconds || *month < 1 ||
+        *month > 12 || *day < 1 || *day > DaysInMonth(*year, *month) || *hour > 23 ||
+        *minute > 59 || *second > 59) {
+        return std::nullopt;
+    }
+    const std::int64_t days = DaysFromCivil(*year, *month, *day) - kDaysTo1970;
+    return os::UtcTime{days * kSecondsPerDay + (*hour * 60LL + *minute) * 60 + *second,
+                       *nanoseconds};
+}
+
+std::string EscapePath(std::string_view path) {
+    std::string text;
+    text.reserve(path.size());
+    for (std::size_t i = 0; i < path.size();) {
+        char32_t cp = 0;
+        const std::size_t length = os::Utf8SequenceAt(path, i, cp, /*surrogates=*/false);
+        if (length == 0 || cp < 0x20 || cp == 0x7F || cp == '%') {
+            const auto byte = static_cast<unsigned char>(path[i]);
+            text += '%';
+            text += HexDigit(byte >> 4u);
+            text += HexDigit(byte);
+            ++i;
+            continue;
+        }
+        text.append(path.substr(i, length));
+        i += length;
+    }
+    return text;
+}
+
+std::optional<std::string> UnescapePath(std::string_view text) {
+    std::string path;
+    path.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            path += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        const int high = HexValue(text[i + 1]);
+        const int low = HexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return path;
+}
+
+std::optional<Journal> ParseJournal(std::string_view text) {
+    const std::size_t firstEnd = text.find('\n');
+    if (firstEnd == std::string_view::npos || text.substr(0, firstEnd) != kVersionLine) {
+        return std::nullopt;
+    }
+    Journal journal;
+    std::size_t start = firstEnd + 1;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            ++journal.damagedLines;  // cut off before its line break
+            break;
+        }
+        if (!ReadRecord(text.substr(start, end - start), journal)) ++journal.damagedLines;
+        start = end + 1;
+    }
+    return journal;
+}
+
+std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFolder,
+                                                    JournalKind kind,
+                                                    const std::string& mailFolder) {
+    const std::string folder = WithSeparator(journalFolder);
+    if (folder.empty() || !os::MakeFolders(folder)) return nullptr;
+    std::unique_ptr<JournalWriter> writer(new JournalWriter());
+    os::UtcTime started = UtcNow();
+    // Two journals started in the same nanosecond (or a clock set back) get the next free
+    // name; an existing journal is never written over.
+    for (int tries = 0; !writer->file_.IsOpen(); ++tries) {
+        if (tries == 1000) return nullptr;
+        writer->path_ = folder + FileNameFor(started, kind);
+        if (writer->file_.Open(writer->path_, os::OutputFile::Mode::New)) break;
+        if (!os::Exists(writer->path_)) return nullptr;
+        ++started.nanoseconds;
+        if (started.nanoseconds == 1'000'000'000) started = {started.seconds + 1, 0};
+    }
+    writer->pending_ = std::string(kVersionLine) + '\n' + std::string(kLegend) + "\nkind " +
+                       (kind == JournalKind::Undo ? "undo" : "restore") + "\nfolder " +
+                       EscapePath(mailFolder) + "\nstarted " + FormatUtcTime(started) + '\n';
+    if (!writer->Commit()) {
+        writer->file_.Close();
+        (void)os::RemoveFile(writer->path_);
+        return nullptr;
+    }
+    std::vector<std::string> journals = ListJournals(folder);
+    for (std::size_t i = 0; i + kJournalsKept < journals.size(); ++i) {
+        if (journals[i] != writer->path_) (void)os::RemoveFile(journals[i]);
+    }
+    return writer;
+}
+
+void JournalWriter::Add(const JournalEntry& entry) {
+    pending_ += "entry ";
+    pending_ += FormatUtcTime(entry.before);
+    pending_ += ' ';
+    pending_ += FormatUtcTime(entry.set);
+    pending_ += ' ';
+    pending_ += EscapePath(entry.path);
+    pending_ += '\n';
+    ++entries_;
+}
+
+bool JournalWriter::Commit() {
+    if (pending_.empty()) return true;
+    const bool written = file_.Write(pending_) && file_.Sync();
+    pending_.clear();
+    return written;
+}
+
+bool JournalWriter::Finish() {
+    if (entries_ == 0) {
+        file_.Close();
+        return os::RemoveFile(path_);
+    }
+    pending_ += "finished " + FormatUtcTime(UtcNow()) + '\n';
+    const bool written = Commit();
+    file_.Close();
+    return written;
+}
+
+std::vector<std::string> ListJournals(const std::string& journalFolder) {
+    const std::string folder = WithSeparator(journalFolder);
+    std::vector<std::string> names;
+    (void)os::ListFolder(
+        folder, [](const os::FolderId&) { return true; },
+        [&names](const os::FolderEntry& entry) {
+            if (entry.kind == os::EntryKind::File && IsJournalName(entry.name)) {
+                names.emplace_back(entry.name);
+            }
+        });
+    std::sort(names.begin(), names.end());
+    for (std::string& name : names) name.insert(0, folder);
+    return names;
+}
+
+// The record goes on a line of its own even behind a last line a crash cut off.
+bool MarkUndone(const std::string& path, os::UtcTime when) {
+    os::OutputFile file;
+    return file.Open(path, os::OutputFile::Mode::Append) &&
+           file.Write("\nundone " + FormatUtcTime(when) + '\n') && file.Sync();
+}
+
+os::UtcTime UtcNow() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+    return os::UtcTime{FloorDiv(ns, 1'000'000'000),
+                       static_cast<std::int32_t>(ns - FloorDiv(ns, 1'000'000'000) * 1'000'000'000)};
+}
+
+}  // namespace solvane

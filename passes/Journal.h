@@ -1,0 +1,106 @@
+// Restore journals: before a restore pass sets the date of a file it writes down the file's
+// path, the time it had and the time it gets, and puts that on the disk before the date is
+// set. An undo reads it back and puts every time back exactly.
+//
+// The format is plain UTF-8 text, one record a line:
+//
+//   solvane-journal 1
+//   # each entry: time before, time set, path (UTC; %XX in a path is the byte XX)
+//   kind restore                      (or: kind undo)
+//   folder /home/anna/Mail/
+//   started 2026-12-15T19:06:55.123456789Z
+//   entry 2026-11-02T08:14:03.512345678Z 2005-03-15T09:20:30.000000000Z /home/anna/Mail/a.eml
+//   finished 2026-12-15T19:07:01.000000000Z
+//   undone 2026-12-16T08:00:00.000000000Z
+//
+// Times are UTC with nine decimals, so nanoseconds (and Windows' 100 ns) come back exactly; a
+// time whose year lies outside 0000-9999 is written "@seconds.nanoseconds" since 1970.
+// Paths are written with their bytes as they are (UTF-8, on Windows the UTF-8 of its UTF-16
+// names), except '%', control characters and bytes that are not UTF-8, which become %XX: a
+// name with a TAB, a line break, invalid UTF-8 or a lone surrogate comes back byte for byte.
+// "finished" and "undone" are added at the end when the pass ends and when it was undone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/Os.h"
+
+namespace solvane {
+
+// How many journals are kept; the oldest are removed when a new one starts.
+inline constexpr std::size_t kJournalsKept = 20;
+
+struct JournalEntry {
+    std::string path;  // as the file list gives it, in its narrow form (see NarrowName)
+    os::UtcTime before;
+    os::UtcTime set;
+    friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
+};
+
+enum class JournalKind { Restore, Undo };
+
+struct Journal {
+    JournalKind kind = JournalKind::Restore;
+    std::string folder;  // where the pass set dates
+    os::UtcTime started;
+    std::vector<JournalEntry> entries;
+    bool finished = false;  // the pass ran to its end (not killed, no crash)
+    std::optional<os::UtcTime> undone;
+    std::size_t damagedLines = 0;  // lines that are no record (a torn last line after a crash)
+};
+
+[[nodiscard]] std::string FormatUtcTime(os::UtcTime time);
+[[nodiscard]] std::optional<os::UtcTime> ParseUtcTime(std::string_view text);
+[[nodiscard]] std::string EscapePath(std::string_view path);
+[[nodiscard]] std::optional<std::string> UnescapePath(std::string_view text);
+
+// nullopt when `text` doesn't start with the version line this program writes. A last
+// line without its line break (cut off by a crash) is left out, and so is any other line
+// that is no record; they are counted in damagedLines.
+[[nodiscard]] std::optional<Journal> ParseJournal(std::string_view text);
+
+// Writes one journal. Entries are collected with Add and written with Commit, which returns
+// only once they are on the disk: a pass commits a batch before it sets any file of it.
+class JournalWriter {
+  public:
+    // Creates a new journal in `journalFolder` (made when missing), whose name sorts after
+    // every older one, and writes its head to the disk; then removes the oldest journals so
+    // that kJournalsKept remain. nullptr when the journal can't be written: nothing else is
+    // removed then.
+    [[nodiscard]] static std::unique_ptr<JournalWriter> Start(const std::string& journalFolder,
+                                                              JournalKind kind,
+                                                              const std::string& mailFolder);
+    void Add(const JournalEntry& entry);
+    // Writes the entries added since the last commit and syncs them; false when the disk
+    // doesn't take them.
+    [[nodiscard]] bool Commit();
+    // Commits, adds the "finished" line, and closes the journal. A journal that never got an
+    // entry is removed instead: there is nothing in it to undo.
+    [[nodiscard]] bool Finish();
+    [[nodiscard]] const std::string& Path() const { return path_; }
+    [[nodiscard]] std::size_t EntryCount() const { return entries_; }
+
+  private:
+    JournalWriter() = default;
+    std::string path_;
+    os::OutputFile file_;
+    std::string pending_;
+    std::size_t entries_ = 0;
+};
+
+// The journals in `journalFolder`, as full paths, oldest first.
+[[nodiscard]] std::vector<std::string> ListJournals(const std::string& journalFolder);
+
+// Adds the "undone" line to the journal at `path`; false when it can't be written.
+[[nodiscard]] bool MarkUndone(const std::string& path, os::UtcTime when);
+
+// The current time.
+[[nodiscard]] os::UtcTime UtcNow();
+
+}  // namespace solvane

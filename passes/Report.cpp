@@ -1,0 +1,178 @@
+#include "passes/Report.h"
+
+#include <cmath>
+
+#include "engine/Text.h"
+
+namespace solvane {
+namespace {
+
+constexpr std::size_t kWriteBytes = std::size_t{1} << 16;
+
+void AppendTwo(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+// The path as UTF-8; what isn't a character (a byte kept from a name that isn't UTF-8, a
+// lone surrogate) becomes U+FFFD, so the file stays UTF-8.
+std::string Utf8Of(std::u16string_view path) {
+    std::string out;
+    out.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const char16_t c = path[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
+            path[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
+                                (static_cast<char32_t>(path[++i]) - 0xDC00));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+// RFC 4180: a field with a comma, a quote or a line break stands in quotes, its quotes
+// doubled.
+void AppendField(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string_view StrategyName(Strategy strategy) {
+    switch (strategy) {
+        case Strategy::Received:
+            return "received";
+        case Strategy::ReceivedFallback:
+            return "received-fallback";
+        case Strategy::Date:
+            return "date";
+    }
+    return "unknown";
+}
+
+std::string_view VerdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::NoDate:
+            return "no-date";
+        case Verdict::Within:
+            return "within";
+        case Verdict::Differs:
+            return "differs";
+        case Verdict::Set:
+            return "set";
+        case Verdict::NotSet:
+            return "not-set";
+    }
+    return "unknown";
+}
+
+std::string_view ReasonName(os::SetResult reason) {
+    switch (reason) {
+        case os::SetResult::Set:
+            return "";
+        case os::SetResult::NoPermission:
+            return "no-permission";
+        case os::SetResult::ReadOnly:
+            return "read-only";
+        case os::SetResult::Outside:
+            return "outside";
+        case os::SetResult::TimeNotKept:
+            return "time-not-kept";
+        case os::SetResult::Vanished:
+            return "vanished";
+        case os::SetResult::NoPackedForm:
+            return "no-packed-form";
+        case os::SetResult::Failed:
+            return "failed";
+    }
+    return "failed";
+}
+
+std::string LocalIsoTime(DateTimeValue value) {
+    // Before 1899-12-30 the fraction counts away from zero.
+    const double whole = std::trunc(value);
+    auto day = static_cast<std::int64_t>(whole);
+    auto seconds = static_cast<std::int64_t>(std::llround(std::fabs(value - whole) * 86'400.0));
+    if (value < 0 && seconds > 0) {
+        --day;
+        seconds = 86'400 - seconds;
+    }
+    if (seconds >= 86'400) {
+        ++day;
+        seconds -= 86'400;
+    }
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    CivilFromDays(day, year, month, dayOfMonth);
+    std::string text = std::to_string(year);
+    if (year >= 0 && year < 1000) text.insert(0, 4 - text.size(), '0');
+    text += '-';
+    AppendTwo(text, month);
+    text += '-';
+    AppendTwo(text, dayOfMonth);
+    text += 'T';
+    AppendTwo(text, static_cast<int>(seconds / 3600));
+    text += ':';
+    AppendTwo(text, static_cast<int>(seconds / 60 % 60));
+    text += ':';
+    AppendTwo(text, static_cast<int>(seconds % 60));
+    return text;
+}
+
+std::string ReportRow(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+                      os::SetResult reason) {
+    std::string row;
+    AppendField(row, Utf8Of(path));
+    row += ',';
+    if (report.sendDate) row += StrategyName(report.sendDate->strategy);
+    row += ',';
+    if (report.mailDate) row += LocalIsoTime(*report.mailDate);
+    row += ',';
+    if (report.found) row += LocalIsoTime(report.fileDate);
+    row += ',';
+    if (report.days) row += std::to_string(*report.days);
+    row += ',';
+    row += VerdictName(verdict);
+    row += ',';
+    if (verdict == Verdict::NotSet) row += ReasonName(reason);
+    return row + "\r\n";
+}
+
+bool ReportWriter::Open(const std::string& path) {
+    failed_ = !file_.Open(path, os::OutputFile::Mode::Replace);
+    pending_ = kReportHeader;
+    return !failed_;
+}
+
+void ReportWriter::Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+                       os::SetResult reason) {
+    pending_ += ReportRow(path, report, verdict, reason);
+    if (pending_.size() >= kWriteBytes) WriteOut();
+}
+
+void ReportWriter::WriteOut() {
+    if (!failed_ && !file_.Write(pending_)) failed_ = true;
+    pending_.clear();
+}
+
+bool ReportWriter::Finish() {
+    WriteOut();
+    file_.Close();
+    return !failed_;
+}
+
+}  // namespace solvane

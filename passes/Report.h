@@ -1,0 +1,56 @@
+// The report of a pass: a CSV file (RFC 4180, UTF-8, comma-separated, lines ending in CRLF)
+// with one row for every line of the file list the pass evaluated, in list order:
+//
+//   path,strategy,mail_date,file_date,days,verdict,reason
+//
+// strategy: received, received-fallback, date, or empty when the mail has no date. mail_date
+// and file_date: local times as ISO 8601 ("2005-03-15T10:20:30"), empty when unknown (no
+// date that parses; no file). days: the day difference the pass compared. verdict: no-date
+// (no date found, or its text doesn't parse: then strategy is filled and mail_date empty),
+// within (the difference is not above the threshold), differs (check pass), set or not-set
+// (restore pass). reason: for not-set only, why the date stayed (see ReasonName). A path that
+// isn't UTF-8 gets U+FFFD for each byte or lone surrogate that isn't.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "os/Os.h"
+#include "passes/Passes.h"
+
+namespace solvane {
+
+inline constexpr std::string_view kReportHeader =
+    "path,strategy,mail_date,file_date,days,verdict,reason\r\n";
+
+[[nodiscard]] std::string_view StrategyName(Strategy strategy);
+[[nodiscard]] std::string_view VerdictName(Verdict verdict);
+// no-permission, read-only, outside, time-not-kept, vanished, no-packed-form, failed; empty
+// for Set.
+[[nodiscard]] std::string_view ReasonName(os::SetResult reason);
+
+// A local date and time as "YYYY-MM-DDTHH:MM:SS", to the nearest second.
+[[nodiscard]] std::string LocalIsoTime(DateTimeValue value);
+
+// One row of the report, with its CRLF.
+[[nodiscard]] std::string ReportRow(std::u16string_view path, const MailFileReport& report,
+                                    Verdict verdict, os::SetResult reason);
+
+// Writes a report file as a pass goes: the rows are collected and written in pieces.
+class ReportWriter {
+  public:
+    // Creates (or empties) the file at `path` and writes the header; false when it can't.
+    [[nodiscard]] bool Open(const std::string& path);
+    void Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+             os::SetResult reason);
+    // Writes what is left and closes the file; false when any write failed.
+    [[nodiscard]] bool Finish();
+
+  private:
+    void WriteOut();
+    os::OutputFile file_;
+    std::string pending_;
+    bool failed_ = false;
+};
+
+}  // namespace solvane

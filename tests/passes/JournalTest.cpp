@@ -1,0 +1,339 @@
+// Restore journals: what is written reads back exactly (odd names, times to the nanosecond),
+// a restore with a journal reports and sets what one without does, every file it set is in
+// the journal, and an undo puts each time back unless the file changed since.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/Text.h"
+#include "os/Os.h"
+#include "passes/Journal.h"
+#include "passes/Undo.h"
+#include "tests/passes/FakeHost.h"
+#include "tests/passes/SampleMail.h"
+#include "tests/support/TempDir.h"
+
+namespace solvane::testing {
+namespace {
+
+// Names a path may hold: control characters, the escape character itself, bytes that are
+// no UTF-8 (Linux) and the encoded lone surrogate the Windows seam writes for a UTF-16
+// name that holds one.
+const std::vector<std::string> kOddPaths = {
+    "/m/plain.eml",
+    "/m/tab\there.eml",
+    "/m/line\nbreak\r.eml",
+    "/m/100% sicher %41.eml",
+    "/m/latin1-\xE4\xFC.eml",
+    "/m/\xFF\xFE\x80.eml",
+    "/m/cut-\xE2\x82",
+    "C:\\Mail\\lone-\xED\xA0\x80-surrogate.eml",
+    "C:\\Mail\\\xF0\x9F\x93\xA7 post \xC3\xA4.eml",
+    "/m/del\x7F and trailing blank ",
+};
+
+TEST(JournalFormat, EveryPathComesBackByteForByteOnOneLine) {
+    for (const std::string& path : kOddPaths) {
+        const std::string escaped = EscapePath(path);
+        EXPECT_EQ(escaped.find_first_of("\t\r\n"), std::string::npos) << escaped;
+        EXPECT_EQ(UnescapePath(escaped), path) << escaped;
+    }
+    EXPECT_EQ(EscapePath("/m/a\tb%.eml"), "/m/a%09b%25.eml");
+    EXPECT_EQ(EscapePath("C:\\Post\\\xC3\xA4.eml"), "C:\\Post\\\xC3\xA4.eml");  // readable
+    for (const std::string bad : {"%", "%4", "%G1", "a%4"}) {
+        EXPECT_EQ(UnescapePath(bad), std::nullopt) << bad;
+    }
+}
+
+TEST(JournalFormat, TimesComeBackToTheNanosecond) {
+    constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        os::UtcTime time;
+        std::string text;
+    } cases[] = {
+        {{0, 0}, "1970-01-01T00:00:00.000000000Z"},
+        {{1'110'878'430, 0}, "2005-03-15T09:20:30.000000000Z"},
+        {{1'577'934'245, 123'456'789}, "2020-01-02T03:04:05.123456789Z"},
+        {{-1, 999'999'900}, "1969-12-31T23:59:59.999999900Z"},
+        {{-62'167'219'200, 0}, "0000-01-01T00:00:00.000000000Z"},
+        {{253'402'300'799, 999'999'999}, "9999-12-31T23:59:59.999999999Z"},
+        {{253'402'300'800, 0}, "@253402300800.000000000"},
+        {{kMin, 0}, "@" + std::to_string(kMin) + ".000000000"},
+        {{kMax, 5}, "@" + std::to_string(kMax) + ".000000005"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatUtcTime(c.time), c.text);
+        EXPECT_EQ(ParseUtcTime(c.text), c.time) << c.text;
+    }
+    for (const std::string bad : {"2005-02-30T00:00:00.000000000Z", "2005-03-15T24:00:00.0Z",
+                                  "2005-03-15 09:20:30.000000000Z", "@12", "@.000000000", ""}) {
+        EXPECT_EQ(ParseUtcTime(bad), std::nullopt) << bad;
+    }
+}
+
+std::optional<Journal> ReadJournal(const std::string& path) {
+    const std::optional<std::string> text = os::ReadWholeFile(path);
+    return text ? ParseJournal(*text) : std::nullopt;
+}
+
+TEST(JournalFormat, AWrittenJournalReadsBackAndACutOffLastLineIsLeftOut) {
+    const TempDir dir;
+    std::unique_ptr<JournalWriter> writer =
+        JournalWriter::Start(dir / "journals", JournalKind::Restore, "/m/\xFF\n");
+    ASSERT_NE(writer, nullptr);
+    std::vector<JournalEntry> entries;
+    for (std::size_t i = 0; i < kOddPaths.size(); ++i) {
+        const auto n = static_cast<std::int32_t>(i);
+        entries.push_back({kOddPaths[i], {1'577'934'245 + n, 100 * n}, {1'110'878'430, 0}});
+        writer->Add(entries.back());
+        if (i == 3) {
+            ASSERT_TRUE(writer->Commit());
+        }
+    }
+    ASSERT_TRUE(writer->Commit());
+    const std::string path = writer->Path();
+    writer.reset();  // as a kill leaves it: not finished
+    std::optional<Journal> journal = ReadJournal(path);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->kind, JournalKind::Restore);
+    EXPECT_EQ(journal->folder, "/m/\xFF\n");
+    EXPECT_EQ(journal->entries, entries);
+    EXPECT_FALSE(journal->finished);  // as after a kill
+    EXPECT_EQ(journal->damagedLines, 0U);
+
+    // A crash in the middle of a write leaves a line without its end; marking the journal
+    // undone afterwards still gives a record of its own.
+    os::OutputFile file;
+    ASSERT_TRUE(file.Open(path, os::OutputFile::Mode::Append));
+    ASSERT_TRUE(file.Write("entry 2020-01-02T03:04:05.1"));
+    file.Close();
+    journal = ReadJournal(path);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->entries, entries);
+    EXPECT_EQ(journal->damagedLines, 1U);
+    ASSERT_TRUE(MarkUndone(path, {1'800'000'000, 7}));
+    journal = ReadJournal(path);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->entries, entries);
+    EXPECT_EQ(journal->undone, (os::UtcTime{1'800'000'000, 7}));
+
+    EXPECT_EQ(ParseJournal("solvane-journal 2\n"), std::nullopt);
+    EXPECT_EQ(ParseJournal("entry x\n"), std::nullopt);
+}
+
+TEST(JournalStore, TheLastTwentyAreKeptAndAJournalWithoutEntriesIsRemoved) {
+    const TempDir dir;
+    const std::string folder = dir / "state/solvane/journals";
+    std::vector<std::string> started;
+    for (int i = 0; i < 23; ++i) {
+        auto writer = JournalWriter::Start(
+            folder, i % 2 == 0 ? JournalKind::Restore : JournalKind::Undo, "/m/");
+        ASSERT_NE(writer, nullptr);
+        started.push_back(writer->Path());
+        writer->Add({"/m/a.eml", {1, 0}, {2, 0}});
+        ASSERT_TRUE(writer->Finish());
+    }
+    const std::vector<std::string> kept = ListJournals(folder);
+    EXPECT_EQ(kept, std::vector<std::string>(started.end() - 20, started.end()));
+
+    auto empty = JournalWriter::Start(folder, JournalKind::Restore, "/m/");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(empty->Finish());
+    EXPECT_FALSE(os::Exists(empty->Path()));
+    EXPECT_EQ(ListJournals(folder).size(), 19U);  // one made room for it
+}
+
+TEST(JournalStore, AFolderThatCantBeMadeGivesNoJournal) {
+    const TempDir dir;
+    const std::string file = dir.Write("state", "a file, not a folder");
+    EXPECT_EQ(
+        JournalWriter::Start(file + os::kPathSeparator + "journals", JournalKind::Restore, "/m/"),
+        nullptr);
+    EXPECT_EQ(ReadAll(file), "a file, not a folder");
+}
+
+// Names for real files: the odd ones the platform's file systems take.
+std::vector<std::string> FixtureNames() {
+#ifdef _WIN32
+    return {"a.eml", "b 100%.eml", "c-\xC3\xA4\xF0\x9F\x93\xA7.eml", "d.eml", "e.eml", "f.eml",
+            "g.eml", "h.eml"};
+#else
+    return {"a.eml", "b\t100%.eml", "c-\xFF\xFE.eml", "d\nline.eml",
+            "e.eml", "f.eml",       "g.eml",          "h.eml"};
+#endif
+}
+
+// Every kind of mail, once far from its file date and once near it, one read-only.
+struct Fixture {
+    std::vector<std::string> paths;
+    std::vector<FileTimes> times;
+    explicit Fixture(const TempDir& dir) {
+        const std::vector<std::string> names = FixtureNames();
+        const SampleKind kinds[] = {SampleKind::Date,
+                                    SampleKind::Received,
+                                    SampleKind::ReceivedFallback,
+                                    SampleKind::NoDate,
+                                    SampleKind::UnparsableDate,
+                                    SampleKind::Date,
+                                    SampleKind::Received,
+                                    SampleKind::Date};
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const int hours = i == 5 ? 2 : 24 * 40;
+            paths.push_back(
+                WriteSampleMail(dir, "in/" + names[i], kinds[i], HoursAfter(kMailDate, hours)));
+            // Odd nanoseconds (in 100 ns steps for Windows): only an exact undo gives them back.
+            const auto n = static_cast<long>(i);
+            SetTimes(paths.back(), {1'500'000'000 + n, 300 * n + 100},
+                     {LocalSeconds(HoursAfter(kMailDate, hours)) + 1, 123'456'700 + 100 * n});
+        }
+        MakeReadOnly(paths[7]);
+        for (const std::string& path : paths) times.push_back(StatTimes(path));
+    }
+};
+
+std::string Strip(std::string text, const std::string& prefix) {
+    for (std::size_t at; (at = text.find(prefix)) != std::string::npos;)
+        text.erase(at, prefix.size());
+    return text;
+}
+
+TEST(JournalPass, ARestoreWithAJournalDoesAndSaysWhatOneWithoutDoes) {
+    for (const int readers : {1, 16}) {
+        const TempDir plain;
+        const TempDir journaled;
+        const Fixture without(plain);
+        const Fixture with(journaled);
+        FakeHost hostWithout;
+        FakeHost hostWith;
+        hostWithout.SetLines(without.paths, plain / "in");
+        hostWith.SetLines(with.paths, journaled / "in");
+        PassCounters countersWithout;
+        PassCounters countersWith;
+        EXPECT_EQ(
+            RunPass(PassKind::Restore, hostWithout, countersWithout, hostWithout.folder, readers),
+            PassEnd::Done);
+        auto writer =
+            JournalWriter::Start(journaled / "journals", JournalKind::Restore, journaled / "in");
+        ASSERT_NE(writer, nullptr);
+        EXPECT_EQ(RunPass(PassKind::Restore, hostWith, countersWith, hostWith.folder, readers,
+                          writer.get()),
+                  PassEnd::Done);
+        ASSERT_TRUE(writer->Finish());
+
+        ASSERT_EQ(hostWith.calls.size(), hostWithout.calls.size());
+        for (std::size_t i = 0; i < hostWith.calls.size(); ++i) {
+            EXPECT_EQ(Strip(hostWith.calls[i], journaled.path()),
+                      Strip(hostWithout.calls[i], plain.path()));
+        }
+        EXPECT_EQ(hostWith.progress, hostWithout.progress);
+        EXPECT_EQ(countersWith.SetCount, countersWithout.SetCount);
+        EXPECT_EQ(countersWith.SetCountFallback, countersWithout.SetCountFallback);
+
+        // In the journal: the differing files with a date (a, b, c, g, h), each with the time
+        // it had; the read-only one too, since it is written before setting is tried.
+        const std::optional<Journal> journal = ReadJournal(writer->Path());
+        ASSERT_TRUE(journal);
+        std::vector<std::string> listed;
+        for (const JournalEntry& entry : journal->entries) listed.push_back(entry.path);
+        EXPECT_EQ(listed, (std::vector<std::string>{with.paths[0], with.paths[1], with.paths[2],
+                                                    with.paths[6], with.paths[7]}));
+        for (std::size_t i = 0; i < with.paths.size(); ++i) {
+            const bool set = i <= 2 || i == 6;
+            EXPECT_EQ(StatTimes(with.paths[i]).modified.tv_nsec == with.times[i].modified.tv_nsec,
+                      !set)
+                << i;
+        }
+        EXPECT_TRUE(journal->finished);
+    }
+}
+
+class Outcomes : public UndoHost {
+  public:
+    void Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult reason) override {
+        seen.emplace_back(entry.path, outcome);
+        (void)reason;
+    }
+    std::vector<std::pair<std::string, UndoOutcome>> seen;
+};
+
+TEST(JournalUndo, EveryTimeGoesBackExceptWhereTheFileChangedSince) {
+    const TempDir dir;
+    const Fixture fixture(dir);
+    FakeHost host;
+    host.SetLines(fixture.paths, dir / "in");
+    PassCounters counters;
+    auto writer = JournalWriter::Start(dir / "journals", JournalKind::Restore, dir / "in");
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(RunPass(PassKind::Restore, host, counters, host.folder, 4, writer.get()),
+              PassEnd::Done);
+    ASSERT_TRUE(writer->Finish());
+    const std::string content = ReadAll(fixture.paths[0]);
+    // Touched after the restore: c. Removed: b.
+    SetTimes(fixture.paths[2], {1'600'000'000, 0}, {1'600'000'000, 500});
+    ASSERT_TRUE(os::RemoveFile(fixture.paths[1]));
+
+    std::optional<Journal> journal = ReadJournal(writer->Path());
+    ASSERT_TRUE(journal);
+    Outcomes outcomes;
+    auto own = JournalWriter::Start(dir / "journals", JournalKind::Undo, journal->folder);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(UndoJournal(*journal, outcomes, own.get()), UndoEnd::Done);
+    ASSERT_TRUE(own->Finish());
+    using O = UndoOutcome;
+    EXPECT_EQ(outcomes.seen, (std::vector<std::pair<std::string, UndoOutcome>>{
+                                 {fixture.paths[0], O::PutBack},
+                                 {fixture.paths[1], O::Missing},
+                                 {fixture.paths[2], O::Changed},
+                                 {fixture.paths[6], O::PutBack},
+                                 {fixture.paths[7], O::AlreadyBack}}));
+    const FileTimes a = StatTimes(fixture.paths[0]);
+    EXPECT_EQ(a.modified.tv_sec, fixture.times[0].modified.tv_sec);
+    EXPECT_EQ(a.modified.tv_nsec, fixture.times[0].modified.tv_nsec);
+    EXPECT_EQ(StatTimes(fixture.paths[2]).modified.tv_nsec, 500);
+    EXPECT_EQ(ReadAll(fixture.paths[0]), content);
+
+    // The undo's own journal puts the restored date back again.
+    journal = ReadJournal(own->Path());
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->kind, JournalKind::Undo);
+    ASSERT_EQ(journal->entries.size(), 2U);
+    EXPECT_EQ(journal->entries[0].path, fixture.paths[0]);
+    EXPECT_EQ(journal->entries[0].before.seconds, LocalSeconds(kMailDate));
+}
+
+// A journal edited by hand (or one whose folder was replaced) can't lead an undo out of its
+// folder: a file elsewhere keeps its time, even one at the time the entry names.
+TEST(JournalUndo, NothingOutsideTheJournalsFolderIsSet) {
+    const TempDir dir;
+    const std::string inside = WriteSampleMail(dir, "in/a.eml", SampleKind::Date, kMailDate);
+    const std::string outside = WriteSampleMail(dir, "out/b.eml", SampleKind::Date, kMailDate);
+    const FileTimes was = StatTimes(outside);
+    const os::UtcTime now{static_cast<std::int64_t>(was.modified.tv_sec),
+                          static_cast<std::int32_t>(was.modified.tv_nsec)};
+    Journal journal;
+    journal.folder = dir / "in";
+    journal.entries = {{outside, {1'000'000'000, 0}, now},
+                       {dir / "in/../out/b.eml", {1'000'000'000, 0}, now},
+                       {inside, {1'000'000'000, 0}, now}};
+    class Reasons : public UndoHost {
+      public:
+        void Done(const JournalEntry&, UndoOutcome outcome, os::SetResult reason) override {
+            seen.emplace_back(outcome, reason);
+        }
+        std::vector<std::pair<UndoOutcome, os::SetResult>> seen;
+    } reasons;
+    EXPECT_EQ(UndoJournal(journal, reasons, nullptr), UndoEnd::Done);
+    ASSERT_EQ(reasons.seen.size(), 3U);
+    EXPECT_EQ(reasons.seen[0], std::make_pair(UndoOutcome::NotSet, os::SetResult::Outside));
+    EXPECT_EQ(reasons.seen[1].first, UndoOutcome::NotSet);
+    EXPECT_EQ(reasons.seen[2].first, UndoOutcome::PutBack);
+    EXPECT_EQ(StatTimes(outside).modified.tv_sec, was.modified.tv_sec);
+    EXPECT_EQ(StatTimes(inside).modified.tv_sec, 1'000'000'000);
+}
+
+}  // namespace
+}  // namespace solvane::testing
