@@ -1,5 +1,6 @@
 # bash completion for solvane-cli: the commands, their options, folders after check and
-# restore, mail files (and the folders on the way to them) after explain.
+# restore, mail files (and the folders on the way to them) after explain, the report's file
+# after --report, and the restore journals (by name, from the journal folder) after undo.
 
 # The word being completed as the shell will pass it: without its quotes or backslashes
 # ('Archiv 2005/A', "Archiv 2005/A" and Archiv\ 2005/A all name the same folder).
@@ -20,7 +21,7 @@ _solvane_cli() {
 
     # The first word is the command, or --help / --version instead of one.
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W 'check restore explain --help --version' -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W 'check restore explain undo journals --help --version' -- "$cur")
         return
     fi
 
@@ -30,14 +31,23 @@ _solvane_cli() {
     done
     case $command in
     check | restore)
-        # A number follows -d and -j: nothing to offer.
+        # A number follows -d and -j: nothing to offer. Any file may take the report.
         case $prev in
         -d | --days | -j | --jobs)
             ((end_of_options)) || return
             ;;
+        --report)
+            if ((!end_of_options)); then
+                compopt -o filenames 2>/dev/null
+                mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+                return
+            fi
+            ;;
         esac
         if [[ $cur == -* ]] && ((!end_of_options)); then
-            mapfile -t COMPREPLY < <(compgen -W '--recurse --days --jobs --help -r -d -j' -- "$cur")
+            local options='--recurse --days --jobs --report --help -r -d -j'
+            [[ $command == restore ]] && options+=' --no-journal'
+            mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
             return
         fi
         compopt -o filenames 2>/dev/null
@@ -55,6 +65,29 @@ _solvane_cli() {
                 COMPREPLY+=("$word")
             fi
         done < <(compgen -f -- "$cur")
+        ;;
+    undo)
+        if [[ $cur == -* ]] && ((!end_of_options)); then
+            mapfile -t COMPREPLY < <(compgen -W '--no-journal --help' -- "$cur")
+            return
+        fi
+        # A path when one is being typed; else the journals of the journal folder by name.
+        if [[ $cur == */* ]]; then
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+        fi
+        local journals=${XDG_STATE_HOME:-$HOME/.local/state}/solvane/journals
+        [[ $journals == /* ]] || journals=$HOME/.local/state/solvane/journals
+        COMPREPLY=()
+        for word in "$journals"/*.txt; do
+            [[ -f $word ]] || continue
+            word=${word##*/}
+            [[ $word == "$cur"* ]] && COMPREPLY+=("$word")
+        done
+        ;;
+    journals)
+        [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
         ;;
     esac
 }

@@ -28,7 +28,7 @@ expect() {
     fi
 }
 
-expect $'--help\n--version\ncheck\nexplain\nrestore' solvane-cli ''
+expect $'--help\n--version\ncheck\nexplain\njournals\nrestore\nundo' solvane-cli ''
 expect 'restore' solvane-cli re
 expect '--version' solvane-cli --v
 # Folders only, for check and restore, also after options and their values; a name with a
@@ -38,8 +38,11 @@ expect 'Archiv 2005' solvane-cli restore -r -d 3 A
 expect 'Archiv 2005/Alt' solvane-cli check 'Archiv\ 2005/'
 expect 'Archiv 2005/Alt' solvane-cli check "'Archiv 2005/A"
 expect 'Archiv 2005/Alt' solvane-cli check '"Archiv 2005/'
-expect $'--days\n--help\n--jobs\n--recurse' solvane-cli check --
-expect '--recurse' solvane-cli check --r
+expect $'--days\n--help\n--jobs\n--recurse\n--report' solvane-cli check --
+expect $'--days\n--help\n--jobs\n--no-journal\n--recurse\n--report' solvane-cli restore --
+# Any file takes the report.
+expect 'Notiz.txt' solvane-cli check --report N
+expect $'--recurse\n--report' solvane-cli check --r
 expect '' solvane-cli check -d ''
 expect '' solvane-cli restore --jobs ''
 # Mail files (whatever the case of .eml) and folders for explain; no other files.
@@ -48,6 +51,18 @@ expect 'RECHNUNG.EML' solvane-cli explain Angebot.eml R
 expect $'Archiv 2005/Alt\nArchiv 2005/Auftrag.eml' solvane-cli explain 'Archiv\ 2005/'
 expect '' solvane-cli explain N
 expect '--help' solvane-cli explain --
+# The journals by name for undo, newest and oldest alike; a path when one is typed.
+export XDG_STATE_HOME=$PWD/state
+mkdir -p state/solvane/journals
+touch state/solvane/journals/20260101T100000.000000000Z-restore.txt \
+  state/solvane/journals/20260202T100000.000000000Z-undo.txt state/solvane/journals/notes
+expect $'20260101T100000.000000000Z-restore.txt\n20260202T100000.000000000Z-undo.txt' \
+  solvane-cli undo ''
+expect '20260202T100000.000000000Z-undo.txt' solvane-cli undo 202602
+expect $'--help\n--no-journal' solvane-cli undo --
+expect 'Archiv 2005/Auftrag.eml' solvane-cli undo 'Archiv\ 2005/Au'
+expect '' solvane-cli journals ''
+expect '--help' solvane-cli journals --
 # After "--" a word starting with "-" is a name, not an option.
 expect '' solvane-cli check -- --
 expect '' solvane-cli frobnicate ''
