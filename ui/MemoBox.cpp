@@ -41,6 +41,28 @@ std::size_t EditorLineCount(const QPlainTextEdit& editor) {
     return doc->lastBlock().length() <= 1 ? blocks - 1 : blocks;
 }
 
+bool IsModifierAlone(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Meta:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_ScrollLock:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+        case Qt::Key_Mode_switch:
+        case Qt::Key_unknown:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Wide enough that no line of the box wraps.
 constexpr qreal kUnwrapped = 1e7;
 // The editor's step for the arrows of its horizontal scroll bar.
@@ -424,7 +446,13 @@ bool MemoBox::EditFor(QEvent* event, QObject* receiver) {
     return true;
 }
 
+// A modifier pressed alone is nothing a text box takes, and moving the lines then would move
+// the focus too, which ends the menu bar's Alt key: it goes on to the window, as from a text box.
 void MemoBox::keyPressEvent(QKeyEvent* event) {
+    if (!editing_ && IsModifierAlone(event->key())) {
+        event->ignore();
+        return;
+    }
     if (!EditFor(event, editor_)) QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -560,7 +588,7 @@ class MemoBoxAccessible final : public QAccessibleWidget, public QAccessibleText
         }
         return text;
     }
-    // A line is its characters and the line feed behind them, as text boxes report it.
+    // A line is its characters, without the line break behind it, as the editor reports it.
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                          int* endOffset) const override {
         if (QAccessibleTextInterface* editor = Editor()) {
@@ -709,8 +737,7 @@ class MemoBoxAccessible final : public QAccessibleWidget, public QAccessibleText
         if (line < 0 || line >= static_cast<std::ptrdiff_t>(lines)) return {};
         const auto index = static_cast<std::size_t>(line);
         const std::size_t start = Box().LineStarts()[index];
-        const std::size_t end = std::min(start + Box().lines_[index].size() + 1,
-                                         static_cast<std::size_t>(characterCount()));
+        const std::size_t end = start + Box().lines_[index].size();
         *startOffset = Clamp(start);
         *endOffset = Clamp(end);
         return text(*startOffset, *endOffset);
