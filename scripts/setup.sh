@@ -19,6 +19,7 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest wine wine64  # Windows build (cross) and its tests
   xvfb fonts-wine               # the Windows window's tests under Wine: an X display, and
                                 # Wine's fonts (Tahoma, MS Sans Serif, the caption's Marlett)
+  xauth xdotool                 # the Qt window on that display: X key events into it
   nsis                          # the Windows installer (makensis)
   "$@"                          # extras a caller asks for (e.g. xvfb xauth)
 )

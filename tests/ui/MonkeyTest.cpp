@@ -142,18 +142,32 @@ TEST(WindowMonkey, RandomInputNeverEndsTheWindow) {
     };
     start();
 
-    // A menu or dialog that runs a loop of its own would hold the storm; it is closed.
+    // A menu or a dialog runs a loop of its own, which a person ends by Esc or a click
+    // elsewhere; a step that has not ended after a while is ended so.
+    unsigned long long step = 0;
+    unsigned long long seenStep = ~0ULL;
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (step != seenStep) {
+            seenStep = step;
+            return;
+        }
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Escape);
     });
-    closer.start(200);
+    closer.start(250);
+
+    // Qt's drag and drop of selected text runs until the desktop's own pointer lets go,
+    // which the storm never moves; so a drag selects and never carries text away.
+    const int dragDistance = QApplication::startDragDistance();
+    QApplication::setStartDragDistance(1'000'000);
 
     Storm storm(seed);
     int restarts = 0;
     bool barsFailed = false;
-    for (unsigned long long step = 0; step < steps; ++step) {
+    for (; step < steps; ++step) {
         // Keys go to the window, which hands them to an open menu as the desktop's keys go; a
         // menu's own window may be gone before the key's release.
         QWindow* window = form->windowHandle();
@@ -217,6 +231,7 @@ TEST(WindowMonkey, RandomInputNeverEndsTheWindow) {
                  static_cast<int>(dialogs.questions.size()),
                  static_cast<int>(dialogs.messages.size()));
     form.reset();
+    QApplication::setStartDragDistance(dragDistance);
     EXPECT_EQ(chdir(previous), 0);
 }
 
