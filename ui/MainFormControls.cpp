@@ -17,6 +17,7 @@
 #include "ui/MainForm.h"
 #include "ui/SpinEdit.h"
 #include "ui/WorkTexts.h"
+#include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {
@@ -220,10 +221,10 @@ void TMainForm::PlaceOnScreen() {
 }
 
 QRect FitOnScreen(QRect window, QRect available) {
-    const QSize size = window.size().boundedTo(available.size());
-    const int x = std::clamp(window.x(), available.x(), available.right() + 1 - size.width());
-    const int y = std::clamp(window.y(), available.y(), available.bottom() + 1 - size.height());
-    return {QPoint(x, y), size};
+    const ScreenBox placed =
+        FitOnScreen(ScreenBox{window.x(), window.y(), window.width(), window.height()},
+                    ScreenBox{available.x(), available.y(), available.width(), available.height()});
+    return {placed.left, placed.top, placed.width, placed.height};
 }
 
 void TMainForm::FormResize() {

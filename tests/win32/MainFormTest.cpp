@@ -208,5 +208,36 @@ TEST_F(WindowTest, AnchorsAndTheMinimumSizeHoldWhenTheWindowChangesSize) {
     EXPECT_EQ(limits.ptMinTrackSize.y, 510);
 }
 
+// The window lies wholly on the monitor's free area (here it fits, so at the designed place
+// above), and the least size the system lets a person drag it to is no larger than that area.
+TEST_F(WindowTest, OpensOnTheFreeAreaOfItsMonitor) {
+    RECT outer;
+    GetWindowRect(form.Handle(), &outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_LE(outer.bottom, work.bottom);
+    MINMAXINFO limits{};
+    SendMessageW(form.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_LE(limits.ptMinTrackSize.x, work.right - work.left);
+    EXPECT_LE(limits.ptMinTrackSize.y, work.bottom - work.top);
+}
+
+// F1 runs "Hilfethemen" wherever the focus is, a list included, and types nothing there.
+TEST_F(WindowTest, F1RunsHilfethemen) {
+    for (HWND control : {form.TntMemo1, form.OrdnerWaehlenButton}) {
+        const std::size_t before = dialogs.messages.size() + dialogs.opened.size();
+        SetFocus(control);
+        Press(control, VK_F1);
+        EXPECT_EQ(dialogs.messages.size() + dialogs.opened.size(), before + 1);
+    }
+    EXPECT_EQ(TextOf(form.TntMemo1), L"");
+}
+
 }  // namespace
 }  // namespace solvane::win32::testing
