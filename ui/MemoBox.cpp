@@ -111,7 +111,9 @@ class ReportingBar final : public QScrollBar {
 
 }  // namespace
 
+namespace {
 void InstallAccessibility();
+}  // namespace
 
 MemoBox::MemoBox(QWidget* parent) : QAbstractScrollArea(parent), editor_(new MemoEditor(*this)) {
     InstallAccessibility();
@@ -159,7 +161,11 @@ void MemoBox::FollowEditor() {
     following_ = false;
 }
 
-MemoBox::~MemoBox() = default;
+// The editor's bars report to the box: the editor goes first, while the box is whole.
+MemoBox::~MemoBox() {
+    editing_ = false;
+    delete editor_;
+}
 
 std::size_t MemoBox::LineCount() const {
     return editing_ ? EditorLineCount(*editor_) : lines_.size();
@@ -752,8 +758,6 @@ QAccessibleInterface* MemoBoxAccessibility(const QString& className, QObject* ob
     return box != nullptr ? new MemoBoxAccessible(box) : nullptr;
 }
 
-}  // namespace
-
 // Screen readers ask Qt for a box's interface through this factory; the first box installs
 // it, once for the program.
 void InstallAccessibility() {
@@ -763,5 +767,7 @@ void InstallAccessibility() {
     }();
     (void)installed;
 }
+
+}  // namespace
 
 }  // namespace solvane::ui
