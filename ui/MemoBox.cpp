@@ -109,10 +109,8 @@ class ReportingBar final : public QScrollBar {
     std::function<void()> changed_;
 };
 
-}  // namespace
-
-namespace {
 void InstallAccessibility();
+
 }  // namespace
 
 MemoBox::MemoBox(QWidget* parent) : QAbstractScrollArea(parent), editor_(new MemoEditor(*this)) {
