@@ -239,5 +239,27 @@ TEST_F(WindowTest, F1RunsHilfethemen) {
     EXPECT_EQ(TextOf(form.TntMemo1), L"");
 }
 
+// Ctrl+A in a list selects all its lines, and the next key replaces them, as in a text box.
+TEST_F(WindowTest, CtrlASelectsTheWholeList) {
+    for (HWND list : {form.TntMemo1, form.TntMemo2}) {
+        SetWindowTextW(list, L"/mail/a.eml\r\n/mail/b.eml");
+        BYTE keys[256];
+        ASSERT_TRUE(GetKeyboardState(keys));
+        const BYTE control = keys[VK_CONTROL];
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        Press(list, 'A');
+        keys[VK_CONTROL] = control;
+        SetKeyboardState(keys);
+        DWORD start = 1, end = 0;
+        SendMessageW(list, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(list)));
+        Type(list, L"x");
+        EXPECT_EQ(TextOf(list), L"x");
+    }
+}
+
 }  // namespace
 }  // namespace solvane::win32::testing

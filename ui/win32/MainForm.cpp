@@ -103,6 +103,13 @@ bool TMainForm::PreTranslate(MSG& message) {
             }
         }
     }
+    if (message.message == WM_KEYDOWN && message.wParam == 'A' && GetKeyState(VK_CONTROL) < 0 &&
+        GetKeyState(VK_MENU) >= 0 && (message.hwnd == TntMemo1 || message.hwnd == TntMemo2)) {
+        // Ctrl+A selects the whole list, as in any text box; the system's multi-line edit
+        // field of older Windows only beeps.
+        SendMessageW(message.hwnd, EM_SETSEL, 0, -1);
+        return true;
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {
         // F1 is "Hilfethemen", wherever the focus is (an edit field would only beep).
         Guarded(&TMainForm::Hilfedatei1Click);
