@@ -9,7 +9,9 @@
 #      clone elsewhere and compared byte for byte (scripts/check-reproducible.sh);
 #   3. the fuzz targets (clang, libFuzzer, ASan + UBSan), each run once over its seed corpus;
 #   4. the suite without the window built with ThreadSanitizer: the passes' readers;
-#   5. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   5. the whole suite again built with AddressSanitizer and UndefinedBehaviorSanitizer, and
+#      that build's window on a virtual X display through the X11 platform: the list keys,
+#      a storm of random input, X key events into the real program (scripts/check-x11.sh);
 #   6. the Windows programs, cross-built, and their core, command-line and window suites
 #      under Wine (the window's on a virtual display); the Windows installer installed, used
 #      and removed under Wine.
@@ -60,4 +62,6 @@ echo "=== reproducible: done in $((SECONDS - started)) s"
 stage "fuzz targets over their seed corpora" fuzz
 stage "thread sanitizer build (core, passes, command line) and tests" tsan
 stage "sanitizer build (ASan + UBSan) and tests" asan
+echo "=== the window on a virtual X display (X11 platform, ASan build)"
+bash scripts/check-x11.sh build/asan
 bash scripts/test-windows.sh

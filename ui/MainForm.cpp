@@ -4,7 +4,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QUrl>
 #include <exception>
@@ -39,8 +42,7 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
     CreateWorkControls();
     SetTabOrder();
     ConnectHandlers();
-    move(kOpeningPosition);
-    resize(kOpeningOuterSize);
+    PlaceOnScreen();
     FormCreate();
 }
 
@@ -59,6 +61,13 @@ void TMainForm::ConnectHandlers() {
     hookMenu(Hilfedatei1, &TMainForm::Hilfedatei1Click);
     hookMenu(info, &TMainForm::infoClick);
     hookMenu(WebsitevonVelmora1, &TMainForm::WebsitevonVelmora1Click);
+    // The keys of the desktop the window was drawn for: F10 opens the menu bar at its first
+    // menu, F1 the help. The menu shows neither, so its captions stay as they are.
+    menuKey_ = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey_, &QShortcut::activated, this,
+            [this] { MainMenu1->setActiveAction(Datei1->menuAction()); });
+    helpKey_ = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(helpKey_, &QShortcut::activated, Hilfedatei1, &QAction::trigger);
 }
 
 // Qt's event loop must not see an exception; one that ends a command is shown here, and

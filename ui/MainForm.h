@@ -109,6 +109,8 @@ class TMainForm : public QMainWindow {
     void ApplyAnchors(QSize client);
     void PlaceStatusLabels();
     void KeepOuterSize();
+    void PlaceOnScreen();
+    [[nodiscard]] QRect AvailableArea() const;
 
     void OrdnerWaehlenButtonClick();
     void UeberpruefenButtonClick();
@@ -155,10 +157,17 @@ class TMainForm : public QMainWindow {
     WorkerProbe workerProbe_;
     QProgressBar* progressBar_ = nullptr;
     QShortcut* escape_ = nullptr;
+    QShortcut* menuKey_ = nullptr;
+    QShortcut* helpKey_ = nullptr;
     QTimer* pump_ = nullptr;
     bool passButtonsEnabled_ = false;  // as they were before the work locked them
     bool closeWhenDone_ = false;
 };
+
+// Where a window whose outer rectangle is `window` goes on a screen whose free area is
+// `available`: where it is when it fits, otherwise moved onto the area, and made smaller
+// where it is larger than the area.
+[[nodiscard]] QRect FitOnScreen(QRect window, QRect available);
 
 // Sets a label's text and sizes the label to it, one line high.
 void SetLabelText(QLabel& label, const QString& text);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <algorithm>
 
 #include "ui/AppIcon.h"
@@ -16,6 +17,7 @@
 #include "ui/MainForm.h"
 #include "ui/SpinEdit.h"
 #include "ui/WorkTexts.h"
+#include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {
@@ -47,8 +49,12 @@ QPushButton* MakeButton(QWidget* client, const char* name, QRect rect, const QSt
     return button;
 }
 
-MemoBox* MakeMemo(QWidget* client, const char* name, QRect rect) {
-    return Place(new MemoBox(client), name, rect, UnicodeFont(12));
+// A list box, named for screen readers in both its forms.
+MemoBox* MakeMemo(QWidget* client, const char* name, QRect rect, const QString& readerName) {
+    MemoBox* memo = Place(new MemoBox(client), name, rect, UnicodeFont(12));
+    memo->setAccessibleName(readerName);
+    memo->Editor().setAccessibleName(readerName);
+    return memo;
 }
 
 // The new place of a control that keeps its distances to the anchored edges.
@@ -91,9 +97,10 @@ void TMainForm::CreateControls() {
     SpinEdit1 = Place(new SpinEdit(client), "SpinEdit1", {14, 70, 71, 26}, UnicodeFont(12));
     SpinEdit1->setToolTip(ToQString(texts::kSpinEditTip));
     Label4 = MakeLabel(client, "Label4", {94, 73}, ToQString(texts::kLabel4), l);
+    Label4->setBuddy(SpinEdit1);  // a screen reader names the box by the sentence beside it
     AusgewaehlterOrdnerLabel =
         MakeLabel(client, "AusgewaehlterOrdnerLabel", {14, 103}, ToQString(texts::kNoValue), l);
-    TntMemo1 = MakeMemo(client, "TntMemo1", {14, 126, 598, 74});
+    TntMemo1 = MakeMemo(client, "TntMemo1", {14, 126, 598, 74}, ToQString(texts::kFileListName));
     AnzahlEmlDateienLabel =
         MakeLabel(client, "AnzahlEmlDateienLabel", {14, 205}, ToQString(texts::kNoValue), l);
     ErgebnisNachDatumsetzenLabel =
@@ -101,7 +108,7 @@ void TMainForm::CreateControls() {
     QPalette purple = ErgebnisNachDatumsetzenLabel->palette();
     purple.setColor(QPalette::WindowText, kPurple);
     ErgebnisNachDatumsetzenLabel->setPalette(purple);
-    TntMemo2 = MakeMemo(client, "TntMemo2", {14, 258, 598, 74});
+    TntMemo2 = MakeMemo(client, "TntMemo2", {14, 258, 598, 74}, ToQString(texts::kResultListName));
     UeberpruefenButton = MakeButton(client, "UeberpruefenButton", {14, 339, 598, 25},
                                     ToQString(texts::kUeberpruefenButton));
     DateiDatumAendernButton = MakeButton(client, "DateiDatumAendernButton", {14, 379, 598, 25},
@@ -182,7 +189,9 @@ void TMainForm::PlaceStatusLabels() {
 // known only once the window is shown, and it is 0 where no window manager runs.
 void TMainForm::KeepOuterSize() {
     const QSize frame = frameGeometry().size() - size();
-    const QSize minimum = kMinimumOuterSize - frame;
+    // A screen too small for the window (a small one, or a large scale factor) makes the
+    // least size smaller, so that the whole window fits on it.
+    const QSize minimum = kMinimumOuterSize.boundedTo(AvailableArea().size()) - frame;
     if (minimumSize() != minimum) {
         setMinimumSize(minimum);  // also grows a window that is smaller
     }
@@ -193,8 +202,29 @@ void TMainForm::KeepOuterSize() {
     }
     if (!openingSizeFramed_ && !frame.isNull()) {
         openingSizeFramed_ = true;
-        resize(kOpeningOuterSize - frame);
+        PlaceOnScreen();
     }
+}
+
+QRect TMainForm::AvailableArea() const {
+    const QScreen* shown = screen();
+    return shown != nullptr ? shown->availableGeometry() : QRect(QPoint(0, 0), kOpeningOuterSize);
+}
+
+// The window opens at its place and size, frame included, where that lies on the screen's
+// free area (the area less the desktop's panels).
+void TMainForm::PlaceOnScreen() {
+    const QSize frame = frameGeometry().size() - size();
+    const QRect outer = FitOnScreen(QRect(kOpeningPosition, kOpeningOuterSize), AvailableArea());
+    move(outer.topLeft());
+    resize(outer.size() - frame);
+}
+
+QRect FitOnScreen(QRect window, QRect available) {
+    const ScreenBox placed =
+        FitOnScreen(ScreenBox{window.x(), window.y(), window.width(), window.height()},
+                    ScreenBox{available.x(), available.y(), available.width(), available.height()});
+    return {placed.left, placed.top, placed.width, placed.height};
 }
 
 void TMainForm::FormResize() {

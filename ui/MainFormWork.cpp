@@ -50,6 +50,7 @@ void TMainForm::CreateWorkControls() {
     // work runs.
     progressBar_ = new QProgressBar(centralWidget());
     progressBar_->setObjectName(QStringLiteral("Fortschritt"));
+    progressBar_->setAccessibleName(QStringLiteral("Fortschritt"));
     progressBar_->setTextVisible(false);
     progressBar_->setFocusPolicy(Qt::NoFocus);
     progressBar_->hide();

@@ -4,17 +4,22 @@
 // text document spends microseconds on every line it takes in. So the box keeps its lines in
 // a plain buffer and draws only the lines in sight, exactly as the text editor would draw
 // them. The moment somebody goes to edit (the box gets the focus, a key or a mouse button),
-// the lines move into a text editor that covers the box, and from then on it is an ordinary
-// editable text: the user may change, delete or add lines, and whoever reads the lines takes
-// them as they stand. The next change the program makes takes them back into the buffer.
+// the lines move into a text editor that covers the box's view, and from then on it is an
+// ordinary editable text: the user may change, delete or add lines, and whoever reads the
+// lines takes them as they stand. The next change the program makes takes them back into
+// the buffer. The box's scroll bars are the only ones: while the editor holds the lines they
+// follow its view and move it, so that bars, wheel, keys and caret agree in either form.
+// Screen readers see the box as a named text whose lines they can read in either form.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QStringView>
 #include <QTextBlock>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "ui/shared/Work.h"
 
@@ -67,6 +72,7 @@ class MemoBox : public QAbstractScrollArea {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -84,8 +90,20 @@ class MemoBox : public QAbstractScrollArea {
     void Measure();
     void LayOut(QTextLayout& layout, std::u16string_view line) const;
     bool EditFor(QEvent* event, QObject* receiver);
+    // The box's scroll bars take the range, steps and place of the editor's.
+    void FollowEditor();
+    // The offset of each line's first character in the text the lines make, joined by line
+    // breaks; built when a screen reader asks, and again after the lines change.
+    const std::vector<std::size_t>& LineStarts() const;
 
     QPlainTextEdit* editor_;
+    // An event the editor has just left unhandled. Qt hands it on to the editor's parent,
+    // this box, next; the box lets it go on to the window instead of sending it back.
+    const QEvent* passedUp_ = nullptr;
+    bool following_ = false;
+    std::uint64_t generation_ = 0;  // counts the changes of `lines_`
+    mutable std::vector<std::size_t> lineStarts_;
+    mutable std::uint64_t lineStartsGeneration_ = ~std::uint64_t{0};
     LineList lines_;  // the lines while the editor doesn't hold them
     bool editing_ = false;
     bool readOnly_ = false;
@@ -102,6 +120,8 @@ class MemoBox : public QAbstractScrollArea {
     std::size_t longestMeasured_ = 0;
 
     friend class MemoLineReader;
+    friend class MemoEditor;
+    friend class MemoBoxAccessible;
 };
 
 // Copies the lines of a box (as ForEachLine hands them over) a slice at a time, so that a

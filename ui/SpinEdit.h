@@ -5,11 +5,17 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <limits>
 
 namespace solvane::ui {
 
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
+    // What a screen reader reports: the threshold the passes use, and the true range.
+    Q_PROPERTY(int value READ Value WRITE SetValue)
+    Q_PROPERTY(int minimum READ Minimum CONSTANT)
+    Q_PROPERTY(int maximum READ Maximum CONSTANT)
+    Q_PROPERTY(int stepSize READ StepSize CONSTANT)
 
   public:
     explicit SpinEdit(QWidget* parent = nullptr);
@@ -19,6 +25,9 @@ class SpinEdit : public QAbstractSpinBox {
     [[nodiscard]] std::int32_t Value() const;
     void SetValue(std::int32_t value);
     [[nodiscard]] QString Text() const;
+    [[nodiscard]] static std::int32_t Minimum() { return std::numeric_limits<std::int32_t>::min(); }
+    [[nodiscard]] static std::int32_t Maximum() { return std::numeric_limits<std::int32_t>::max(); }
+    [[nodiscard]] static std::int32_t StepSize() { return 1; }
 
     // Up and down change the value by `steps`, stopping at the ends of the 32-bit range
     // rather than wrapping around.

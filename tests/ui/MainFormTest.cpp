@@ -91,11 +91,11 @@ TEST_F(WindowTest, ControlsCarryTheirTextsAndFonts) {
         EXPECT_EQ(edit.font().pixelSize(), 12) << memo;
         EXPECT_FALSE(edit.isReadOnly()) << memo;
         EXPECT_EQ(edit.lineWrapMode(), QPlainTextEdit::NoWrap) << memo;
-        for (const QAbstractScrollArea* area : {static_cast<const QAbstractScrollArea*>(&box),
-                                                static_cast<const QAbstractScrollArea*>(&edit)}) {
-            EXPECT_EQ(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
-            EXPECT_EQ(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
-        }
+        // Both bars always shown, by the box; the editor's view moves with them.
+        EXPECT_EQ(box.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
+        EXPECT_EQ(box.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn) << memo;
+        EXPECT_EQ(edit.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << memo;
+        EXPECT_EQ(edit.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << memo;
     }
     EXPECT_EQ(Find<QLabel>("ErgebnisNachDatumsetzenLabel").palette().color(QPalette::WindowText),
               QColor(128, 0, 128));

@@ -2,6 +2,7 @@
 // somebody edits, and read back as they stand.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QWheelEvent>
 #include <memory>
 
 #include "tests/ui/WindowFixture.h"
@@ -335,6 +337,139 @@ TEST_F(MemoBoxTest, CaretGoesToTheStart) {
     memo.MoveCaretToStart();
     EXPECT_EQ(memo.Editor().textCursor().position(), 0);
     EXPECT_EQ(memo.Editor().verticalScrollBar()->value(), 0);
+}
+
+}  // namespace
+}  // namespace solvane::ui
+
+namespace solvane::ui {
+namespace {
+
+// One place in the list, whichever form draws it: the box's bars show and move the editor's
+// view, and wheel, keys and caret move both.
+TEST_F(MemoBoxTest, ScrollBarsAndViewAgreeInEitherForm) {
+    QStringList lines;
+    for (int i = 0; i < 200; ++i) lines.append(QStringLiteral("/mail/Ordner/%1.eml").arg(i));
+    lines[150] += QString(300, u'W');  // far wider than the box
+    memo.SetText(lines.join(u'\n'));
+    QScrollBar* vertical = memo.verticalScrollBar();
+    QScrollBar* horizontal = memo.horizontalScrollBar();
+    const auto wheel = [](QWidget* at, QPoint angle) {
+        QWheelEvent turn(QPointF(50, 20), at->mapToGlobal(QPointF(50, 20)), QPoint(), angle,
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(at, &turn);
+    };
+    const auto agree = [&](const char* after) {
+        if (!memo.Editing()) return;
+        QPlainTextEdit& editor = memo.Editor();
+        EXPECT_EQ(vertical->value(), editor.verticalScrollBar()->value()) << after;
+        EXPECT_EQ(vertical->maximum(), editor.verticalScrollBar()->maximum()) << after;
+        EXPECT_EQ(vertical->pageStep(), editor.verticalScrollBar()->pageStep()) << after;
+        EXPECT_EQ(horizontal->value(), editor.horizontalScrollBar()->value()) << after;
+        EXPECT_EQ(horizontal->maximum(), editor.horizontalScrollBar()->maximum()) << after;
+        // The view shows the line the bar says.
+        EXPECT_EQ(editor.cursorForPosition(QPoint(2, 2)).blockNumber(), vertical->value()) << after;
+    };
+
+    const auto caretInView = [&](const char* after) {
+        EXPECT_TRUE(memo.Editor().viewport()->rect().contains(memo.Editor().cursorRect())) << after;
+    };
+
+    wheel(memo.viewport(), QPoint(0, -120));
+    const int wheeled = vertical->value();
+    EXPECT_GT(wheeled, 0);
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    ASSERT_TRUE(memo.Editing());
+    EXPECT_EQ(vertical->value(), wheeled);
+    agree("the click");
+
+    vertical->triggerAction(QAbstractSlider::SliderPageStepAdd);  // a click beside the handle
+    agree("a page by the bar");
+    vertical->setValue(149);  // as by dragging the bar, to the wide line
+    agree("moving the bar");
+    EXPECT_EQ(memo.Editor().verticalScrollBar()->value(), 149);
+    QApplication::processEvents();  // the editor learns the line's width as it draws it
+    agree("drawing the wide line");
+    ASSERT_GT(horizontal->maximum(), 100);
+    horizontal->setValue(100);
+    agree("moving the horizontal bar");
+    EXPECT_EQ(memo.Editor().horizontalScrollBar()->value(), 100);
+
+    wheel(memo.Editor().viewport(), QPoint(0, -120));
+    agree("the wheel");
+    QTest::mouseClick(memo.Editor().viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+    const int beforePage = vertical->value();
+    QTest::keyClick(&memo.Editor(), Qt::Key_PageDown);
+    EXPECT_GT(vertical->value(), beforePage);
+    agree("Page Down");
+    caretInView("Page Down");
+    QTest::keyClick(&memo.Editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(&memo.Editor(), "neu");
+    EXPECT_GE(vertical->value(), vertical->maximum() - 1);
+    agree("typing at the end");
+    caretInView("typing at the end");
+    QTest::keyClick(&memo.Editor(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(vertical->value(), 0);
+    EXPECT_EQ(horizontal->value(), 0);
+    agree("Ctrl+Home");
+
+    // Back in the buffer, the list stays where the editor showed it.
+    vertical->setValue(120);
+    memo.Add(QStringLiteral("/mail/dazu.eml"));
+    ASSERT_FALSE(memo.Editing());
+    EXPECT_EQ(vertical->value(), 120);
+}
+
+// A screen reader finds a text it can read, also while the lines are still in the buffer,
+// and reads the same text from the editor once somebody edits.
+TEST_F(MemoBoxTest, ScreenReadersReadTheLinesInEitherForm) {
+    memo.setAccessibleName(QStringLiteral("Dateiliste"));
+    memo.Editor().setAccessibleName(QStringLiteral("Dateiliste"));
+    const QString text = QString::fromUtf16(u"/mail/a.eml\n/mail/Grüße 😀.eml\n\n/mail/c.eml");
+    memo.SetText(text);
+    for (const bool editing : {false, true}) {
+        if (editing) memo.Edit();
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&memo);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->role(), QAccessible::EditableText) << editing;
+        EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Dateiliste")) << editing;
+        EXPECT_TRUE(reader->state().multiLine) << editing;
+        EXPECT_TRUE(reader->state().editable) << editing;
+        EXPECT_EQ(reader->childCount(), editing ? 1 : 0);
+        QAccessibleTextInterface* lines = reader->textInterface();
+        ASSERT_NE(lines, nullptr);
+        EXPECT_EQ(lines->characterCount(), text.size()) << editing;
+        EXPECT_EQ(lines->text(0, lines->characterCount()), text) << editing;
+        EXPECT_EQ(lines->text(8, 16), text.mid(8, 8)) << editing;
+        // Line by line, as the editor reads them.
+        int start = -1, end = -1;
+        const int second = static_cast<int>(text.indexOf(u"Grüße"));
+        EXPECT_EQ(lines->textAtOffset(second, QAccessible::LineBoundary, &start, &end),
+                  QString::fromUtf16(u"/mail/Grüße 😀.eml"))
+            << editing;
+        EXPECT_EQ(start, 12) << editing;
+        EXPECT_EQ(end, 30) << editing;
+        EXPECT_EQ(lines->textAtOffset(static_cast<int>(text.size()) - 1, QAccessible::LineBoundary,
+                                      &start, &end),
+                  QStringLiteral("/mail/c.eml"))
+            << editing;
+        if (editing) continue;
+        EXPECT_EQ(lines->textBeforeOffset(second, QAccessible::LineBoundary, &start, &end),
+                  QStringLiteral("/mail/a.eml"));
+        EXPECT_EQ(lines->textAfterOffset(second, QAccessible::LineBoundary, &start, &end),
+                  QString());
+        EXPECT_EQ(start, 31);
+        EXPECT_EQ(lines->textAtOffset(1, QAccessible::WordBoundary, &start, &end),
+                  QStringLiteral("mail"));
+        // A character's place on the screen leads back to it.
+        const QRect at = lines->characterRect(3);
+        EXPECT_FALSE(at.isEmpty());
+        EXPECT_EQ(lines->offsetAtPoint(at.center()), 3);
+    }
+    memo.Clear();
+    QAccessibleTextInterface* lines = QAccessible::queryAccessibleInterface(&memo)->textInterface();
+    EXPECT_EQ(lines->characterCount(), 0);
+    EXPECT_EQ(lines->text(0, 10), QString());
 }
 
 }  // namespace

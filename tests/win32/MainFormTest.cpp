@@ -208,5 +208,58 @@ TEST_F(WindowTest, AnchorsAndTheMinimumSizeHoldWhenTheWindowChangesSize) {
     EXPECT_EQ(limits.ptMinTrackSize.y, 510);
 }
 
+// The window lies wholly on the monitor's free area (here it fits, so at the designed place
+// above), and the least size the system lets a person drag it to is no larger than that area.
+TEST_F(WindowTest, OpensOnTheFreeAreaOfItsMonitor) {
+    RECT outer;
+    GetWindowRect(form.Handle(), &outer);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(
+        GetMonitorInfoW(MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
+    EXPECT_GE(outer.left, work.left);
+    EXPECT_GE(outer.top, work.top);
+    EXPECT_LE(outer.right, work.right);
+    EXPECT_LE(outer.bottom, work.bottom);
+    MINMAXINFO limits{};
+    SendMessageW(form.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_LE(limits.ptMinTrackSize.x, work.right - work.left);
+    EXPECT_LE(limits.ptMinTrackSize.y, work.bottom - work.top);
+}
+
+// F1 runs "Hilfethemen" wherever the focus is, a list included, and types nothing there.
+TEST_F(WindowTest, F1RunsHilfethemen) {
+    for (HWND control : {form.TntMemo1, form.OrdnerWaehlenButton}) {
+        const std::size_t before = dialogs.messages.size() + dialogs.opened.size();
+        SetFocus(control);
+        Press(control, VK_F1);
+        EXPECT_EQ(dialogs.messages.size() + dialogs.opened.size(), before + 1);
+    }
+    EXPECT_EQ(TextOf(form.TntMemo1), L"");
+}
+
+// Ctrl+A in a list selects all its lines, and the next key replaces them, as in a text box.
+TEST_F(WindowTest, CtrlASelectsTheWholeList) {
+    for (HWND list : {form.TntMemo1, form.TntMemo2}) {
+        SetWindowTextW(list, L"/mail/a.eml\r\n/mail/b.eml");
+        BYTE keys[256];
+        ASSERT_TRUE(GetKeyboardState(keys));
+        const BYTE control = keys[VK_CONTROL];
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        Press(list, 'A');
+        keys[VK_CONTROL] = control;
+        SetKeyboardState(keys);
+        DWORD start = 1, end = 0;
+        SendMessageW(list, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(list)));
+        Type(list, L"x");
+        EXPECT_EQ(TextOf(list), L"x");
+    }
+}
+
 }  // namespace
 }  // namespace solvane::win32::testing

@@ -21,6 +21,9 @@ inline constexpr std::u16string_view kLabel4 =
     u"Nur Datum ändern wenn die Differenz größer als die eingestellte Anzahl Tage ist.";
 inline constexpr std::u16string_view kSpinEditTip = u"Stellen Sie hier die Anzahl Tage ein.";
 inline constexpr std::u16string_view kNoValue = u"--";
+// What a screen reader calls the two lists.
+inline constexpr std::u16string_view kFileListName = u"Dateiliste";
+inline constexpr std::u16string_view kResultListName = u"Ergebnisliste";
 
 inline constexpr std::u16string_view kUeberpruefenButton =
     u"Überprüfe bei wie viel E-Mail-Dateien das Datum von Windows geändert wurde. ";

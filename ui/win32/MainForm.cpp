@@ -2,10 +2,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
+#include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/EditLines.h"
@@ -54,8 +56,13 @@ TMainForm::TMainForm(Dialogs& dialogs, HINSTANCE instance, bool quitOnClose)
     CreateControls();
     SetTabOrder();
     CreateMenus();  // the menu bar takes its height from the client area: the anchors follow
-    SetWindowPos(window_, nullptr, 0, 0, px_(kOpeningOuterSize.cx), px_(kOpeningOuterSize.cy),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where it was laid out, as far as the monitor's free area allows.
+    const ui::ScreenBox placed =
+        ui::FitOnScreen({px_(kOpeningPosition.x), px_(kOpeningPosition.y),
+                         px_(kOpeningOuterSize.cx), px_(kOpeningOuterSize.cy)},
+                        FreeArea());
+    SetWindowPos(window_, nullptr, placed.left, placed.top, placed.width, placed.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     FormResize();
     FormCreate();
 }
@@ -96,6 +103,18 @@ bool TMainForm::PreTranslate(MSG& message) {
             }
         }
     }
+    if (message.message == WM_KEYDOWN && message.wParam == 'A' && GetKeyState(VK_CONTROL) < 0 &&
+        GetKeyState(VK_MENU) >= 0 && (message.hwnd == TntMemo1 || message.hwnd == TntMemo2)) {
+        // Ctrl+A selects the whole list, as in any text box; the system's multi-line edit
+        // field of older Windows only beeps.
+        SendMessageW(message.hwnd, EM_SETSEL, 0, -1);
+        return true;
+    }
+    if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {
+        // F1 is "Hilfethemen", wherever the focus is (an edit field would only beep).
+        Guarded(&TMainForm::Hilfedatei1Click);
+        return true;
+    }
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
         // Esc stops running work. It never reaches a list, whose edit field would close the
         // window on it.
@@ -109,6 +128,23 @@ LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam,
     auto* form = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
     return form->Handle(message, wParam, lParam);
+}
+
+// The free area (less the task bar) of the monitor the window is on, or would be on.
+ui::ScreenBox TMainForm::FreeArea() const {
+    const RECT designed = px_.Rect(kOpeningPosition.x, kOpeningPosition.y, kOpeningOuterSize.cx,
+                                   kOpeningOuterSize.cy);
+    const HMONITOR monitor = IsWindowVisible(window_)
+                                 ? MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)
+                                 : MonitorFromRect(&designed, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(monitor, &info)) {
+        return {designed.left, designed.top, designed.right - designed.left,
+                designed.bottom - designed.top};
+    }
+    const RECT& work = info.rcWork;
+    return {work.left, work.top, work.right - work.left, work.bottom - work.top};
 }
 
 // The start folder is the first place the help file is looked for: the working folder the
@@ -250,7 +286,10 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_GETMINMAXINFO: {
             auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
-            info.ptMinTrackSize = {px_(kMinimumOuterSize.cx), px_(kMinimumOuterSize.cy)};
+            // No smaller than laid out, unless the monitor's free area is smaller still.
+            const ui::ScreenBox area = FreeArea();
+            info.ptMinTrackSize = {std::min(px_(kMinimumOuterSize.cx), area.width),
+                                   std::min(px_(kMinimumOuterSize.cy), area.height)};
             return 0;
         }
         case WM_CTLCOLORSTATIC:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "passes/Passes.h"
+#include "ui/shared/WindowPlace.h"
 #include "ui/shared/Work.h"
 #include "ui/win32/Dialogs.h"
 #include "ui/win32/Fonts.h"
@@ -123,6 +124,7 @@ class TMainForm {
     void CreateMenus();
     void SetTabOrder();
     void FormResize();
+    [[nodiscard]] ui::ScreenBox FreeArea() const;
     void ApplyAnchors(SIZE client);
     void PlaceStatusLabels();
     void PlaceProgressBar();
