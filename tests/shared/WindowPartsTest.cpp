@@ -1,5 +1,5 @@
-// What both windows take from the same code: the whole number in the day field and the
-// window's place on a screen.
+// What both windows take from the same code: the whole number in the day field, the
+// window's place on a screen and its controls' places as it changes size.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/shared/MainLayout.h"
 #include "ui/shared/WholeNumber.h"
 #include "ui/shared/WindowPlace.h"
 
@@ -75,6 +76,45 @@ TEST(WindowPlace, TheWindowEndsWhollyOnTheScreen) {
         EXPECT_EQ(placed, c.placed)
             << placed.left << "," << placed.top << " " << placed.width << "x" << placed.height;
     }
+}
+
+// A control anchored to two opposite edges grows with the client area, to one of them it
+// moves; a client area smaller than the design shrinks it, but never below nothing.
+TEST(MainLayout, AnchoredControlsGrowOrMoveWithTheClientArea) {
+    using namespace layout;
+    const ScreenBox design{14, 258, 598, 74};
+    struct Case {
+        unsigned edges;
+        Size grow;
+        ScreenBox placed;
+    };
+    const Case cases[] = {
+        {kLeft | kTop, {100, 50}, {14, 258, 598, 74}},
+        {kLeft | kTop | kRight | kBottom, {100, 50}, {14, 258, 698, 124}},
+        {kLeft | kRight | kBottom, {100, 50}, {14, 308, 698, 74}},
+        {kRight | kBottom, {100, 50}, {114, 308, 598, 74}},
+        {kLeft | kBottom, {-10, -40}, {14, 218, 598, 74}},
+        {kLeft | kTop | kRight | kBottom, {-700, -100}, {14, 258, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const ScreenBox placed = Anchor(design, c.edges, c.grow);
+        EXPECT_EQ(placed, c.placed) << c.edges << ": " << placed.left << "," << placed.top << " "
+                                    << placed.width << "x" << placed.height;
+    }
+}
+
+// Laid out in the design's client area, every control lies inside it, and the window's least
+// size is no larger than the one it opens with.
+TEST(MainLayout, TheControlsLieInsideTheDesignedClientArea) {
+    using namespace layout;
+    for (const Place& place : {kSpinEdit1, kTntMemo1, kTntMemo2, kUeberpruefenButton,
+                               kDateiDatumAendernButton, kOrdnerWaehlenButton, kAbbrechenButton}) {
+        EXPECT_EQ(FitOnScreen(place.box, {0, 0, kDesignClientSize.width, kDesignClientSize.height}),
+                  place.box)
+            << place.box.left << "," << place.box.top;
+    }
+    EXPECT_LE(kMinimumOuterSize.width, kOpeningOuterSize.width);
+    EXPECT_LE(kMinimumOuterSize.height, kOpeningOuterSize.height);
 }
 
 }  // namespace

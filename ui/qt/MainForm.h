@@ -13,6 +13,7 @@
 #include "passes/Passes.h"
 #include "ui/qt/Dialogs.h"
 #include "ui/qt/MemoBox.h"
+#include "ui/shared/MainLayout.h"
 #include "ui/shared/Work.h"
 
 class QAction;
@@ -29,15 +30,16 @@ namespace solvane::qt {
 class SpinEdit;
 class TAboutBox;
 
-// Pixel measures at 96 dpi. The controls were laid out in a client area of this size,
-// which a window of the opening outer size has under classic Windows metrics (4-pixel
-// sizing frame, 19-pixel caption, 19-pixel menu bar); anchored controls keep their
-// distances to the client area's edges from it.
-inline constexpr QSize kDesignClientSize{638, 474};
-inline constexpr QSize kOpeningOuterSize{646, 520};
-inline constexpr QSize kMinimumOuterSize{646, 510};
-inline constexpr QPoint kOpeningPosition{377, 124};
-inline constexpr int kLabelHeight = 18;
+// The window's measures (ui/shared/MainLayout.h) as Qt's sizes and points.
+inline constexpr QSize kDesignClientSize{ui::layout::kDesignClientSize.width,
+                                         ui::layout::kDesignClientSize.height};
+inline constexpr QSize kOpeningOuterSize{ui::layout::kOpeningOuterSize.width,
+                                         ui::layout::kOpeningOuterSize.height};
+inline constexpr QSize kMinimumOuterSize{ui::layout::kMinimumOuterSize.width,
+                                         ui::layout::kMinimumOuterSize.height};
+inline constexpr QPoint kOpeningPosition{ui::layout::kOpeningPosition.x,
+                                         ui::layout::kOpeningPosition.y};
+inline constexpr int kLabelHeight = ui::layout::kLabelHeight;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -96,7 +98,7 @@ class TMainForm : public QMainWindow {
     struct Anchored {
         QWidget* widget;
         QRect design;
-        Qt::Edges edges;
+        unsigned edges;  // ui::layout::Edge
     };
 
     void CreateControls();

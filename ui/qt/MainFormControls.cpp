@@ -11,12 +11,14 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
+#include <vector>
 
 #include "ui/qt/AppIcon.h"
 #include "ui/qt/Fonts.h"
 #include "ui/qt/MainForm.h"
 #include "ui/qt/SpinEdit.h"
 #include "ui/qt/WorkTexts.h"
+#include "ui/shared/MainLayout.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
 
@@ -24,7 +26,15 @@ namespace solvane::qt {
 
 namespace {
 
-constexpr Qt::Edges kLeftTop = Qt::LeftEdge | Qt::TopEdge;
+namespace layout = ui::layout;
+
+QPoint At(layout::Point at) {
+    return {at.x, at.y};
+}
+
+QRect Box(const layout::Place& place) {
+    return {place.box.left, place.box.top, place.box.width, place.box.height};
+}
 
 template <typename Widget>
 Widget* Place(Widget* widget, const char* name, QRect rect, const QFont& font) {
@@ -44,37 +54,25 @@ QLabel* MakeLabel(QWidget* client, const char* name, QPoint at, const QString& t
 }
 
 QPushButton* MakeButton(QWidget* client, const char* name, QRect rect, const QString& text) {
-    auto* button = Place(new QPushButton(text, client), name, rect, UnicodeFont(13, true));
+    auto* button = Place(new QPushButton(text, client), name, rect,
+                         UnicodeFont(layout::kTextFontPixels, true));
     button->setAutoDefault(false);
     return button;
 }
 
 // A list box, named for screen readers in both its forms.
 MemoBox* MakeMemo(QWidget* client, const char* name, QRect rect, const QString& readerName) {
-    MemoBox* memo = Place(new MemoBox(client), name, rect, UnicodeFont(12));
+    MemoBox* memo = Place(new MemoBox(client), name, rect, UnicodeFont(layout::kListFontPixels));
     memo->setAccessibleName(readerName);
     memo->Editor().setAccessibleName(readerName);
     return memo;
 }
 
-// The new place of a control that keeps its distances to the anchored edges.
-QRect Anchor(QRect design, Qt::Edges edges, QSize grow) {
-    int x = design.x(), y = design.y(), w = design.width(), h = design.height();
-    if (edges & Qt::RightEdge) {
-        if (edges & Qt::LeftEdge) {
-            w += grow.width();
-        } else {
-            x += grow.width();
-        }
-    }
-    if (edges & Qt::BottomEdge) {
-        if (edges & Qt::TopEdge) {
-            h += grow.height();
-        } else {
-            y += grow.height();
-        }
-    }
-    return QRect(x, y, std::max(w, 0), std::max(h, 0));
+QRect Anchor(QRect design, unsigned edges, QSize grow) {
+    const ui::ScreenBox placed =
+        layout::Anchor({design.x(), design.y(), design.width(), design.height()}, edges,
+                       {grow.width(), grow.height()});
+    return {placed.left, placed.top, placed.width, placed.height};
 }
 
 }  // namespace
@@ -90,46 +88,52 @@ void TMainForm::CreateControls() {
     setCentralWidget(client);
     client->installEventFilter(this);
 
-    const QFont l = UnicodeFont(13);
-    Label3 = MakeLabel(client, "Label3", {14, 8}, ToQString(ui::texts::kLabel3), l);
-    Label1 = MakeLabel(client, "Label1", {14, 25}, ToQString(ui::texts::kLabel1), l);
-    Label5 = MakeLabel(client, "Label5", {14, 43}, ToQString(ui::texts::kLabel5), l);
-    SpinEdit1 = Place(new SpinEdit(client), "SpinEdit1", {14, 70, 71, 26}, UnicodeFont(12));
+    const QFont l = UnicodeFont(layout::kTextFontPixels);
+    Label3 = MakeLabel(client, "Label3", At(layout::kLabel3), ToQString(ui::texts::kLabel3), l);
+    Label1 = MakeLabel(client, "Label1", At(layout::kLabel1), ToQString(ui::texts::kLabel1), l);
+    Label5 = MakeLabel(client, "Label5", At(layout::kLabel5), ToQString(ui::texts::kLabel5), l);
+    SpinEdit1 = Place(new SpinEdit(client), "SpinEdit1", Box(layout::kSpinEdit1),
+                      UnicodeFont(layout::kListFontPixels));
     SpinEdit1->setToolTip(ToQString(ui::texts::kSpinEditTip));
-    Label4 = MakeLabel(client, "Label4", {94, 73}, ToQString(ui::texts::kLabel4), l);
+    Label4 = MakeLabel(client, "Label4", At(layout::kLabel4), ToQString(ui::texts::kLabel4), l);
     Label4->setBuddy(SpinEdit1);  // a screen reader names the box by the sentence beside it
     AusgewaehlterOrdnerLabel =
-        MakeLabel(client, "AusgewaehlterOrdnerLabel", {14, 103}, ToQString(ui::texts::kNoValue), l);
+        MakeLabel(client, "AusgewaehlterOrdnerLabel", At(layout::kAusgewaehlterOrdnerLabel),
+                  ToQString(ui::texts::kNoValue), l);
     TntMemo1 =
-        MakeMemo(client, "TntMemo1", {14, 126, 598, 74}, ToQString(ui::texts::kFileListName));
+        MakeMemo(client, "TntMemo1", Box(layout::kTntMemo1), ToQString(ui::texts::kFileListName));
     AnzahlEmlDateienLabel =
-        MakeLabel(client, "AnzahlEmlDateienLabel", {14, 205}, ToQString(ui::texts::kNoValue), l);
-    ErgebnisNachDatumsetzenLabel = MakeLabel(client, "ErgebnisNachDatumsetzenLabel", {14, 229},
-                                             ToQString(ui::texts::kNoValue), l);
+        MakeLabel(client, "AnzahlEmlDateienLabel", At(layout::kAnzahlEmlDateienLabel),
+                  ToQString(ui::texts::kNoValue), l);
+    ErgebnisNachDatumsetzenLabel =
+        MakeLabel(client, "ErgebnisNachDatumsetzenLabel", At(layout::kErgebnisNachDatumsetzenLabel),
+                  ToQString(ui::texts::kNoValue), l);
     QPalette purple = ErgebnisNachDatumsetzenLabel->palette();
     purple.setColor(QPalette::WindowText, kPurple);
     ErgebnisNachDatumsetzenLabel->setPalette(purple);
     TntMemo2 =
-        MakeMemo(client, "TntMemo2", {14, 258, 598, 74}, ToQString(ui::texts::kResultListName));
-    UeberpruefenButton = MakeButton(client, "UeberpruefenButton", {14, 339, 598, 25},
+        MakeMemo(client, "TntMemo2", Box(layout::kTntMemo2), ToQString(ui::texts::kResultListName));
+    UeberpruefenButton = MakeButton(client, "UeberpruefenButton", Box(layout::kUeberpruefenButton),
                                     ToQString(ui::texts::kUeberpruefenButton));
-    DateiDatumAendernButton = MakeButton(client, "DateiDatumAendernButton", {14, 379, 598, 25},
-                                         ToQString(ui::texts::kDateiDatumAendernButton));
-    OrdnerWaehlenButton = MakeButton(client, "OrdnerWaehlenButton", {14, 418, 126, 25},
-                                     ToQString(ui::texts::kOrdnerWaehlenButton));
-    AbbrechenButton = MakeButton(client, "AbbrechenButton", {485, 418, 126, 25},
+    DateiDatumAendernButton =
+        MakeButton(client, "DateiDatumAendernButton", Box(layout::kDateiDatumAendernButton),
+                   ToQString(ui::texts::kDateiDatumAendernButton));
+    OrdnerWaehlenButton =
+        MakeButton(client, "OrdnerWaehlenButton", Box(layout::kOrdnerWaehlenButton),
+                   ToQString(ui::texts::kOrdnerWaehlenButton));
+    AbbrechenButton = MakeButton(client, "AbbrechenButton", Box(layout::kAbbrechenButton),
                                  ToQString(ui::texts::kAbbrechenButton));
     UeberpruefenButton->setEnabled(false);
     DateiDatumAendernButton->setEnabled(false);
 
-    const Qt::Edges lrb = Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge;
     anchored_ = {
-        {TntMemo1, TntMemo1->geometry(), kLeftTop | Qt::RightEdge | Qt::BottomEdge},
-        {TntMemo2, TntMemo2->geometry(), lrb},
-        {UeberpruefenButton, UeberpruefenButton->geometry(), lrb},
-        {DateiDatumAendernButton, DateiDatumAendernButton->geometry(), lrb},
-        {OrdnerWaehlenButton, OrdnerWaehlenButton->geometry(), Qt::LeftEdge | Qt::BottomEdge},
-        {AbbrechenButton, AbbrechenButton->geometry(), Qt::RightEdge | Qt::BottomEdge},
+        {TntMemo1, TntMemo1->geometry(), layout::kTntMemo1.edges},
+        {TntMemo2, TntMemo2->geometry(), layout::kTntMemo2.edges},
+        {UeberpruefenButton, UeberpruefenButton->geometry(), layout::kUeberpruefenButton.edges},
+        {DateiDatumAendernButton, DateiDatumAendernButton->geometry(),
+         layout::kDateiDatumAendernButton.edges},
+        {OrdnerWaehlenButton, OrdnerWaehlenButton->geometry(), layout::kOrdnerWaehlenButton.edges},
+        {AbbrechenButton, AbbrechenButton->geometry(), layout::kAbbrechenButton.edges},
     };
 }
 
@@ -156,19 +160,36 @@ void TMainForm::CreateMenus() {
 
 void TMainForm::SetTabOrder() {
     // Each list box is followed by the editor that takes its lines when somebody edits them.
-    QWidget* const chain[] = {OrdnerWaehlenButton,
-                              DateiDatumAendernButton,
-                              UeberpruefenButton,
-                              TntMemo1,
-                              &TntMemo1->Editor(),
-                              AbbrechenButton,
-                              TntMemo2,
-                              &TntMemo2->Editor(),
-                              SpinEdit1};
-    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) {
+    std::vector<QWidget*> chain;
+    for (const layout::Control control : layout::kTabOrder) {
+        switch (control) {
+            case layout::Control::OrdnerWaehlenButton:
+                chain.push_back(OrdnerWaehlenButton);
+                break;
+            case layout::Control::DateiDatumAendernButton:
+                chain.push_back(DateiDatumAendernButton);
+                break;
+            case layout::Control::UeberpruefenButton:
+                chain.push_back(UeberpruefenButton);
+                break;
+            case layout::Control::TntMemo1:
+                chain.insert(chain.end(), {TntMemo1, &TntMemo1->Editor()});
+                break;
+            case layout::Control::AbbrechenButton:
+                chain.push_back(AbbrechenButton);
+                break;
+            case layout::Control::TntMemo2:
+                chain.insert(chain.end(), {TntMemo2, &TntMemo2->Editor()});
+                break;
+            case layout::Control::SpinEdit1:
+                chain.push_back(SpinEdit1);
+                break;
+        }
+    }
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
         setTabOrder(chain[i], chain[i + 1]);
     }
-    OrdnerWaehlenButton->setFocus();
+    chain.front()->setFocus();
 }
 
 void TMainForm::ApplyAnchors(QSize client) {
@@ -181,10 +202,11 @@ void TMainForm::ApplyAnchors(QSize client) {
 // The two labels between the lists follow the file list, whose height changes with the
 // window's.
 void TMainForm::PlaceStatusLabels() {
-    AnzahlEmlDateienLabel->move(AnzahlEmlDateienLabel->x(), TntMemo1->y() + TntMemo1->height() + 5);
+    AnzahlEmlDateienLabel->move(AnzahlEmlDateienLabel->x(),
+                                TntMemo1->y() + TntMemo1->height() + layout::kTotalLabelGap);
     ErgebnisNachDatumsetzenLabel->move(
         ErgebnisNachDatumsetzenLabel->x(),
-        AnzahlEmlDateienLabel->y() + AnzahlEmlDateienLabel->height() + 10);
+        AnzahlEmlDateienLabel->y() + AnzahlEmlDateienLabel->height() + layout::kResultLabelGap);
 }
 
 // The outer size counts the frame that the window manager draws around the window; it is
