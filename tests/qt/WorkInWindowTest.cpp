@@ -119,6 +119,7 @@ TEST_F(WorkTest, ProgressChangesWhileAPassRunsAndTheEventLoopTurns) {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
     ticker.start(1);
+    Button("UeberpruefenButton").setFocus();
     Button("UeberpruefenButton").click();
     QStringList seen;
     std::vector<int> bar;
@@ -128,6 +129,8 @@ TEST_F(WorkTest, ProgressChangesWhileAPassRunsAndTheEventLoopTurns) {
         QTest::qWait(250);  // the progress is shown anew at least four times a second
         EXPECT_GT(ticks, before + 10) << "the event loop stood still at file " << done;
         ExpectLocked(true);
+        // The focused button was locked: "Abbrechen" has the focus, not a list.
+        EXPECT_EQ(QApplication::focusWidget(), &Button("AbbrechenButton"));
         seen.append(LabelText("ErgebnisNachDatumsetzenLabel"));
         bar.push_back(Find<QProgressBar>("Fortschritt").value());
         gate.Release(done + 1);
@@ -142,6 +145,7 @@ TEST_F(WorkTest, ProgressChangesWhileAPassRunsAndTheEventLoopTurns) {
     EXPECT_EQ(bar, (std::vector<int>{250, 500, 750, 1000}));
     ExpectLocked(false);
     EXPECT_TRUE(Button("UeberpruefenButton").isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), &Button("UeberpruefenButton"));
     EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
               QStringLiteral("Bei: 4 EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden."));
 }

@@ -29,8 +29,6 @@ constexpr qint64 kSliceMs = 8;
 // least the progress is shown anew.
 constexpr int kIdleMs = 40;
 constexpr qint64 kProgressMs = 100;
-// How often the list being filled shows its new lines meanwhile.
-constexpr qint64 kListPaintMs = 250;
 // Lines read between two looks at the clock.
 constexpr std::size_t kLinesPerLook = 256;
 // The progress bar counts in thousandths, so that any number of files fits its range.
@@ -154,14 +152,20 @@ void TMainForm::Lock(bool working) {
     SpinEdit1->setEnabled(!working);
     SetPassButtonsEnabled(working ? false : passButtonsEnabled_);
     escape_->setEnabled(working);
+    // A control that was locked hands the focus on to the next one that takes it, which may
+    // be a list; "Abbrechen" takes it instead, so that Enter and Space stop the work.
+    if (working && work_->focusBefore && !work_->focusBefore->isEnabled()) {
+        AbbrechenButton->setFocus();
+    }
     // The bar counts the files of a pass; a collection doesn't know how many it will find.
     progressBar_->setVisible(working && work_->kind != Work::Kind::Collection);
     if (working) ShowProgress(true);
 }
 
-// The list being filled shows its lines so far now and then (see kListPaintMs).
+// The list being filled shows its lines so far now and then (see ui::kListPaintMs).
 void TMainForm::ShowListNowAndThen() {
-    if (work_->sinceListPaint.isValid() && work_->sinceListPaint.elapsed() < kListPaintMs) return;
+    if (work_->sinceListPaint.isValid() && work_->sinceListPaint.elapsed() < ui::kListPaintMs)
+        return;
     work_->sinceListPaint.start();
     work_->list->ShowNow();
 }
@@ -271,13 +275,7 @@ void TMainForm::RequestStop() {
 }
 
 void TMainForm::ShowFailure(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        dialogs_.Error(QString::fromUtf8(e.what()));
-    } catch (...) {
-        dialogs_.Error(ToQString(ui::texts::kUnknownError));
-    }
+    dialogs_.Error(ToQString(ui::texts::FailureText(failure)));
 }
 
 }  // namespace solvane::qt

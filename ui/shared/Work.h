@@ -23,6 +23,9 @@
 
 namespace solvane::ui {
 
+// How often the list being filled shows its new lines while work runs, in milliseconds.
+inline constexpr int kListPaintMs = 250;
+
 // The long work a window runs on its worker thread.
 enum class WorkKind { Collection, Check, Restore };
 
