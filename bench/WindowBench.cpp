@@ -22,15 +22,15 @@
 
 #include "bench/Measure.h"
 #include "os/Os.h"
-#include "ui/MainForm.h"
-#include "ui/ScriptedDialogs.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/ScriptedDialogs.h"
 
 namespace solvane::bench {
 namespace {
 
 // True, after telling so, when the window showed a message or an error: the figures of such
 // a run say nothing.
-bool Complained(const ui::ScriptedDialogs& dialogs) {
+bool Complained(const qt::ScriptedDialogs& dialogs) {
     for (const QString& text : dialogs.messages + dialogs.errors) {
         std::fprintf(stderr, "window message: %s\n", text.toUtf8().constData());
     }
@@ -77,9 +77,9 @@ class StallMeter {
 };
 
 // Clicks the button and turns the event loop until the work it started has ended.
-void Click(ui::TMainForm& form, QPushButton& button) {
+void Click(qt::TMainForm& form, QPushButton& button) {
     QEventLoop loop;
-    QObject::connect(&form, &ui::TMainForm::WorkFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&form, &qt::TMainForm::WorkFinished, &loop, &QEventLoop::quit);
     button.click();
     if (form.IsWorking()) loop.exec();
     QApplication::processEvents();
@@ -92,10 +92,10 @@ std::string Stall(double ms) {
 }
 
 int Run(const QString& phase, const QString& folder) {
-    ui::ScriptedDialogs dialogs;  // chooses `folder`, with its sub-folders
+    qt::ScriptedDialogs dialogs;  // chooses `folder`, with its sub-folders
     dialogs.nextFolder = folder;
     dialogs.answerYes = true;
-    ui::TMainForm form(dialogs);
+    qt::TMainForm form(dialogs);
     form.show();
     QApplication::processEvents();
     StallMeter stalls;

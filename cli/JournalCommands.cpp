@@ -26,12 +26,13 @@ std::string JournalPath(const std::string& given, const std::string& folder) {
 
 // The newest journal not yet undone; empty when there is none.
 std::string NewestOpenJournal(const std::string& folder) {
-    std::vector<std::string> journals = ListJournals(folder);
-    for (auto it = journals.rbegin(); it != journals.rend(); ++it) {
-        const std::optional<std::string> text = os::ReadWholeFile(*it);
+    const std::vector<std::string> journals = ListJournals(folder);
+    for (std::size_t i = journals.size(); i-- > 0;) {  // newest first
+        const std::string& path = journals[i];
+        const std::optional<std::string> text = os::ReadWholeFile(path);
         if (!text) continue;
         const std::optional<Journal> journal = ParseJournal(*text);
-        if (journal && !journal->undone) return *it;
+        if (journal && !journal->undone) return path;
     }
     return {};
 }

@@ -14,14 +14,14 @@
 #include <cstdio>
 
 #include "dist/IcoFile.h"
-#include "ui/AppIcon.h"
+#include "ui/qt/AppIcon.h"
 
 namespace {
 
 bool WritePng(const QDir& root, int size) {
     const QString folder = QStringLiteral("%1x%1/apps").arg(size);
     const QString path = root.filePath(folder + QStringLiteral("/solvane.png"));
-    return root.mkpath(folder) && solvane::ui::DrawAppIcon(size).save(path, "PNG");
+    return root.mkpath(folder) && solvane::qt::DrawAppIcon(size).save(path, "PNG");
 }
 
 bool WriteSvg(const QDir& root) {
@@ -31,15 +31,15 @@ bool WriteSvg(const QDir& root) {
     }
     QSvgGenerator svg;
     svg.setFileName(root.filePath(folder + QStringLiteral("/solvane.svg")));
-    svg.setSize(QSize(solvane::ui::kAppIconGrid, solvane::ui::kAppIconGrid));
-    svg.setViewBox(QRect(0, 0, solvane::ui::kAppIconGrid, solvane::ui::kAppIconGrid));
+    svg.setSize(QSize(solvane::qt::kAppIconGrid, solvane::qt::kAppIconGrid));
+    svg.setViewBox(QRect(0, 0, solvane::qt::kAppIconGrid, solvane::qt::kAppIconGrid));
     svg.setTitle(QStringLiteral("Solvane"));
     QPainter painter;
     if (!painter.begin(&svg)) {
         return false;
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    solvane::ui::PaintAppIcon(painter);
+    solvane::qt::PaintAppIcon(painter);
     return painter.end();
 }
 
@@ -61,7 +61,7 @@ QList<int> Sizes(int argc, char** argv, int first) {
 bool WriteIco(const QString& path, const QList<int>& sizes) {
     QList<QImage> images;
     for (int size : sizes) {
-        images.append(solvane::ui::DrawAppIcon(size).toImage());
+        images.append(solvane::qt::DrawAppIcon(size).toImage());
     }
     const QByteArray bytes = solvane::dist::MakeIcoFile(images);
     QFile file(path);

@@ -78,7 +78,7 @@ solvane.exe
 uninstall.exe"
 got=$(cd "$installed" && find . -mindepth 1 | sed 's|^\./||' | LC_ALL=C sort)
 [[ $got == "$expected_files" ]] || fail "installed:"$'\n'"$got"$'\n'"expected:"$'\n'"$expected_files"
-cmp -s "$installed/Solvane-Hilfe.pdf" build/default/ui/Solvane-Hilfe.pdf ||
+cmp -s "$installed/Solvane-Hilfe.pdf" build/default/ui/qt/Solvane-Hilfe.pdf ||
   fail "the installed help is not the one the build made"
 cmp -s "$installed/LICENSE.txt" LICENSE || fail "the installed licence is not LICENSE"
 echo "$(echo "$got" | wc -l) files in $folder"

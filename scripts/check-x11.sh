@@ -27,12 +27,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "--- window suite under X11: list keys, scroll bars, storm"
-SOLVANE_MONKEY_STEPS=${SOLVANE_MONKEY_STEPS:-6000} "$build/tests/ui/ui_tests" \
+SOLVANE_MONKEY_STEPS=${SOLVANE_MONKEY_STEPS:-6000} "$build/tests/qt/qt_tests" \
   --gtest_filter='ListKeysTest.*:MemoBoxTest.*:WindowMonkey.*'
 
 # Starts the real program in $work (no help file there, no folder is ever chosen); sets
 # pid and wid to its process and its window.
-program=$(realpath "$build/ui/solvane")
+program=$(realpath "$build/ui/qt/solvane")
 start() {
   (cd "$work" && exec env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@" "$program") \
     >"$work/solvane.log" 2>&1 &

@@ -60,7 +60,7 @@ fi
 
 # The Windows installer (dist/windows/solvane.nsi), with the help PDF and the icon of the
 # default build; the help is made again there, so that it carries SOURCE_DATE_EPOCH too.
-rm -f build/default/ui/Solvane-Hilfe.pdf
+rm -f build/default/ui/qt/Solvane-Hilfe.pdf
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$(nproc)" --target solvane_installer >/dev/null
 echo "$PWD/build/windows/Solvane-Setup-$version.exe"

@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset default
 cmake --build --preset default -j"$(nproc)" --target solvane
-exec ./build/default/ui/solvane "$@"
+exec ./build/default/ui/qt/solvane "$@"

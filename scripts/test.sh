@@ -39,9 +39,12 @@ stage() {
 
 stage "default build and tests" default
 
-# The core passes the focused checks of .clang-tidy without a warning.
-echo "=== clang-tidy over the core"
-ls engine/*.cpp files/*.cpp passes/*.cpp os/OsPosix.cpp |  # OsWin32.cpp: Windows preset only
+# The core, the command-line program and what the windows share pass the focused checks of
+# .clang-tidy without a warning.
+echo "=== clang-tidy over the core, cli/ and ui/shared/"
+# OsWin32.cpp and wmain.cpp: Windows preset only.
+ls engine/*.cpp files/*.cpp passes/*.cpp os/OsPosix.cpp ui/shared/*.cpp cli/*.cpp |
+  grep -v '^cli/wmain\.cpp$' |
   xargs -P "$jobs" -n 1 clang-tidy -p build/default --quiet 2>/dev/null
 echo "=== clang-tidy: no warnings"
 [[ "${SOLVANE_TEST_QUICK:-0}" == 1 ]] && exit 0

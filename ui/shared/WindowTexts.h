@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,5 +77,10 @@ inline constexpr std::u16string_view kHelpFileName = u"Solvane-Hilfe.pdf";
 [[nodiscard]] std::u16string HelpNotOpenedText(std::u16string_view path);
 // The message when the desktop could start no program for the publisher's web site.
 [[nodiscard]] std::u16string WebsiteNotOpenedText();
+// The message of an error that ended a command or a piece of work: its text read as UTF-8,
+// as the program's own messages and the file names in them are written (a byte that is no
+// part of a valid sequence shows as U+FFFD), or kUnknownError for an error that is no
+// std::exception.
+[[nodiscard]] std::u16string FailureText(const std::exception_ptr& failure);
 
 }  // namespace solvane::ui::texts

@@ -23,6 +23,9 @@
 
 namespace solvane::ui {
 
+// How often the list being filled shows its new lines while work runs, in milliseconds.
+inline constexpr int kListPaintMs = 250;
+
 // The long work a window runs on its worker thread.
 enum class WorkKind { Collection, Check, Restore };
 
@@ -85,8 +88,8 @@ class LineList {
 
     // Room of the first chunk and of the largest, in characters; each chunk has twice the
     // room of the one before.
-    static constexpr std::size_t kFirstChunk = 16 * 1024;
-    static constexpr std::size_t kLargestChunk = 1024 * 1024;
+    static constexpr std::size_t kFirstChunk = std::size_t{16} * 1024;
+    static constexpr std::size_t kLargestChunk = std::size_t{1024} * 1024;
 
   private:
     struct Free {

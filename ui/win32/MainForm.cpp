@@ -163,14 +163,7 @@ void TMainForm::Guarded(void (TMainForm::*handler)()) {
 }
 
 void TMainForm::ShowFailure(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        const std::string what = e.what();
-        dialogs_.Error(window_, std::wstring(what.begin(), what.end()));
-    } catch (...) {
-        dialogs_.Error(window_, Wide(texts::kUnknownError));
-    }
+    dialogs_.Error(window_, Wide(texts::FailureText(failure)));
 }
 
 void TMainForm::SetPassButtonsEnabled(bool enabled) {

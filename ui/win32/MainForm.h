@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "passes/Passes.h"
+#include "ui/shared/MainLayout.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/Work.h"
 #include "ui/win32/Dialogs.h"
@@ -20,15 +21,17 @@ namespace solvane::win32 {
 class SpinEdit;
 class TAboutBox;
 
-// Pixel measures at 96 dpi (see Scale). The controls were laid out in a client area of this size,
-// which a window of the opening outer size has under classic Windows metrics (4-pixel
-// sizing frame, 19-pixel caption, 19-pixel menu bar); anchored controls keep their
-// distances to the client area's edges from it.
-inline constexpr SIZE kDesignClientSize{638, 474};
-inline constexpr SIZE kOpeningOuterSize{646, 520};
-inline constexpr SIZE kMinimumOuterSize{646, 510};
-inline constexpr POINT kOpeningPosition{377, 124};
-inline constexpr int kLabelHeight = 18;
+// The window's measures (ui/shared/MainLayout.h) as Win32's sizes and points; pixels at
+// 96 dpi (see Scale).
+inline constexpr SIZE kDesignClientSize{ui::layout::kDesignClientSize.width,
+                                        ui::layout::kDesignClientSize.height};
+inline constexpr SIZE kOpeningOuterSize{ui::layout::kOpeningOuterSize.width,
+                                        ui::layout::kOpeningOuterSize.height};
+inline constexpr SIZE kMinimumOuterSize{ui::layout::kMinimumOuterSize.width,
+                                        ui::layout::kMinimumOuterSize.height};
+inline constexpr POINT kOpeningPosition{ui::layout::kOpeningPosition.x,
+                                        ui::layout::kOpeningPosition.y};
+inline constexpr int kLabelHeight = ui::layout::kLabelHeight;
 
 // Identifiers of the controls and menu commands (WM_COMMAND). 1 and 2 are left to IDOK and
 // IDCANCEL, which the dialog keys send.
@@ -110,7 +113,7 @@ class TMainForm {
     struct Anchored {
         HWND control;
         RECT design;
-        bool left, top, right, bottom;
+        unsigned edges;  // ui::layout::Edge
     };
     struct Work;
 

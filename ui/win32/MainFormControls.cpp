@@ -5,7 +5,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <vector>
 
+#include "ui/shared/MainLayout.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/MainForm.h"
@@ -15,6 +17,7 @@
 namespace solvane::win32 {
 
 namespace texts = ui::texts;
+namespace layout = ui::layout;
 
 namespace {
 
@@ -22,25 +25,13 @@ HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
 
-// The new place of a control that keeps its distances to the anchored edges.
-RECT Anchor(const RECT& design, bool left, bool top, bool right, bool bottom, SIZE grow) {
-    LONG x = design.left, y = design.top;
-    LONG w = design.right - design.left, h = design.bottom - design.top;
-    if (right) {
-        if (left) {
-            w += grow.cx;
-        } else {
-            x += grow.cx;
-        }
-    }
-    if (bottom) {
-        if (top) {
-            h += grow.cy;
-        } else {
-            y += grow.cy;
-        }
-    }
-    return {x, y, x + std::max(w, LONG{0}), y + std::max(h, LONG{0})};
+RECT Anchor(const RECT& design, unsigned edges, SIZE grow) {
+    const ui::ScreenBox placed =
+        layout::Anchor({static_cast<int>(design.left), static_cast<int>(design.top),
+                        static_cast<int>(design.right - design.left),
+                        static_cast<int>(design.bottom - design.top)},
+                       edges, {static_cast<int>(grow.cx), static_cast<int>(grow.cy)});
+    return {placed.left, placed.top, placed.left + placed.width, placed.top + placed.height};
 }
 
 }  // namespace
@@ -88,30 +79,37 @@ HWND TMainForm::MakeMemo(int id, RECT rect) {
 }
 
 void TMainForm::CreateControls() {
-    fontL_ = MakeFont(Face::Unicode, px_(13));
-    fontB_ = MakeFont(Face::Unicode, px_(13), /*bold=*/true);
-    fontM_ = MakeFont(Face::UnicodeList, px_(12));
+    fontL_ = MakeFont(Face::Unicode, px_(layout::kTextFontPixels));
+    fontB_ = MakeFont(Face::Unicode, px_(layout::kTextFontPixels), /*bold=*/true);
+    fontM_ = MakeFont(Face::UnicodeList, px_(layout::kListFontPixels));
 
-    Label3 = MakeLabel(14, 8, texts::kLabel3, fontL_);
-    Label1 = MakeLabel(14, 25, texts::kLabel1, fontL_);
-    Label5 = MakeLabel(14, 43, texts::kLabel5, fontL_);
+    const auto scaled = [this](const layout::Place& place) {
+        return px_.Rect(place.box.left, place.box.top, place.box.width, place.box.height);
+    };
+    const auto label = [this](layout::Point at, std::u16string_view text) {
+        return MakeLabel(at.x, at.y, text, fontL_);
+    };
+    Label3 = label(layout::kLabel3, texts::kLabel3);
+    Label1 = label(layout::kLabel1, texts::kLabel1);
+    Label5 = label(layout::kLabel5, texts::kLabel5);
     spin_ = std::make_unique<SpinEdit>(window_, instance_, kSpinEdit1Id, kSpinButtonId,
-                                       px_.Rect(14, 70, 71, 26), fontM_);
+                                       scaled(layout::kSpinEdit1), fontM_);
     SpinEdit1 = spin_->Edit();
-    Label4 = MakeLabel(94, 73, texts::kLabel4, fontL_);
-    AusgewaehlterOrdnerLabel = MakeLabel(14, 103, texts::kNoValue, fontL_);
-    TntMemo1 = MakeMemo(kTntMemo1Id, px_.Rect(14, 126, 598, 74));
-    AnzahlEmlDateienLabel = MakeLabel(14, 205, texts::kNoValue, fontL_);
-    ErgebnisNachDatumsetzenLabel = MakeLabel(14, 229, texts::kNoValue, fontL_);
-    TntMemo2 = MakeMemo(kTntMemo2Id, px_.Rect(14, 258, 598, 74));
-    UeberpruefenButton =
-        MakeButton(kUeberpruefenButtonId, px_.Rect(14, 339, 598, 25), texts::kUeberpruefenButton);
-    DateiDatumAendernButton = MakeButton(kDateiDatumAendernButtonId, px_.Rect(14, 379, 598, 25),
-                                         texts::kDateiDatumAendernButton);
-    OrdnerWaehlenButton =
-        MakeButton(kOrdnerWaehlenButtonId, px_.Rect(14, 418, 126, 25), texts::kOrdnerWaehlenButton);
+    Label4 = label(layout::kLabel4, texts::kLabel4);
+    AusgewaehlterOrdnerLabel = label(layout::kAusgewaehlterOrdnerLabel, texts::kNoValue);
+    TntMemo1 = MakeMemo(kTntMemo1Id, scaled(layout::kTntMemo1));
+    AnzahlEmlDateienLabel = label(layout::kAnzahlEmlDateienLabel, texts::kNoValue);
+    ErgebnisNachDatumsetzenLabel = label(layout::kErgebnisNachDatumsetzenLabel, texts::kNoValue);
+    TntMemo2 = MakeMemo(kTntMemo2Id, scaled(layout::kTntMemo2));
+    UeberpruefenButton = MakeButton(kUeberpruefenButtonId, scaled(layout::kUeberpruefenButton),
+                                    texts::kUeberpruefenButton);
+    DateiDatumAendernButton =
+        MakeButton(kDateiDatumAendernButtonId, scaled(layout::kDateiDatumAendernButton),
+                   texts::kDateiDatumAendernButton);
+    OrdnerWaehlenButton = MakeButton(kOrdnerWaehlenButtonId, scaled(layout::kOrdnerWaehlenButton),
+                                     texts::kOrdnerWaehlenButton);
     AbbrechenButton =
-        MakeButton(kAbbrechenButtonId, px_.Rect(485, 418, 126, 25), texts::kAbbrechenButton);
+        MakeButton(kAbbrechenButtonId, scaled(layout::kAbbrechenButton), texts::kAbbrechenButton);
     EnableWindow(UeberpruefenButton, FALSE);
     EnableWindow(DateiDatumAendernButton, FALSE);
 
@@ -143,12 +141,13 @@ void TMainForm::CreateControls() {
         return rect;
     };
     anchored_ = {
-        {TntMemo1, design(TntMemo1), true, true, true, true},
-        {TntMemo2, design(TntMemo2), true, false, true, true},
-        {UeberpruefenButton, design(UeberpruefenButton), true, false, true, true},
-        {DateiDatumAendernButton, design(DateiDatumAendernButton), true, false, true, true},
-        {OrdnerWaehlenButton, design(OrdnerWaehlenButton), true, false, false, true},
-        {AbbrechenButton, design(AbbrechenButton), false, false, true, true},
+        {TntMemo1, design(TntMemo1), layout::kTntMemo1.edges},
+        {TntMemo2, design(TntMemo2), layout::kTntMemo2.edges},
+        {UeberpruefenButton, design(UeberpruefenButton), layout::kUeberpruefenButton.edges},
+        {DateiDatumAendernButton, design(DateiDatumAendernButton),
+         layout::kDateiDatumAendernButton.edges},
+        {OrdnerWaehlenButton, design(OrdnerWaehlenButton), layout::kOrdnerWaehlenButton.edges},
+        {AbbrechenButton, design(AbbrechenButton), layout::kAbbrechenButton.edges},
     };
 }
 
@@ -172,15 +171,34 @@ void TMainForm::CreateMenus() {
 
 // Tab goes through the controls in the order of the window's children.
 void TMainForm::SetTabOrder() {
-    const HWND chain[] = {OrdnerWaehlenButton,
-                          DateiDatumAendernButton,
-                          UeberpruefenButton,
-                          TntMemo1,
-                          AbbrechenButton,
-                          TntMemo2,
-                          SpinEdit1};
+    std::vector<HWND> chain;
+    for (const layout::Control control : layout::kTabOrder) {
+        switch (control) {
+            case layout::Control::OrdnerWaehlenButton:
+                chain.push_back(OrdnerWaehlenButton);
+                break;
+            case layout::Control::DateiDatumAendernButton:
+                chain.push_back(DateiDatumAendernButton);
+                break;
+            case layout::Control::UeberpruefenButton:
+                chain.push_back(UeberpruefenButton);
+                break;
+            case layout::Control::TntMemo1:
+                chain.push_back(TntMemo1);
+                break;
+            case layout::Control::AbbrechenButton:
+                chain.push_back(AbbrechenButton);
+                break;
+            case layout::Control::TntMemo2:
+                chain.push_back(TntMemo2);
+                break;
+            case layout::Control::SpinEdit1:
+                chain.push_back(SpinEdit1);
+                break;
+        }
+    }
     SetWindowPos(chain[0], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    for (std::size_t i = 1; i < std::size(chain); ++i) {
+    for (std::size_t i = 1; i < chain.size(); ++i) {
         SetWindowPos(chain[i], chain[i - 1], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
 }
@@ -188,7 +206,7 @@ void TMainForm::SetTabOrder() {
 void TMainForm::ApplyAnchors(SIZE client) {
     const SIZE grow{client.cx - px_(kDesignClientSize.cx), client.cy - px_(kDesignClientSize.cy)};
     for (const Anchored& a : anchored_) {
-        const RECT r = Anchor(a.design, a.left, a.top, a.right, a.bottom, grow);
+        const RECT r = Anchor(a.design, a.edges, grow);
         SetWindowPos(a.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
@@ -200,11 +218,13 @@ void TMainForm::PlaceStatusLabels() {
     RECT memo;
     GetWindowRect(TntMemo1, &memo);
     MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&memo), 2);
-    const int totalTop = memo.bottom + px_(5);
-    SetWindowPos(AnzahlEmlDateienLabel, nullptr, px_(14), totalTop, 0, 0,
+    const int totalTop = memo.bottom + px_(layout::kTotalLabelGap);
+    SetWindowPos(AnzahlEmlDateienLabel, nullptr, px_(layout::kAnzahlEmlDateienLabel.x), totalTop, 0,
+                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(ErgebnisNachDatumsetzenLabel, nullptr,
+                 px_(layout::kErgebnisNachDatumsetzenLabel.x),
+                 totalTop + px_(kLabelHeight + layout::kResultLabelGap), 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(ErgebnisNachDatumsetzenLabel, nullptr, px_(14), totalTop + px_(kLabelHeight + 10),
-                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainForm::PlaceProgressBar() {

@@ -21,11 +21,10 @@ namespace texts = ui::texts;
 
 namespace {
 
-// How often the window looks for new lines while the worker runs, how often at the least
-// the progress is shown anew, and how often the list being filled is painted meanwhile.
+// How often the window looks for new lines while the worker runs, and how often at the least
+// the progress is shown anew; the list being filled is painted every ui::kListPaintMs.
 constexpr UINT kPumpMs = 40;
 constexpr ULONGLONG kProgressMs = 100;
-constexpr ULONGLONG kListPaintMs = 500;
 // The progress bar counts in thousandths, so that any number of files fits its range.
 constexpr int kBarSteps = 1000;
 
@@ -139,7 +138,7 @@ void TMainForm::FillList() {
     const ui::LineList lines = work.shared.lines.Take();
     AppendLines(work.list, lines);
     const ULONGLONG now = GetTickCount64();
-    if (now - work.lastListPaint >= kListPaintMs) {
+    if (now - work.lastListPaint >= ULONGLONG{ui::kListPaintMs}) {
         work.lastListPaint = now;
         PaintNow(work.list);
         SendMessageW(work.list, WM_SETREDRAW, FALSE, 0);

@@ -1,0 +1,121 @@
+// What both windows take from the same code: the whole number in the day field, the
+// window's place on a screen and its controls' places as it changes size.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "ui/shared/MainLayout.h"
+#include "ui/shared/WholeNumber.h"
+#include "ui/shared/WindowPlace.h"
+
+namespace solvane::ui {
+namespace {
+
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+// Anything but a whole 32-bit number, sign and digits alone, counts as 0: a half-typed sign,
+// a decimal separator, blanks, digits of other scripts and numbers beyond 32 bits.
+TEST(WholeNumber, TheTextIsAWholeNumberOrZero) {
+    struct Case {
+        std::u16string_view text;
+        std::int32_t value;
+    };
+    const Case cases[] = {
+        {u"", 0},
+        {u"7", 7},
+        {u"+7", 7},
+        {u"-7", -7},
+        {u"007", 7},
+        {u"-", 0},
+        {u"+", 0},
+        {u"--7", 0},
+        {u"7-", 0},
+        {u"1,5", 0},
+        {u" 7", 0},
+        {u"\u0667", 0},  // an Arabic-Indic seven
+        {u"2147483647", kMax},
+        {u"2147483648", 0},
+        {u"-2147483648", kMin},
+        {u"-2147483649", 0},
+        {u"99999999999999999999999", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseWholeNumber(c.text), c.value) << std::string(c.text.begin(), c.text.end());
+    }
+}
+
+TEST(WholeNumber, StepsStopAtTheEndsOfTheRange) {
+    EXPECT_EQ(StepWholeNumber(7, 1), 8);
+    EXPECT_EQ(StepWholeNumber(-1, 1), 0);
+    EXPECT_EQ(StepWholeNumber(kMax, 1), kMax);
+    EXPECT_EQ(StepWholeNumber(kMin, -1), kMin);
+    EXPECT_EQ(StepWholeNumber(kMax - 1, 5), kMax);
+}
+
+// A window larger than the screen's work area is made as large as the area; one that sticks
+// out is moved in, keeping its size.
+TEST(WindowPlace, TheWindowEndsWhollyOnTheScreen) {
+    struct Case {
+        ScreenBox window;
+        ScreenBox area;
+        ScreenBox placed;
+    };
+    const Case cases[] = {
+        {{10, 20, 640, 480}, {0, 0, 1280, 1024}, {10, 20, 640, 480}},
+        {{900, 800, 640, 480}, {0, 0, 1280, 1024}, {640, 544, 640, 480}},
+        {{-50, -30, 640, 480}, {0, 0, 1280, 1024}, {0, 0, 640, 480}},
+        {{10, 20, 1400, 1100}, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+        {{0, 0, 640, 480}, {1280, 40, 1024, 728}, {1280, 40, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        const ScreenBox placed = FitOnScreen(c.window, c.area);
+        EXPECT_EQ(placed, c.placed)
+            << placed.left << "," << placed.top << " " << placed.width << "x" << placed.height;
+    }
+}
+
+// A control anchored to two opposite edges grows with the client area, to one of them it
+// moves; a client area smaller than the design shrinks it, but never below nothing.
+TEST(MainLayout, AnchoredControlsGrowOrMoveWithTheClientArea) {
+    using namespace layout;
+    const ScreenBox design{14, 258, 598, 74};
+    struct Case {
+        unsigned edges;
+        Size grow;
+        ScreenBox placed;
+    };
+    const Case cases[] = {
+        {kLeft | kTop, {100, 50}, {14, 258, 598, 74}},
+        {kLeft | kTop | kRight | kBottom, {100, 50}, {14, 258, 698, 124}},
+        {kLeft | kRight | kBottom, {100, 50}, {14, 308, 698, 74}},
+        {kRight | kBottom, {100, 50}, {114, 308, 598, 74}},
+        {kLeft | kBottom, {-10, -40}, {14, 218, 598, 74}},
+        {kLeft | kTop | kRight | kBottom, {-700, -100}, {14, 258, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const ScreenBox placed = Anchor(design, c.edges, c.grow);
+        EXPECT_EQ(placed, c.placed) << c.edges << ": " << placed.left << "," << placed.top << " "
+                                    << placed.width << "x" << placed.height;
+    }
+}
+
+// Laid out in the design's client area, every control lies inside it, and the window's least
+// size is no larger than the one it opens with.
+TEST(MainLayout, TheControlsLieInsideTheDesignedClientArea) {
+    using namespace layout;
+    for (const Place& place : {kSpinEdit1, kTntMemo1, kTntMemo2, kUeberpruefenButton,
+                               kDateiDatumAendernButton, kOrdnerWaehlenButton, kAbbrechenButton}) {
+        EXPECT_EQ(FitOnScreen(place.box, {0, 0, kDesignClientSize.width, kDesignClientSize.height}),
+                  place.box)
+            << place.box.left << "," << place.box.top;
+    }
+    EXPECT_LE(kMinimumOuterSize.width, kOpeningOuterSize.width);
+    EXPECT_LE(kMinimumOuterSize.height, kOpeningOuterSize.height);
+}
+
+}  // namespace
+}  // namespace solvane::ui
