@@ -27,24 +27,13 @@
 #include "cli/Cli.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
+#include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane::testing {
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // Points the journal folder of the programs at `folder` for the life of the object.
 class JournalHome {
@@ -322,6 +311,23 @@ std::size_t EntriesOfNewest(const std::string& folder, const std::vector<std::st
     return entries;
 }
 
+// After a restore was ended (`when` says at which moment): an undo gives every file its
+// time before. No journal to undo means the restore ended before it changed anything. False,
+// with the failure added, when that isn't so.
+bool UndoneAfterEnd(const Tree& tree, const std::string& when) {
+    const std::size_t changed = tree.Changed();
+    const CliRun undo = Cli({"undo", "--no-journal"});
+    if (undo.status == 2) {
+        EXPECT_EQ(changed, 0U) << undo.err;
+    } else {
+        EXPECT_EQ(undo.status, 0) << undo.err;
+    }
+    tree.ExpectAsBefore();
+    if (!::testing::Test::HasFailure()) return true;
+    ADD_FAILURE() << "ended at " << when << ", with " << changed << " files set";
+    return false;
+}
+
 #ifndef _WIN32
 
 // A restore killed at some moment (SIGKILL, in a child process) and then undone gives every
@@ -351,19 +357,9 @@ TEST(CliJournal, ARestoreKilledAtAnyMomentIsUndoneExactly) {
             std::this_thread::sleep_for(std::chrono::microseconds(laterUs));
             ::kill(child, SIGKILL);
             (void)::waitpid(child, &status, 0);
-            const std::size_t changed = tree.Changed();
-            const CliRun undo = Cli({"undo", "--no-journal"});
-            // No journal yet (killed at once): then nothing was changed.
-            if (undo.status == 2) {
-                EXPECT_EQ(changed, 0U) << undo.err;
-            } else {
-                EXPECT_EQ(undo.status, 0) << undo.err;
-            }
-            tree.ExpectAsBefore();
-            if (::testing::Test::HasFailure()) {
-                FAIL() << "killed at " << entries << " entries + " << laterUs << " us, with "
-                       << changed << " files set";
-            }
+            const std::string when =
+                std::to_string(entries) + " entries + " + std::to_string(laterUs) + " us";
+            if (!UndoneAfterEnd(tree, when)) return;
         }
     }
 }
@@ -410,18 +406,9 @@ TEST(CliJournal, ARestoreTerminatedAtAnyMomentIsUndoneExactly) {
         (void)::WaitForSingleObject(child.hProcess, INFINITE);
         ::CloseHandle(child.hThread);
         ::CloseHandle(child.hProcess);
-        const std::size_t changed = tree.Changed();
-        const CliRun undo = Cli({"undo", "--no-journal"});
-        if (undo.status == 2) {
-            EXPECT_EQ(changed, 0U) << undo.err;
-        } else {
-            EXPECT_EQ(undo.status, 0) << undo.err;
-        }
-        tree.ExpectAsBefore();
-        if (::testing::Test::HasFailure()) {
-            FAIL() << "ended at " << entries << " entries + " << laterMs << " ms, with " << changed
-                   << " files set";
-        }
+        const std::string when =
+            std::to_string(entries) + " entries + " + std::to_string(laterMs) + " ms";
+        if (!UndoneAfterEnd(tree, when)) return;
     }
 }
 

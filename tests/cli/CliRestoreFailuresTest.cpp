@@ -20,24 +20,13 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane::testing {
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const CivilDateTime kLater = HoursAfter(kMailDate, 72);
 

@@ -9,23 +9,12 @@
 
 #include "cli/Cli.h"
 #include "os/Os.h"
+#include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane::testing {
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = RunCli(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const CivilDateTime kLater = HoursAfter(kMailDate, 72);
 const std::string kTotal3 = "EML-Dateien gesamt: 3\n";
