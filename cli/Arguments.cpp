@@ -1,6 +1,7 @@
 #include "cli/Arguments.h"
 
 #include <charconv>
+#include <functional>
 
 namespace solvane {
 namespace {
@@ -16,6 +17,28 @@ bool IsVersion(std::string_view a) {
 // ("-" alone included, as a plain name).
 bool IsOption(std::string_view a, bool endOfOptions) {
     return !endOfOptions && a.size() > 1 && a[0] == '-';
+}
+
+// Reads an option at args[i]; may step i over the option's value. An error ends the walk.
+using OptionReader = std::function<std::optional<UsageError>(std::size_t& i)>;
+
+// Walks the words after the command: the operands into `operands`, each option (before a
+// "--") to `option`. The first error stops the walk and is returned.
+std::optional<UsageError> ReadArguments(const std::vector<std::string>& args,
+                                        std::vector<std::string>& operands,
+                                        const OptionReader& option) {
+    bool endOfOptions = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (!endOfOptions && a == "--") {
+            endOfOptions = true;
+        } else if (!IsOption(a, endOfOptions)) {
+            operands.push_back(a);
+        } else if (auto error = option(i)) {
+            return error;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<Request> FindHelpOrVersion(const std::vector<std::string>& args) {
@@ -92,27 +115,25 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
     PassRequest request;
     request.restore = restore;
     std::vector<std::string> operands;
-    bool endOfOptions = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!endOfOptions && a == "--") {
-            endOfOptions = true;
-        } else if (!IsOption(a, endOfOptions)) {
-            operands.push_back(a);
-        } else if (a == "-r" || a == "--recurse") {
-            request.recurse = true;
-        } else if (a == "--no-journal") {
-            if (!restore) return UsageError{"Die Option --no-journal gilt nur für restore."};
-            request.journal = false;
-        } else if (auto report = ReportOption(args, i)) {
-            if (report->empty()) return UsageError{"Die Option --report braucht eine Datei."};
-            request.report = std::move(*report);
-        } else {
-            bool known = false;
-            if (auto error = ReadValueOption(args, i, request, known)) return *error;
-            if (!known) return UsageError{"Unbekannte Option: " + a};
-        }
-    }
+    const auto error =
+        ReadArguments(args, operands, [&](std::size_t& i) -> std::optional<UsageError> {
+            const std::string& a = args[i];
+            if (a == "-r" || a == "--recurse") {
+                request.recurse = true;
+            } else if (a == "--no-journal") {
+                if (!restore) return UsageError{"Die Option --no-journal gilt nur für restore."};
+                request.journal = false;
+            } else if (auto report = ReportOption(args, i)) {
+                if (report->empty()) return UsageError{"Die Option --report braucht eine Datei."};
+                request.report = std::move(*report);
+            } else {
+                bool known = false;
+                if (auto failure = ReadValueOption(args, i, request, known)) return *failure;
+                if (!known) return UsageError{"Unbekannte Option: " + a};
+            }
+            return std::nullopt;
+        });
+    if (error) return *error;
     if (operands.empty()) return UsageError{"Kein Ordner angegeben."};
     if (operands.size() > 1) return UsageError{"Bitte nur einen Ordner angeben."};
     if (operands.front().empty()) return UsageError{"Der angegebene Ordnername ist leer."};
@@ -122,17 +143,10 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
 
 Request ParseExplain(const std::vector<std::string>& args) {
     ExplainRequest request;
-    bool endOfOptions = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!endOfOptions && a == "--") {
-            endOfOptions = true;
-        } else if (IsOption(a, endOfOptions)) {
-            return UsageError{"Unbekannte Option: " + a};
-        } else {
-            request.files.push_back(a);
-        }
-    }
+    const auto error = ReadArguments(args, request.files, [&](const std::size_t& i) {
+        return std::optional<UsageError>{UsageError{"Unbekannte Option: " + args[i]}};
+    });
+    if (error) return *error;
     if (request.files.empty()) return UsageError{"Keine Datei angegeben."};
     return request;
 }
@@ -140,19 +154,13 @@ Request ParseExplain(const std::vector<std::string>& args) {
 Request ParseUndo(const std::vector<std::string>& args) {
     UndoRequest request;
     std::vector<std::string> operands;
-    bool endOfOptions = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (!endOfOptions && a == "--") {
-            endOfOptions = true;
-        } else if (!IsOption(a, endOfOptions)) {
-            operands.push_back(a);
-        } else if (a == "--no-journal") {
+    const auto error =
+        ReadArguments(args, operands, [&](const std::size_t& i) -> std::optional<UsageError> {
+            if (args[i] != "--no-journal") return UsageError{"Unbekannte Option: " + args[i]};
             request.ownJournal = false;
-        } else {
-            return UsageError{"Unbekannte Option: " + a};
-        }
-    }
+            return std::nullopt;
+        });
+    if (error) return *error;
     if (operands.size() > 1) return UsageError{"Bitte höchstens ein Journal angeben."};
     if (!operands.empty()) request.journal = operands.front();
     return request;
