@@ -1,6 +1,7 @@
 #include "bench/Measure.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,41 @@ std::optional<std::string> RunChild(const std::vector<std::string>& argv) {
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return std::nullopt;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return output;
+}
+
+std::optional<ProcessFigures> TimeProcess(const std::vector<std::string>& argv,
+                                          const std::vector<std::string>& environment) {
+    if (argv.empty()) return std::nullopt;
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::fflush(nullptr);
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        for (const std::string& variable : environment) {
+            ::putenv(const_cast<char*>(variable.c_str()));
+        }
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    if (pid < 0) return std::nullopt;
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
+    ProcessFigures figures;
+    figures.wallMs = MillisecondsSince(start);
+    const auto ms = [](const struct timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
+    figures.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    figures.peakKib = static_cast<std::size_t>(usage.ru_maxrss);
+    figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (figures.status == 127) return std::nullopt;
+    return figures;
 }
 
 std::map<std::string, std::string> ParseFigures(const std::string& output) {

@@ -46,6 +46,20 @@ void ReportRun(const Timer& timer, std::size_t count, const std::string& more = 
 // passes through.
 [[nodiscard]] std::optional<std::string> RunChild(const std::vector<std::string>& argv);
 
+// What one run of a whole program cost, as its parent sees it.
+struct ProcessFigures {
+    double wallMs = 0;  // from the fork to the end of the wait
+    double cpuMs = 0;   // user and system time of the child, all its threads
+    std::size_t peakKib = 0;
+    int status = -1;  // its exit status; -1 when it didn't exit normally
+};
+
+// Runs the program `argv[0]` with `argv` and the variables `environment` ("NAME=value")
+// added to this process's own, its standard output and error going nowhere, and measures
+// it; nullopt when it couldn't be started.
+[[nodiscard]] std::optional<ProcessFigures> TimeProcess(
+    const std::vector<std::string>& argv, const std::vector<std::string>& environment = {});
+
 // "key=value key=value ..." (the last line of `output` that holds a "=") as a map.
 [[nodiscard]] std::map<std::string, std::string> ParseFigures(const std::string& output);
 

@@ -53,8 +53,9 @@ struct Options {
     bool window = true;
     bool cold = true;
     bool scale = false;
-    std::string generate;  // only write the archive into this folder
-    std::string reset;     // only reset the dates of the archive in this folder
+    bool compareReadAhead = false;  // the plain read-ahead against the tuned one
+    std::string generate;           // only write the archive into this folder
+    std::string reset;              // only reset the dates of the archive in this folder
 };
 
 // ---- The child side: one measured run, reported as one line of figures. ----
@@ -164,6 +165,10 @@ double Longest(const std::vector<double>& values) {
 struct Context {
     Options options;
     std::string self;           // this program
+    std::string tuned;          // this program with the tuned read-ahead, empty when not built
+    std::string cli;            // solvane-cli
+    std::string floor;          // solvane-floor
+    std::string stateHome;      // where solvane-cli's restore keeps its journals
     std::string windowProgram;  // the window's benchmark, empty when not built
     ArchiveOptions archive;
 };
@@ -348,6 +353,148 @@ void JournalSection(const Context& c, std::size_t mailFiles, bool cold) {
         "set; goal <= 1.10\n");
 }
 
+// ---- Whole processes: solvane-cli as users run it against the floor program. ----
+
+// One whole-process run into `sample`: wall and CPU time as the parent measures them.
+void RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                Sample& sample) {
+    const std::optional<ProcessFigures> figures = TimeProcess(argv, environment);
+    // solvane-cli's restore ends with 3 when some dates could not be set: still a full run.
+    if (!figures || (figures->status != 0 && figures->status != 3)) {
+        std::fprintf(stderr, "run failed: %s %s\n", argv[0].c_str(), argv[1].c_str());
+        sample.ok = false;
+        return;
+    }
+    sample.ms.push_back(figures->wallMs);
+    sample.cpuMs.push_back(figures->cpuMs);
+    sample.peakKib = std::max(sample.peakKib, figures->peakKib);
+}
+
+struct Process {
+    std::vector<std::string> argv;
+    bool cli = false;  // gets the journal folder in its environment
+};
+
+// Every process once per repetition, in turn; dates put back before each run of a restore,
+// the page cache dropped right before each run when cold.
+std::vector<Sample> AlternateProcesses(const Context& c, const std::vector<Process>& processes,
+                                       bool resetDates, bool cold) {
+    std::vector<Sample> samples(processes.size());
+    const std::vector<std::string> environment = {"XDG_STATE_HOME=" + c.stateHome, "LANG=C.UTF-8",
+                                                  "LC_ALL=C.UTF-8"};
+    for (int rep = 0; rep < c.options.reps; ++rep) {
+        for (std::size_t p = 0; p < processes.size(); ++p) {
+            if (resetDates && !ResetDates(c.archive)) samples[p].ok = false;
+            if (cold && !DropCaches()) samples[p].ok = false;
+            RunProcess(processes[p].argv,
+                       processes[p].cli ? environment : std::vector<std::string>{}, samples[p]);
+        }
+    }
+    if (resetDates && !ResetDates(c.archive)) samples.back().ok = false;
+    return samples;
+}
+
+// A row of medians: wall and CPU of each process, then the ratios asked for.
+void PrintProcessRow(const std::string& label, const std::vector<Sample>& s,
+                     const std::vector<std::pair<std::size_t, std::size_t>>& wallRatios,
+                     const std::vector<std::pair<std::size_t, std::size_t>>& cpuRatios) {
+    const bool ok = std::all_of(s.begin(), s.end(), [](const Sample& x) { return x.ok; });
+    std::printf("%-22s", label.c_str());
+    for (const Sample& sample : s) std::printf(" %8.1f %8.1f", sample.median(), sample.cpuMedian());
+    std::printf("  |");
+    for (const auto& [a, b] : wallRatios) {
+        std::printf(" %5.2f", Ratio(s[a].median(), s[b].median()));
+    }
+    std::printf("  |");
+    for (const auto& [a, b] : cpuRatios) {
+        std::printf(" %5.2f", Ratio(s[a].cpuMedian(), s[b].cpuMedian()));
+    }
+    std::printf("%s\n", ok ? "" : "   (runs failed)");
+}
+
+void ProcessSection(const Context& c, std::size_t mailFiles, bool cold) {
+    const int r = c.options.readers;
+    const std::string rs = std::to_string(r);
+    const std::string& root = c.archive.root;
+    std::printf(
+        "\nWhole processes: solvane-cli against the floor program (N = %zu, median of %d runs, "
+        "ms)\n",
+        mailFiles, c.options.reps);
+    std::printf("%-22s %17s %17s %17s %17s  | %-11s |  %s\n", "", "floor 1 thread",
+                ("floor " + rs + " thr.").c_str(), ("cli -j " + rs).c_str(), "cli -j 1",
+                "wall ratios", "cpu ratios");
+    std::printf("%-22s", "work");
+    for (int i = 0; i < 4; ++i) std::printf(" %8s %8s", "wall", "cpu");
+    std::printf("  | %5s %5s |  %5s %5s\n", ("j" + rs + "/f1").c_str(),
+                ("j" + rs + "/f" + rs).c_str(), "j1/f1", ("j" + rs + "/f1").c_str());
+    for (const std::string work : {"check", "restore"}) {
+        const std::vector<Process> processes = {
+            {{c.floor, work, root, "1"}},
+            {{c.floor, work, root, rs}},
+            {{c.cli, work, "-r", "-j", rs, root}, true},
+            {{c.cli, work, "-r", "-j", "1", root}, true},
+        };
+        const auto warm = AlternateProcesses(c, processes, work == "restore", false);
+        PrintProcessRow(work + " -r, warm", warm, {{2, 0}, {2, 1}}, {{3, 0}, {2, 0}});
+    }
+    if (!cold) {
+        std::printf("cold: not measured\n");
+    } else {
+        for (const std::string work : {"check", "restore"}) {
+            const std::vector<Process> processes = {
+                {{c.floor, work, root, rs}},
+                {{c.cli, work, "-r", "-j", rs, root}, true},
+            };
+            const auto runs = AlternateProcesses(c, processes, work == "restore", true);
+            std::printf("%-22s floor %s thr. %8.1f ms, cli -j %s %8.1f ms: %.2f\n",
+                        (work + " -r, cold").c_str(), rs.c_str(), runs[0].median(), rs.c_str(),
+                        runs[1].median(), Ratio(runs[1].median(), runs[0].median()));
+        }
+    }
+    std::printf(
+        "floor program: the walk, then stat, open, read <= 5000 bytes, close per file "
+        "(restore: + futimens),\nby 1 or %d threads; solvane-cli writes its list to /dev/null "
+        "and its restore writes its journal.\ngoals: warm cli -j %d / floor 1 <= 1.0 (restore: "
+        "against the restore floor); cpu cli 1 / floor 1 <= 1.3;\ncold cli -j %d / floor %d "
+        "threads <= 1.05\n",
+        r, r, r, r);
+}
+
+// Only while the two read-aheads are compared: the check pass in-process with the plain
+// read-ahead (this program) and the tuned one (solvane-bench-tuned), alternating.
+void ReadAheadSection(const Context& c, std::size_t mailFiles, bool cold) {
+    if (c.tuned.empty()) {
+        std::printf("\nRead-ahead: solvane-bench-tuned is not built\n");
+        return;
+    }
+    std::printf("\nRead-ahead, plain against tuned (check pass, N = %zu, median of %d runs)\n",
+                mailFiles, c.options.reps);
+    std::printf("%-24s %9s %9s %9s %9s %7s\n", "work", "plain ms", "tuned ms", "plain cpu",
+                "tuned cpu", "t/p");
+    for (const bool isCold : {false, true}) {
+        if (isCold && !cold) break;
+        for (const int readers : {2, c.options.readers}) {
+            std::vector<Sample> samples(2);
+            for (int rep = 0; rep < c.options.reps; ++rep) {
+                for (std::size_t v = 0; v < 2; ++v) {
+                    if (isCold && !DropCaches()) samples[v].ok = false;
+                    Run({v == 0 ? c.self : c.tuned, "--child", "check-core", c.archive.root,
+                         std::to_string(readers)},
+                        samples[v]);
+                }
+            }
+            const std::string label =
+                std::string(isCold ? "cold" : "warm") + ", " + std::to_string(readers) + " readers";
+            std::printf("%-24s %9.1f %9.1f %9.1f %9.1f %7.2f%s\n", label.c_str(),
+                        samples[0].median(), samples[1].median(), samples[0].cpuMedian(),
+                        samples[1].cpuMedian(), Ratio(samples[1].median(), samples[0].median()),
+                        samples[0].ok && samples[1].ok ? "" : "   (runs failed)");
+        }
+    }
+    std::printf(
+        "t/p: tuned / plain wall time; below 0.95 the tuned one is faster by more than 5 %%\n");
+}
+
 // The warm check pass's time per file on trees of N/4, N and (with --scale) 4 N mails, so
 // that a cost growing faster than the number of files shows.
 void ScaleSection(const Context& c, std::size_t mailFiles, const std::string& bigRoot,
@@ -476,6 +623,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.cold = false;
         } else if (arg == "--scale") {
             options.scale = true;
+        } else if (arg == "--compare-read-ahead") {
+            options.compareReadAhead = true;
         } else if (arg == "--no-window") {
             options.window = false;
         } else if (arg == "--generate" && hasValue) {
@@ -486,6 +635,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             std::fprintf(stderr,
                          "usage: solvane-bench [--files N] [--reps R] [--readers R] [--keep]\n"
                          "                     [--no-window] [--no-cold] [--scale]\n"
+                         "                     [--compare-read-ahead]\n"
                          "       solvane-bench [--files N] --generate|--reset FOLDER\n");
             return false;
         }
@@ -536,6 +686,12 @@ int RunBenchmark(const Options& options) {
     c.options = options;
     const std::string folder = OwnFolder();
     c.self = folder + "/solvane-bench";
+    c.cli = folder + "/../cli/solvane-cli";
+    c.floor = folder + "/solvane-floor";
+    if (options.compareReadAhead &&
+        ::access((folder + "/solvane-bench-tuned").c_str(), X_OK) == 0) {
+        c.tuned = folder + "/solvane-bench-tuned";
+    }
     const std::string windowProgram = folder + "/solvane-bench-window";
     if (options.window && ::access(windowProgram.c_str(), X_OK) == 0) {
         c.windowProgram = windowProgram;
@@ -546,11 +702,14 @@ int RunBenchmark(const Options& options) {
         return 1;
     }
     c.archive = {base + "/archiv", options.files, ArchiveOptions{}.seed};
+    c.stateHome = base + "/state";
     ArchiveSummary summary;
     bool ok = Generate(c.archive, summary);
     const bool cold = options.cold && DropCaches();
     if (ok) {
         PrintKinds(summary);
+        if (options.compareReadAhead) ReadAheadSection(c, summary.mailFiles, cold);
+        ProcessSection(c, summary.mailFiles, cold);
         CoreSection(c, summary.mailFiles, cold);
         PassSection(c, summary.mailFiles, cold);
         JournalSection(c, summary.mailFiles, cold);

@@ -7,7 +7,8 @@
 // None of these functions throws for an expected failure; they report it by result.
 #pragma once
 
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace solvane::os {
@@ -226,6 +228,22 @@ bool RemoveFile(const std::string& path);
 // (no HOME, no LOCALAPPDATA). The folder need not exist.
 [[nodiscard]] std::string JournalFolder();
 
+// Calls `open` again while its result says the process had no descriptor or handle left
+// (`outOfHandles`): files that others hold open get closed meanwhile. Waits a little longer
+// each time, from 1 ms up to 100 ms, until `giveUp(tries)` says the failure stands. Gives
+// the last result.
+template <typename Open, typename OutOfHandles, typename GiveUp>
+[[nodiscard]] auto RetryWhileOutOfHandles(Open open, OutOfHandles outOfHandles, GiveUp giveUp) {
+    auto result = open();
+    std::chrono::milliseconds wait{1};
+    for (int tries = 1; outOfHandles(result) && !giveUp(tries); ++tries) {
+        std::this_thread::sleep_for(wait);
+        wait = std::min(wait * 2, std::chrono::milliseconds{100});
+        result = open();
+    }
+    return result;
+}
+
 // How many more files the process may open at this moment: its limit (RLIMIT_NOFILE on
 // POSIX) less the descriptors open now. Where there is no such limit worth the name
 // (Windows handles), a large number.
@@ -269,16 +287,6 @@ using FolderId = FileId;
 // True when standard error is a terminal (a console), so that a progress line overwritten
 // in place is seen by a person rather than written into a log file.
 [[nodiscard]] bool StandardErrorIsTerminal();
-
-// Waiting for a change of a 32-bit atomic value, between threads that hand work to each
-// other. WaitWhileEqual returns once `value` no longer holds `old` (acquire), now and then
-// also without a change, so callers look again; WakeAllWaiting wakes every thread waiting
-// on `value`, WakeOneWaiting at most one of them, each at the cost of a system call whether
-// any waits or not. Linux takes the futex directly; the Windows build WaitOnAddress, since
-// the atomic wait of mingw-w64's C++ library (GCC 12) can miss a wake-up.
-void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old);
-void WakeAllWaiting(std::atomic<std::uint32_t>& value);
-void WakeOneWaiting(std::atomic<std::uint32_t>& value);
 
 // The program's standard output and standard error for UTF-8 text: the bytes as they are
 // to a file or a pipe; on a Windows console as Unicode characters, whatever its code page.

@@ -1,8 +1,5 @@
 // POSIX implementation of the operating-system seam.
 #include <dirent.h>
-#ifdef __linux__
-#include <linux/futex.h>
-#endif
 #include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -17,13 +14,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
-#include <thread>
 #include <utility>
 
 #include "os/Os.h"
@@ -203,17 +198,12 @@ class Descriptor {
 
 // Runs `open` until it gives a descriptor or fails for another reason than a lack of
 // descriptors: others are closed meanwhile (the readers of a pass close theirs as the pass
-// takes their files). Waits a little longer each time, some ten seconds in all; then the
-// failure stands.
+// takes their files). Some ten seconds in all; then the failure stands.
 template <typename Open>
 int OpenWhenDescriptorsAreFree(Open open) {
-    std::chrono::milliseconds wait{1};
-    for (int tries = 0;; ++tries) {
-        const int fd = open();
-        if (fd >= 0 || !OutOfDescriptors(errno) || tries == 100) return fd;
-        std::this_thread::sleep_for(wait);
-        wait = std::min(wait * 2, std::chrono::milliseconds{100});
-    }
+    return RetryWhileOutOfHandles(
+        open, [](int fd) { return fd < 0 && OutOfDescriptors(errno); },
+        [](int tries) { return tries > 100; });
 }
 
 // The flags of the open that sets a date: as for reading, so that a FIFO swapped in can't
@@ -631,44 +621,6 @@ std::string CurrentFolder() {
 
 bool StandardErrorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
-}
-
-// The futex itself: the atomic's own wait first spins and calls sched_yield a few times,
-// which with many waiting threads on few cores costs more than the work it waits for.
-void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
-#ifdef __linux__
-    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
-    (void)::syscall(SYS_futex, reinterpret_cast<const std::uint32_t*>(&value), FUTEX_WAIT_PRIVATE,
-                    old, nullptr, nullptr, 0);
-    (void)value.load(std::memory_order_acquire);
-#else
-    value.wait(old, std::memory_order_acquire);
-#endif
-}
-
-namespace {
-
-void Wake(std::atomic<std::uint32_t>& value, int count) {
-#ifdef __linux__
-    (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&value), FUTEX_WAKE_PRIVATE, count,
-                    nullptr, nullptr, 0);
-#else
-    if (count == 1) {
-        value.notify_one();
-    } else {
-        value.notify_all();
-    }
-#endif
-}
-
-}  // namespace
-
-void WakeAllWaiting(std::atomic<std::uint32_t>& value) {
-    Wake(value, INT_MAX);
-}
-
-void WakeOneWaiting(std::atomic<std::uint32_t>& value) {
-    Wake(value, 1);
 }
 
 std::ostream& StandardOutput() {

@@ -762,26 +762,6 @@ bool StandardErrorIsTerminal() {
     return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != FALSE;
 }
 
-static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
-              std::atomic<std::uint32_t>::is_always_lock_free);
-
-void WaitWhileEqual(const std::atomic<std::uint32_t>& value, std::uint32_t old) {
-    // WaitOnAddress compares the four bytes of the atomic with `old` and sleeps only while
-    // they hold it; a wake-up in between is not lost.
-    auto* address = const_cast<std::atomic<std::uint32_t>*>(&value);
-    while (value.load(std::memory_order_acquire) == old) {
-        (void)::WaitOnAddress(address, &old, sizeof old, INFINITE);
-    }
-}
-
-void WakeAllWaiting(std::atomic<std::uint32_t>& value) {
-    ::WakeByAddressAll(&value);
-}
-
-void WakeOneWaiting(std::atomic<std::uint32_t>& value) {
-    ::WakeByAddressSingle(&value);
-}
-
 std::ostream& StandardOutput() {
     static StandardBuffer buffer(STD_OUTPUT_HANDLE);
     static std::ostream stream(&buffer);

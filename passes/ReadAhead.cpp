@@ -1,8 +1,32 @@
+// The read-ahead as a bounded pool: one lock, two condition variables, predicate waits.
+//
+// Who writes which shared value, and under what:
+//
+//   value                  written by                           guarded by
+//   slots[i].mail          the thread that claimed file i;      the lock that publishes it,
+//                          the pass before it publishes i       claims it and marks it read
+//   slots[i].read          the thread that read file i (set);   the lock
+//                          the pass as it takes file i (clear)
+//   published              the pass                             the lock (the pass reads
+//                                                                its own value without it)
+//   claimed                whoever claims a file                the lock
+//   awaited                the pass                             the lock
+//   sleeping               the readers                          the lock
+//   stopping               the pass                             the lock
+//   queued, taken, batch   the pass alone                       none: never shared
+//
+// Reading a file (look-up, open, read) happens outside the lock, by the one thread that
+// claimed it; handing the file over happens under the lock, so whatever the reader wrote
+// into the slot is seen by the pass that finds the slot marked read.
 #include "passes/ReadAhead.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "engine/Text.h"
 
@@ -16,29 +40,160 @@ std::size_t WindowFor(int readers) {
     return std::max<std::size_t>(512, 16 * static_cast<std::size_t>(std::max(readers, 1)));
 }
 
-// True when file `seq` lies below `published`, both counted modulo 2^32: the two never lie
-// more than a window apart.
-bool IsPublished(std::uint32_t published, std::uint64_t seq) {
-    return static_cast<std::int32_t>(published - static_cast<std::uint32_t>(seq)) > 0;
-}
-
 // Longer than a look-up, an open and a read of a file in the page cache take, even with a
 // thread switch in between; shorter than a read from a disk.
 constexpr std::chrono::microseconds kSlowRead{50};
 
+// Files the pass lets the readers get ahead before it wakes again, when it has to wait.
+constexpr std::uint64_t kStretch = 32;
+
+constexpr std::uint64_t kNoneAwaited = ~std::uint64_t{0};
+
+struct Slot {
+    ReadMail mail;
+    bool read = false;  // file in `mail` has been read and not yet taken by the pass
+};
+
 }  // namespace
 
-os::File OpenWhenHandlesAreFree(os::FileOpener& opener, const std::string& path,
-                                const std::atomic<bool>* stop) {
-    os::File file = opener.Open(path);
-    std::chrono::milliseconds wait{1};
-    while (file.OutOfHandles() && (stop == nullptr || !stop->load())) {
-        std::this_thread::sleep_for(wait);
-        wait = std::min(wait * 2, std::chrono::milliseconds{100});
-        file = opener.Open(path);
+struct ReadAhead::State {
+    explicit State(std::size_t slotCount)
+        : slots(slotCount), batch(std::max<std::size_t>(slotCount / 4, 1)) {}
+
+    std::mutex lock;
+    std::condition_variable filesPublished;  // readers wait here for files to claim
+    std::condition_variable fileRead;        // the pass waits here for file `awaited`
+    std::vector<Slot> slots;
+    std::uint64_t published = 0;  // files handed to the readers
+    std::uint64_t claimed = 0;    // files taken up for reading, all of them published
+    std::uint64_t awaited = kNoneAwaited;
+    int sleeping = 0;  // readers waiting for files
+    bool stopping = false;
+
+    // The pass's own.
+    std::size_t batch;  // files queued before they are published
+    std::uint64_t queued = 0;
+    std::uint64_t taken = 0;
+    os::FileOpener passOpener;  // for the files the pass reads itself
+    std::vector<std::thread> readers;
+
+    Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }
+    [[nodiscard]] bool Claimable() const { return claimed < published; }
+
+    // Hands every queued file to the readers: for a batch of files at a time, and before
+    // the pass waits for a file itself. One sleeping reader wakes for them.
+    void Publish() {
+        bool wake = false;
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            published = queued;
+            wake = sleeping > 0;
+        }
+        if (wake) filesPublished.notify_one();
     }
-    return file;
-}
+
+    // Reads file `seq`, which the calling thread has claimed, into its slot, outside the
+    // lock; true when the storage made the read wait.
+    bool Read(std::uint64_t seq, os::FileOpener& opener) {
+        ReadMail& mail = SlotOf(seq).mail;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            mail.file = OpenWhenHandlesAreFree(opener, mail.narrowPath, [this] {
+                const std::lock_guard<std::mutex> held(lock);
+                return stopping;
+            });
+            mail.excerpt = Textdatei_AnfangsTeil_Einlesen(mail.file, mail.first);
+        } catch (...) {
+            mail.failure = std::current_exception();
+        }
+        return std::chrono::steady_clock::now() - start > kSlowRead;
+    }
+
+    // Under the lock: marks file `seq` read and wakes whoever needs to hear of it. The pass
+    // only when it waits for this very file: most files are read before it gets to them,
+    // and a wake-up is a system call. One more reader when this read had to wait for the
+    // storage while files wait to be taken up.
+    void MarkRead(std::uint64_t seq, bool slow) {
+        SlotOf(seq).read = true;
+        if (awaited == seq) fileRead.notify_one();
+        if (slow && sleeping > 0 && Claimable()) filesPublished.notify_one();
+    }
+
+    void ReaderLoop() {
+        os::FileOpener opener;
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            ++sleeping;
+            filesPublished.wait(held, [this] { return stopping || Claimable(); });
+            --sleeping;
+            while (!stopping && Claimable()) {
+                const std::uint64_t seq = claimed++;
+                held.unlock();
+                const bool slow = Read(seq, opener);
+                held.lock();
+                MarkRead(seq, slow);
+            }
+            if (stopping) return;
+        }
+    }
+
+    // Waits until file `seq` is read. Rather than sleep, the pass reads the next file
+    // nobody has taken up yet: often the one it needs. When every published file is being
+    // read, it sleeps until a stretch of them is read, so that it wakes once for the
+    // stretch rather than once for each file; files are taken up in order, so the
+    // stretch's last file is seldom read long before its first.
+    void WaitUntilRead(std::uint64_t seq) {
+        std::unique_lock<std::mutex> held(lock);
+        while (!SlotOf(seq).read) {
+            if (Claimable()) {
+                const std::uint64_t next = claimed++;
+                held.unlock();
+                const bool slow = Read(next, passOpener);
+                held.lock();
+                MarkRead(next, slow);
+                continue;
+            }
+            for (const std::uint64_t file : {std::min(seq + kStretch, published - 1), seq}) {
+                awaited = file;
+                fileRead.wait(held, [this, file] { return SlotOf(file).read; });
+            }
+            awaited = kNoneAwaited;
+        }
+        SlotOf(seq).read = false;
+    }
+
+    void TakeOldest(const Take& take) {
+        const std::uint64_t seq = taken++;
+        // The pass has caught up with every file handed to the readers: it hands them the
+        // rest.
+        if (seq >= published) Publish();
+        WaitUntilRead(seq);
+        ReadMail& mail = SlotOf(seq).mail;
+        // The slot is the pass's until it is queued again: close the file on every way out.
+        struct Release {
+            ReadMail& mail;
+            ~Release() {
+                mail.file = os::File();
+                mail.failure = nullptr;
+            }
+        } release{mail};
+        if (mail.failure) std::rethrow_exception(mail.failure);
+        take(mail);
+    }
+
+    // Stops the readers after the files they are reading and waits for them.
+    void Stop() {
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            stopping = true;
+        }
+        filesPublished.notify_all();
+        for (std::thread& reader : readers) {
+            if (reader.joinable()) reader.join();
+        }
+        readers.clear();
+    }
+};
 
 ReadAhead::Shape ReadAhead::ShapeFor(int readers, std::size_t mostOpen) {
     // Each slot holds one open file, each opener (one per reader, one for the pass) one
@@ -50,145 +205,38 @@ ReadAhead::Shape ReadAhead::ShapeFor(int readers, std::size_t mostOpen) {
     return {count, std::clamp<std::size_t>(WindowFor(count), 1, forFiles)};
 }
 
-ReadAhead::ReadAhead(int readers, std::size_t mostOpen) : ReadAhead(ShapeFor(readers, mostOpen)) {}
-
-ReadAhead::ReadAhead(Shape shape) : slots_(shape.slots), batch_(slots_.size() / 4) {
-    readers_.reserve(static_cast<std::size_t>(shape.readers));
+ReadAhead::ReadAhead(int readers, std::size_t mostOpen) {
+    const Shape shape = ShapeFor(readers, mostOpen);
+    state_ = std::make_unique<State>(shape.slots);
+    state_->readers.reserve(static_cast<std::size_t>(shape.readers));
     try {
         for (int i = 0; i < shape.readers; ++i) {
-            readers_.emplace_back([this] { ReaderLoop(); });
+            state_->readers.emplace_back([state = state_.get()] { state->ReaderLoop(); });
         }
     } catch (...) {
-        Stop();
+        state_->Stop();
         throw;
     }
 }
 
 ReadAhead::~ReadAhead() {
-    Stop();
-}
-
-void ReadAhead::Stop() {
-    // Changing published_ wakes the readers that wait for files; each then sees stopping_
-    // and ends. A reader in the middle of a file finishes it first.
-    stopping_.store(true);
-    published_.fetch_add(1);
-    os::WakeAllWaiting(published_);
-    for (std::thread& reader : readers_) {
-        if (reader.joinable()) reader.join();
-    }
-    readers_.clear();
-}
-
-void ReadAhead::Publish() {
-    publishedCount_ = queued_;
-    // Stored before the sleepers are counted, as a reader counts itself before it sleeps:
-    // either the pass sees the reader or the reader sees the files.
-    published_.store(static_cast<std::uint32_t>(queued_));
-    if (sleeping_.load() > 0) os::WakeOneWaiting(published_);
+    state_->Stop();
 }
 
 void ReadAhead::Add(std::u16string_view line, const Take& take) {
-    if (queued_ - taken_ == slots_.size()) TakeOldest(take);
-    ReadMail& mail = slots_[queued_ % slots_.size()].mail;
+    State& s = *state_;
+    if (s.queued - s.taken == s.slots.size()) s.TakeOldest(take);
+    ReadMail& mail = s.SlotOf(s.queued).mail;
     mail.path.assign(line);
     NarrowNameInto(mail.narrowPath, line);
-    ++queued_;
-    if (queued_ - publishedCount_ >= batch_) Publish();
+    ++s.queued;
+    if (s.queued - s.published >= s.batch) s.Publish();
 }
 
 void ReadAhead::Finish(const Take& take) {
-    if (publishedCount_ < queued_) Publish();
-    while (taken_ < queued_) TakeOldest(take);
-}
-
-void ReadAhead::TakeOldest(const Take& take) {
-    const std::uint64_t seq = taken_++;
-    // The pass has caught up with every file handed to the readers: it hands them the rest.
-    if (seq >= publishedCount_) Publish();
-    Slot& slot = slots_[seq % slots_.size()];
-    while (slot.state.load(std::memory_order_acquire) != Read(seq)) {
-        // Rather than sleep, the pass reads the next file nobody has taken up yet: often
-        // the one it needs.
-        std::uint64_t next = 0;
-        if (Claim(published_.load(std::memory_order_acquire), next)) {
-            ReadClaimed(next, passOpener_);
-            continue;
-        }
-        // Every published file is being read. The pass waits until a stretch of them is
-        // read, so that it sleeps and wakes once for the stretch rather than once for each
-        // file. Files are taken up in order, so the stretch's last file is seldom read long
-        // before its first.
-        WaitUntilRead(std::min(seq + kStretch, publishedCount_ - 1));
-        WaitUntilRead(seq);
-    }
-    ReadMail& mail = slot.mail;
-    // The slot is the pass's until it is queued again: close the file on every way out.
-    struct Release {
-        ReadMail& mail;
-        ~Release() {
-            mail.file = os::File();
-            mail.failure = nullptr;
-        }
-    } release{mail};
-    if (mail.failure) std::rethrow_exception(mail.failure);
-    take(mail);
-}
-
-void ReadAhead::WaitUntilRead(std::uint64_t seq) {
-    Slot& slot = slots_[seq % slots_.size()];
-    if (slot.state.load() == Read(seq)) return;
-    // The thread that reads file `seq` wakes the pass only when it is told that the pass
-    // waits for that file: a wake-up is a system call, and most files are read before the
-    // pass gets to them. Either the reader sees `awaited_` or the pass sees the file read.
-    awaited_.store(seq);
-    for (std::uint32_t state = slot.state.load(); state != Read(seq); state = slot.state.load()) {
-        os::WaitWhileEqual(slot.state, state);
-    }
-    awaited_.store(kNoneAwaited);
-}
-
-bool ReadAhead::Claim(std::uint32_t published, std::uint64_t& seq) {
-    seq = claimed_.load(std::memory_order_relaxed);
-    while (IsPublished(published, seq)) {
-        if (claimed_.compare_exchange_weak(seq, seq + 1, std::memory_order_relaxed)) return true;
-    }
-    return false;
-}
-
-void ReadAhead::ReadClaimed(std::uint64_t seq, os::FileOpener& opener) {
-    Slot& slot = slots_[seq % slots_.size()];
-    ReadMail& mail = slot.mail;
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        mail.file = OpenWhenHandlesAreFree(opener, mail.narrowPath, &stopping_);
-        mail.excerpt = Textdatei_AnfangsTeil_Einlesen(mail.file, mail.first);
-    } catch (...) {
-        mail.failure = std::current_exception();
-    }
-    const bool slow = std::chrono::steady_clock::now() - start > kSlowRead;
-    slot.state.store(Read(seq));
-    if (awaited_.load() == seq) os::WakeAllWaiting(slot.state);
-    // The storage made this read wait: one more reader pays while files wait to be read.
-    if (slow && sleeping_.load() > 0 && IsPublished(published_.load(), claimed_.load())) {
-        os::WakeOneWaiting(published_);
-    }
-}
-
-void ReadAhead::ReaderLoop() {
-    os::FileOpener opener;
-    for (;;) {
-        const std::uint32_t published = published_.load(std::memory_order_acquire);
-        if (stopping_.load()) return;
-        std::uint64_t seq = 0;
-        if (Claim(published, seq)) {
-            ReadClaimed(seq, opener);
-        } else {
-            sleeping_.fetch_add(1);
-            os::WaitWhileEqual(published_, published);
-            sleeping_.fetch_sub(1);
-        }
-    }
+    State& s = *state_;
+    if (s.published < s.queued) s.Publish();
+    while (s.taken < s.queued) s.TakeOldest(take);
 }
 
 }  // namespace solvane

@@ -16,13 +16,12 @@
 // once.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
+#include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "engine/HeaderExcerpt.h"
@@ -43,9 +42,15 @@ struct ReadMail {
 
 // Opens the file of `path` with `opener`. While the process has no descriptor left, waits a
 // moment and tries again, since the files that others hold open get closed, until the file
-// opens or `stop` (when given) is set: a file is never passed over for want of descriptors.
-[[nodiscard]] os::File OpenWhenHandlesAreFree(os::FileOpener& opener, const std::string& path,
-                                              const std::atomic<bool>* stop);
+// opens or `stopped` (when given) says to stop: a file is never passed over for want of
+// descriptors.
+[[nodiscard]] inline os::File OpenWhenHandlesAreFree(os::FileOpener& opener,
+                                                     const std::string& path,
+                                                     const std::function<bool()>& stopped = {}) {
+    return os::RetryWhileOutOfHandles([&] { return opener.Open(path); },
+                                      [](const os::File& file) { return file.OutOfHandles(); },
+                                      [&](int) { return stopped && stopped(); });
+}
 
 class ReadAhead {
   public:
@@ -73,48 +78,11 @@ class ReadAhead {
         int readers;
         std::size_t slots;
     };
-    explicit ReadAhead(Shape shape);
     static Shape ShapeFor(int readers, std::size_t mostOpen);
 
-    // A slot's state is Read(seq) once file `seq` has been read into it; the pass waits on
-    // the state of the one slot it needs next.
-    static constexpr std::uint32_t Read(std::uint64_t seq) {
-        return static_cast<std::uint32_t>(seq * 2 + 2);
-    }
-    struct Slot {
-        ReadMail mail;
-        std::atomic<std::uint32_t> state{0};
-    };
-
-    // Hands every queued file to the readers. The pass does so for a batch of files at a
-    // time, and before it waits for a file itself.
-    void Publish();
-    // Files the pass lets the readers get ahead before it wakes again.
-    static constexpr std::uint64_t kStretch = 32;
-
-    void TakeOldest(const Take& take);
-    // Takes up the next file of those published (`published`, as last seen) that nobody
-    // reads yet; false when there is none.
-    bool Claim(std::uint32_t published, std::uint64_t& seq);
-    // Reads file `seq`, which the calling thread has claimed, into its slot.
-    void ReadClaimed(std::uint64_t seq, os::FileOpener& opener);
-    void WaitUntilRead(std::uint64_t seq);
-    void ReaderLoop();
-    void Stop();
-
-    std::vector<Slot> slots_;
-    std::size_t batch_;                        // files queued before they are published
-    std::uint64_t queued_ = 0;                 // files queued by the pass
-    std::uint64_t publishedCount_ = 0;         // files handed to the readers
-    std::uint64_t taken_ = 0;                  // files taken over by the pass
-    std::atomic<std::uint32_t> published_{0};  // publishedCount_, modulo 2^32, for the readers
-    std::atomic<std::uint64_t> claimed_{0};    // files taken up for reading, all published
-    static constexpr std::uint64_t kNoneAwaited = ~std::uint64_t{0};
-    std::atomic<std::uint64_t> awaited_{kNoneAwaited};  // the file the pass sleeps for
-    std::atomic<int> sleeping_{0};                      // readers waiting for files to be published
-    std::atomic<bool> stopping_{false};
-    os::FileOpener passOpener_;  // for the files the pass reads itself
-    std::vector<std::thread> readers_;
+    // The slots, the readers and what they share, in ReadAhead.cpp.
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace solvane

@@ -3,9 +3,15 @@
 # check pass and the restore pass against their file-system floors, the restore pass with and
 # without its journal (warm, and cold as root), and the window's two
 # lists against the core, on a generated archive of N mail files under /tmp (removed at the
-# end). Prints every figure, the ratios, microseconds per file and the peak memory.
+# end), and solvane-cli's check -r and restore -r as whole processes against a floor program
+# (warm and cold, wall and CPU). Prints the load average before it starts, every figure, the
+# ratios, microseconds per file and the peak memory. Figures count only from a quiet machine:
+# a load average under 0.5 before the start.
 #
-#   bash scripts/bench.sh [N] [--reps R] [--keep] [--no-window]     (N defaults to 100000)
+#   bash scripts/bench.sh [N] [--reps R] [--keep] [--no-window] [--no-cold]
+#                         [--compare-read-ahead]                    (N defaults to 100000)
+#
+# --compare-read-ahead adds the check pass with the plain read-ahead against the tuned one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,12 +23,13 @@ fi
 
 bash scripts/setup.sh
 cmake --preset bench >/dev/null
-targets=(solvane-bench)
+targets=(solvane-bench solvane-floor solvane-cli solvane-bench-tuned)
 known=$(cmake --build --preset bench --target help)
 if [[ $known == *solvane-bench-window* ]]; then
   targets+=(solvane-bench-window)
 fi
 cmake --build --preset bench -j"$(nproc)" --target "${targets[@]}"
 
+echo "load average before the start: $(cut -d' ' -f1-3 /proc/loadavg)"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
 exec ./build/bench/bench/solvane-bench --files "$files" "$@"

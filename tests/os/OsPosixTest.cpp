@@ -448,6 +448,34 @@ TEST(SpareHandles, FollowsTheDescriptorLimit) {
 
 // The listing hands over the folder's device and inode, through links too, and lists
 // nothing when it is refused.
+// An open that finds no descriptor free is tried again until it gets one or the caller gives
+// up; any other outcome ends the tries at once.
+TEST(RetryWhileOutOfHandles, TriesAgainOnlyForWantOfHandles) {
+    struct Case {
+        const char* name;
+        std::vector<int> results;  // what each try gives: a descriptor, or -errno
+        int mostTries;             // the caller gives up after so many
+        int expectedTries;
+        int expectedResult;
+    };
+    const Case cases[] = {
+        {"opens at once", {5}, 100, 1, 5},
+        {"descriptors free again", {-EMFILE, -ENFILE, 7}, 100, 3, 7},
+        {"given up", {-EMFILE, -EMFILE, -EMFILE, -EMFILE, 9}, 3, 3, -EMFILE},
+        {"another failure stands", {-ENOENT, 4}, 100, 1, -ENOENT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int tries = 0;
+        const int result = RetryWhileOutOfHandles(
+            [&] { return c.results[static_cast<std::size_t>(tries++)]; },
+            [](int r) { return r == -EMFILE || r == -ENFILE; },
+            [&](int done) { return done >= c.mostTries; });
+        EXPECT_EQ(tries, c.expectedTries);
+        EXPECT_EQ(result, c.expectedResult);
+    }
+}
+
 TEST(ListFolder, AsksBeforeListing) {
     const TempDir dir;
     dir.Write("a/file", "x");
