@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Text.h"
+#include "engine/HeaderExcerpt.h"
 #include "os/Futex.h"
 #include "passes/ReadAhead.h"
 
@@ -193,12 +193,12 @@ ReadAhead::~ReadAhead() {
     state_->Stop();
 }
 
-void ReadAhead::Add(std::u16string_view line, const Take& take) {
+void ReadAhead::Add(std::u16string_view line, std::string_view narrow, const Take& take) {
     State& s = *state_;
     if (s.queued - s.taken == s.slots.size()) s.TakeOldest(take);
     ReadMail& mail = s.slots[s.queued % s.slots.size()].mail;
     mail.path.assign(line);
-    NarrowNameInto(mail.narrowPath, line);
+    mail.narrowPath.assign(narrow);
     ++s.queued;
     if (s.queued - s.publishedCount >= s.batch) s.Publish();
 }

@@ -90,12 +90,15 @@ class Utf8Lines {
   public:
     void Add(std::u16string_view line) {
         NarrowNameInto(narrow_, line);
+        AddNarrow(narrow_);
+    }
+    void AddNarrow(std::string_view line) {
         if (blocks_.empty() ||
-            blocks_.back().text.capacity() - blocks_.back().text.size() < narrow_.size()) {
-            blocks_.emplace_back().text.reserve(std::max(kBlockBytes, narrow_.size()));
+            blocks_.back().text.capacity() - blocks_.back().text.size() < line.size()) {
+            blocks_.emplace_back().text.reserve(std::max(kBlockBytes, line.size()));
         }
         Block& block = blocks_.back();
-        block.text += narrow_;
+        block.text += line;
         block.ends.push_back(block.text.size());
         ++size_;
     }
@@ -135,6 +138,9 @@ class PathList : public LineTarget {
     void EndUpdate() override {}
     void Clear() override { lines.clear(); }
     void Add(std::u16string_view line) override { lines.Add(line); }
+    void AddWithNarrow(std::u16string_view /*line*/, std::string_view narrow) override {
+        lines.AddNarrow(narrow);
+    }
     void LeftOut(std::u16string_view /*path*/, LeftOutReason reason) override {
         leftOut.Add(reason);
     }
@@ -156,11 +162,16 @@ class CliHost : public PassHost {
 
     std::size_t FileLineCount() override { return lines_.size(); }
     void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
+        ForEachFileLineWithNarrow(
+            [&use](std::u16string_view line, std::string_view) { use(line); });
+    }
+    void ForEachFileLineWithNarrow(
+        const std::function<void(std::u16string_view, std::string_view)>& use) override {
         std::u16string wide;
         lines_.ForEach([&](std::string_view line) {
             wide.clear();
             AppendWidenedName(wide, line);
-            use(wide);
+            use(wide, line);
         });
     }
     std::int32_t Threshold() override { return days_; }

@@ -130,7 +130,7 @@ class Scanner {
             return;
         }
         files.Sort();
-        AddFiles(files, wide);
+        AddFiles(files, narrow, wide);
         TellLeftOut(lineBreaks, wide, LeftOutReason::LineBreak);
         TellLeftOut(tooLong, wide, LeftOutReason::PathTooLong);
         folders.Sort();
@@ -166,13 +166,16 @@ class Scanner {
         return MatchesMask(scratch_, mask_);
     }
 
-    void AddFiles(const NameList& files, const std::u16string& wide) {
+    void AddFiles(const NameList& files, const std::string& narrow, const std::u16string& wide) {
         std::u16string line = wide;
+        std::string narrowLine = narrow;
         files.ForEach([&](std::string_view name) {
             if (Stopping()) return;
             line.resize(wide.size());
             AppendWidenedName(line, name);
-            target_.Add(line);
+            narrowLine.resize(narrow.size());
+            narrowLine.append(name);
+            target_.AddWithNarrow(line, narrowLine);
         });
     }
 

@@ -200,12 +200,12 @@ class Evaluation {
 // Reads, decides and sets one file after the other on this thread alone.
 void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     os::FileOpener opener;
-    std::string narrow;
+    std::string path;
     ExcerptBuffer first;
-    host.ForEachFileLine([&](std::u16string_view line) {
+    host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (evaluate.stopped()) return;
-        NarrowNameInto(narrow, line);
-        os::File file = OpenWhenHandlesAreFree(opener, narrow, nullptr);
+        path.assign(narrow);
+        os::File file = OpenWhenHandlesAreFree(opener, path);
         evaluate(line, file, Textdatei_AnfangsTeil_Einlesen(file, first));
     });
 }
@@ -218,13 +218,22 @@ void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::siz
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
         evaluate(mail.path, mail.file, mail.excerpt);
     };
-    host.ForEachFileLine([&](std::u16string_view line) {
-        if (!evaluate.stopped()) ahead.Add(line, take);
+    host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
+        if (!evaluate.stopped()) ahead.Add(line, narrow, take);
     });
     if (!evaluate.stopped()) ahead.Finish(take);
 }
 
 }  // namespace
+
+void PassHost::ForEachFileLineWithNarrow(
+    const std::function<void(std::u16string_view line, std::string_view narrow)>& use) {
+    std::string narrow;
+    ForEachFileLine([&](std::u16string_view line) {
+        NarrowNameInto(narrow, line);
+        use(line, narrow);
+    });
+}
 
 std::u16string TotalLabelText(std::int32_t totalCount) {
     return u"EML-Dateien gesamt: " + Decimal(totalCount);

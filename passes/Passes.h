@@ -51,6 +51,11 @@ class PassHost {
     // host need not copy its list to hand it over.
     virtual std::size_t FileLineCount() = 0;
     virtual void ForEachFileLine(const std::function<void(std::u16string_view line)>& use) = 0;
+    // The same walk, each line with its narrow form (see NarrowName in engine/Text.h), by
+    // which the pass opens the file. By default every line of ForEachFileLine, narrowed; a
+    // host that keeps its list narrow gives both and spares the pass that work per file.
+    virtual void ForEachFileLineWithNarrow(
+        const std::function<void(std::u16string_view line, std::string_view narrow)>& use);
     // The day threshold; read anew for every file.
     virtual std::int32_t Threshold() = 0;
     // The result list. Adds happen between BeginResults and EndResults, which a pass calls

@@ -28,8 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Text.h"
-
 namespace solvane {
 namespace {
 
@@ -223,12 +221,12 @@ ReadAhead::~ReadAhead() {
     state_->Stop();
 }
 
-void ReadAhead::Add(std::u16string_view line, const Take& take) {
+void ReadAhead::Add(std::u16string_view line, std::string_view narrow, const Take& take) {
     State& s = *state_;
     if (s.queued - s.taken == s.slots.size()) s.TakeOldest(take);
     ReadMail& mail = s.SlotOf(s.queued).mail;
     mail.path.assign(line);
-    NarrowNameInto(mail.narrowPath, line);
+    mail.narrowPath.assign(narrow);
     ++s.queued;
     if (s.queued - s.published >= s.batch) s.Publish();
 }

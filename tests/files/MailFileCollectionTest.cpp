@@ -285,6 +285,36 @@ TEST(CollectMailFiles, NamesThatAreNotUtf8LeadBackToTheirFiles) {
     }
 }
 
+// A target that keeps its lines narrow takes the narrow form the collection hands over
+// instead of narrowing each line itself: that form must be the line's own narrow form, for
+// every name the file system holds, so the line leads to its file.
+class NarrowRecordingTarget : public RecordingTarget {
+  public:
+    void AddWithNarrow(std::u16string_view line, std::string_view narrow) override {
+        Add(line);
+        narrowLines.emplace_back(narrow);
+    }
+    std::vector<std::string> narrowLines;
+};
+
+TEST(CollectMailFiles, HandsEachLineWithItsOwnNarrowForm) {
+    const TempDir dir;
+    std::vector<std::string> names = {"a.eml", "\xC3\xA4rger/M\xC3\xBCller.eml",
+                                      "tief/er/\xCE\xB5.eml", "tief/z.EML"};
+#ifndef _WIN32
+    names.push_back("caf\xE9/\xFF.eml");  // bytes that are no UTF-8
+#endif
+    for (const std::string& name : names) dir.Write(name, "x");
+    NarrowRecordingTarget target;
+    (void)CollectMailFiles(WidenName(dir.path()), u"*.eml", target, true, true);
+    ASSERT_EQ(target.lines.size(), names.size());
+    ASSERT_EQ(target.narrowLines.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(target.narrowLines[i], NarrowName(target.lines[i]));
+        EXPECT_EQ(testing::ExcerptBytesAt(WidenName(target.narrowLines[i])), "x");
+    }
+}
+
 TEST(CollectMailFiles, LabelNamesTheFolderWithItsSeparator) {
     const TempDir dir;
     dir.Write("m.eml", "x");
