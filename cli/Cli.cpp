@@ -108,6 +108,31 @@ class Utf8Lines {
         blocks_.clear();
         size_ = 0;
     }
+    // Reads the lines front to back, one at a time; valid while no line is added.
+    class Reader {
+      public:
+        explicit Reader(const Utf8Lines& lines) : lines_(&lines) {}
+        // The line the reader stands on; empty past the last.
+        [[nodiscard]] std::string_view Current() const {
+            if (block_ == lines_->blocks_.size()) return {};
+            const Block& block = lines_->blocks_[block_];
+            const std::size_t begin = line_ == 0 ? 0 : block.ends[line_ - 1];
+            return std::string_view(block.text).substr(begin, block.ends[line_] - begin);
+        }
+        void Next() {
+            if (block_ == lines_->blocks_.size()) return;
+            if (++line_ == lines_->blocks_[block_].ends.size()) {
+                ++block_;
+                line_ = 0;
+            }
+        }
+
+      private:
+        const Utf8Lines* lines_;
+        std::size_t block_ = 0;
+        std::size_t line_ = 0;
+    };
+
     template <typename Use>
     void ForEach(Use&& use) const {
         for (const Block& block : blocks_) {
@@ -149,6 +174,10 @@ class PathList : public LineTarget {
 // The window's file list, result list and labels, as lines of text. The results go out as
 // the pass finds them, followed by the two labels; while a progress line stands on the
 // terminal they are kept and written once the pass has walked every file.
+//
+// The pass evaluates the lines in list order and names a result only for the file it is
+// evaluating, before it reports that file evaluated: so a result is the list's line at
+// `evaluating_`, written as the list keeps it rather than narrowed once more.
 class CliHost : public PassHost {
   public:
     CliHost(Utf8Lines lines, std::int32_t days, std::ostream& out, std::ostream& err,
@@ -159,6 +188,8 @@ class CliHost : public PassHost {
           err_(err),
           meter_(meter),
           keepResults_(keepResults) {}
+    CliHost(const CliHost&) = delete;
+    CliHost& operator=(const CliHost&) = delete;
 
     std::size_t FileLineCount() override { return lines_.size(); }
     void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
@@ -175,14 +206,17 @@ class CliHost : public PassHost {
         });
     }
     std::int32_t Threshold() override { return days_; }
-    void ClearResults() override { results_.clear(); }
+    void ClearResults() override {
+        results_.clear();
+        evaluating_ = Utf8Lines::Reader(lines_);
+    }
     void BeginResults() override {}
-    void AddResult(std::u16string_view path) override {
+    void AddResult(std::u16string_view /*path*/) override {
+        const std::string_view line = evaluating_.Current();
         if (keepResults_) {
-            results_.Add(path);
+            results_.AddNarrow(line);
         } else {
-            NarrowNameInto(narrow_, path);
-            out_ << narrow_ << '\n';
+            out_ << line << '\n';
         }
     }
     void EndResults() override {
@@ -198,6 +232,7 @@ class CliHost : public PassHost {
     void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                    os::SetResult reason) override {
         if (report_ != nullptr) report_->Add(path, report, verdict, reason);
+        evaluating_.Next();
     }
     void WriteReportTo(ReportWriter* report) { report_ = report; }
     void Progress(std::size_t done, std::size_t total) override { meter_.Update(done, total); }
@@ -206,8 +241,8 @@ class CliHost : public PassHost {
 
   private:
     Utf8Lines lines_;
+    Utf8Lines::Reader evaluating_{lines_};  // the line of the file being evaluated
     Utf8Lines results_;
-    std::string narrow_;  // the result being written
     std::int32_t days_;
     std::ostream& out_;
     std::ostream& err_;

@@ -127,6 +127,52 @@ TEST(CliTest, ListsEveryNameAsItIsWithOrWithoutAProgressLine) {
     }
 }
 
+// The list names the file being evaluated, written as the file list keeps it: with mixed
+// outcomes in a row, many readers and a progress line, each listed path is still the one
+// whose result it is.
+TEST(CliTest, ListsExactlyTheFilesWithAResult) {
+    static constexpr SampleKind kKinds[] = {SampleKind::Received, SampleKind::Date,
+                                            SampleKind::NoDate, SampleKind::ReceivedFallback,
+                                            SampleKind::UnparsableDate};
+    struct Mail {
+        std::string name;
+        SampleKind kind;
+        bool later;  // dated after its mail date, so it differs
+    };
+    std::vector<Mail> mails;
+    for (int i = 0; i < 40; ++i) {
+        mails.push_back(
+            {"m" + std::to_string(100 + i) + "\xC3\xA4.eml", kKinds[i % 5], i % 3 != 0});
+    }
+    const auto write = [&](const TempDir& dir) {
+        for (const Mail& mail : mails) {
+            WriteSampleMail(dir, mail.name, mail.kind, mail.later ? kLater : kMailDate);
+        }
+    };
+    const auto dated = [](SampleKind kind) {
+        return kind != SampleKind::NoDate && kind != SampleKind::UnparsableDate;
+    };
+    for (const std::string command : {"check", "restore"}) {
+        for (const std::string jobs : {"1", "16"}) {
+            for (const bool progress : {false, true}) {
+                SCOPED_TRACE(command + " -j " + jobs + (progress ? " with progress" : ""));
+                const TempDir dir;
+                write(dir);
+                std::string expected;
+                for (const Mail& mail : mails) {
+                    const bool listed = mail.later && dated(mail.kind) &&
+                                        (command == "check" || mail.kind == SampleKind::Date);
+                    if (listed) expected += dir / mail.name + "\n";
+                }
+                std::ostringstream out, err;
+                EXPECT_EQ(RunCli({command, "-j", jobs, dir.path()}, out, err, progress), 0);
+                EXPECT_TRUE(out.str().starts_with(expected + "EML-Dateien gesamt: 40\n"))
+                    << out.str();
+            }
+        }
+    }
+}
+
 std::string CurrentFolder() {
     return std::filesystem::current_path().string();
 }
