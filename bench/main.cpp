@@ -420,22 +420,22 @@ void ProcessSection(const Context& c, std::size_t mailFiles, bool cold) {
         "\nWhole processes: solvane-cli against the floor program (N = %zu, median of %d runs, "
         "ms)\n",
         mailFiles, c.options.reps);
-    std::printf("%-22s %17s %17s %17s %17s  | %-11s |  %s\n", "", "floor 1 thread",
-                ("floor " + rs + " thr.").c_str(), ("cli -j " + rs).c_str(), "cli -j 1",
-                "wall ratios", "cpu ratios");
+    // Warm, the parallel floor is left out: it is no goal's measure, and each row costs
+    // minutes at N = 100 000.
+    std::printf("%-22s %17s %17s %17s  | %-5s |  %s\n", "", "floor 1 thread",
+                ("cli -j " + rs).c_str(), "cli -j 1", "wall", "cpu ratios");
     std::printf("%-22s", "work");
-    for (int i = 0; i < 4; ++i) std::printf(" %8s %8s", "wall", "cpu");
-    std::printf("  | %5s %5s |  %5s %5s\n", ("j" + rs + "/f1").c_str(),
-                ("j" + rs + "/f" + rs).c_str(), "j1/f1", ("j" + rs + "/f1").c_str());
+    for (int i = 0; i < 3; ++i) std::printf(" %8s %8s", "wall", "cpu");
+    std::printf("  | %5s |  %5s %5s\n", ("j" + rs + "/f1").c_str(), "j1/f1",
+                ("j" + rs + "/f1").c_str());
     for (const std::string work : {"check", "restore"}) {
         const std::vector<Process> processes = {
             {{c.floor, work, root, "1"}},
-            {{c.floor, work, root, rs}},
             {{c.cli, work, "-r", "-j", rs, root}, true},
             {{c.cli, work, "-r", "-j", "1", root}, true},
         };
         const auto warm = AlternateProcesses(c, processes, work == "restore", false);
-        PrintProcessRow(work + " -r, warm", warm, {{2, 0}, {2, 1}}, {{3, 0}, {2, 0}});
+        PrintProcessRow(work + " -r, warm", warm, {{1, 0}}, {{2, 0}, {1, 0}});
     }
     if (!cold) {
         std::printf("cold: not measured\n");
@@ -446,9 +446,13 @@ void ProcessSection(const Context& c, std::size_t mailFiles, bool cold) {
                 {{c.cli, work, "-r", "-j", rs, root}, true},
             };
             const auto runs = AlternateProcesses(c, processes, work == "restore", true);
-            std::printf("%-22s floor %s thr. %8.1f ms, cli -j %s %8.1f ms: %.2f\n",
-                        (work + " -r, cold").c_str(), rs.c_str(), runs[0].median(), rs.c_str(),
-                        runs[1].median(), Ratio(runs[1].median(), runs[0].median()));
+            std::printf(
+                "%-22s floor %s thr. %8.1f ms (cpu %7.1f), cli -j %s %8.1f ms (cpu %7.1f): "
+                "wall %.2f%s\n",
+                (work + " -r, cold").c_str(), rs.c_str(), runs[0].median(), runs[0].cpuMedian(),
+                rs.c_str(), runs[1].median(), runs[1].cpuMedian(),
+                Ratio(runs[1].median(), runs[0].median()),
+                runs[0].ok && runs[1].ok ? "" : "   (runs failed)");
         }
     }
     std::printf(

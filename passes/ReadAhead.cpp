@@ -5,15 +5,18 @@
 //   value                  written by                           guarded by
 //   slots[i].mail          the thread that claimed file i;      the lock that publishes it,
 //                          the pass before it publishes i       claims it and marks it read
-//   slots[i].read          the thread that read file i (set);   the lock
-//                          the pass as it takes file i (clear)
+//   slots[i].read          the thread that read file i (set);   the lock; the pass clears
+//                          the pass as it takes file i (clear)  it without the lock once it
+//                                                                saw it set under the lock
+//                                                                (below `seenRead`)
 //   published              the pass                             the lock (the pass reads
 //                                                                its own value without it)
 //   claimed                whoever claims a file                the lock
 //   awaited                the pass                             the lock
 //   sleeping               the readers                          the lock
 //   stopping               the pass                             the lock
-//   queued, taken, batch   the pass alone                       none: never shared
+//   queued, taken, batch,  the pass alone                       none: never shared
+//   seenRead
 //
 // Reading a file (look-up, open, read) happens outside the lock, by the one thread that
 // claimed it; handing the file over happens under the lock, so whatever the reader wrote
@@ -72,6 +75,9 @@ struct ReadAhead::State {
     std::size_t batch;  // files queued before they are published
     std::uint64_t queued = 0;
     std::uint64_t taken = 0;
+    // Files below this were seen read under the lock: the pass takes them without it, as
+    // no reader touches a read file again until the pass publishes its slot anew.
+    std::uint64_t seenRead = 0;
     os::FileOpener passOpener;  // for the files the pass reads itself
     std::vector<std::thread> readers;
 
@@ -141,6 +147,10 @@ struct ReadAhead::State {
     // stretch rather than once for each file; files are taken up in order, so the
     // stretch's last file is seldom read long before its first.
     void WaitUntilRead(std::uint64_t seq) {
+        if (seq < seenRead) {
+            SlotOf(seq).read = false;
+            return;
+        }
         std::unique_lock<std::mutex> held(lock);
         while (!SlotOf(seq).read) {
             if (Claimable()) {
@@ -158,6 +168,9 @@ struct ReadAhead::State {
             awaited = kNoneAwaited;
         }
         SlotOf(seq).read = false;
+        // The files behind it that are read already: most of them, once the readers are
+        // ahead. Taken without the lock.
+        for (seenRead = seq + 1; seenRead < claimed && SlotOf(seenRead).read;) ++seenRead;
     }
 
     void TakeOldest(const Take& take) {
