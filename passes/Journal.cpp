@@ -23,12 +23,17 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// `value` (not negative) in decimal, with leading zeros up to `width` digits.
 void AppendDigits(std::string& out, std::int64_t value, int width) {
-    std::string digits = std::to_string(value);
-    if (digits.size() < static_cast<std::size_t>(width)) {
-        out.append(static_cast<std::size_t>(width) - digits.size(), '0');
-    }
-    out += digits;
+    char digits[20];
+    char* end = std::end(digits);
+    char* at = end;
+    do {
+        *--at = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (end - at < width) *--at = '0';
+    out.append(at, end);
 }
 
 // A run of exactly `width` decimal digits at `text[at]`.
@@ -134,18 +139,16 @@ std::string WithSeparator(std::string folder) {
     return folder;
 }
 
-}  // namespace
-
-std::string FormatUtcTime(os::UtcTime time) {
+// Writes `time` at the end of `text`, as FormatUtcTime gives it.
+void AppendUtcTime(std::string& text, os::UtcTime time) {
     const std::int64_t day = FloorDiv(time.seconds, kSecondsPerDay);
     static const std::int64_t kFirstDay = DaysFromCivil(0, 1, 1) - kDaysTo1970;
     static const std::int64_t kEndDay = DaysFromCivil(10000, 1, 1) - kDaysTo1970;
-    std::string text;
     if (day < kFirstDay || day >= kEndDay || time.nanoseconds < 0 ||
         time.nanoseconds >= 1'000'000'000) {
-        text = '@' + std::to_string(time.seconds) + '.';
+        text += '@' + std::to_string(time.seconds) + '.';
         AppendDigits(text, std::clamp(time.nanoseconds, 0, 999'999'999), 9);
-        return text;
+        return;
     }
     int year = 0;
     int month = 0;
@@ -165,7 +168,33 @@ std::string FormatUtcTime(os::UtcTime time) {
     AppendDigits(text, second % 60, 2);
     text += '.';
     AppendDigits(text, time.nanoseconds, 9);
-    return text + 'Z';
+    text += 'Z';
+}
+
+// Writes `path` at the end of `text`, as EscapePath gives it.
+void AppendEscapedPath(std::string& text, std::string_view path) {
+    for (std::size_t i = 0; i < path.size();) {
+        char32_t cp = 0;
+        const std::size_t length = os::Utf8SequenceAt(path, i, cp, /*surrogates=*/false);
+        if (length == 0 || cp < 0x20 || cp == 0x7F || cp == '%') {
+            const auto byte = static_cast<unsigned char>(path[i]);
+            text += '%';
+            text += HexDigit(byte >> 4u);
+            text += HexDigit(byte);
+            ++i;
+            continue;
+        }
+        text.append(path.substr(i, length));
+        i += length;
+    }
+}
+
+}  // namespace
+
+std::string FormatUtcTime(os::UtcTime time) {
+    std::string text;
+    AppendUtcTime(text, time);
+    return text;
 }
 
 std::optional<os::UtcTime> ParseUtcTime(std::string_view text) {
@@ -195,20 +224,7 @@ std::optional<os::UtcTime> ParseUtcTime(std::string_view text) {
 std::string EscapePath(std::string_view path) {
     std::string text;
     text.reserve(path.size());
-    for (std::size_t i = 0; i < path.size();) {
-        char32_t cp = 0;
-        const std::size_t length = os::Utf8SequenceAt(path, i, cp, /*surrogates=*/false);
-        if (length == 0 || cp < 0x20 || cp == 0x7F || cp == '%') {
-            const auto byte = static_cast<unsigned char>(path[i]);
-            text += '%';
-            text += HexDigit(byte >> 4u);
-            text += HexDigit(byte);
-            ++i;
-            continue;
-        }
-        text.append(path.substr(i, length));
-        i += length;
-    }
+    AppendEscapedPath(text, path);
     return text;
 }
 
@@ -283,20 +299,21 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
 
 void JournalWriter::Add(const JournalEntry& entry) {
     pending_ += "entry ";
-    pending_ += FormatUtcTime(entry.before);
+    AppendUtcTime(pending_, entry.before);
     pending_ += ' ';
-    pending_ += FormatUtcTime(entry.set);
+    AppendUtcTime(pending_, entry.set);
     pending_ += ' ';
-    pending_ += EscapePath(entry.path);
+    AppendEscapedPath(pending_, entry.path);
     pending_ += '\n';
     ++entries_;
 }
 
 bool JournalWriter::Commit() {
+    if (failed_) return false;
     if (pending_.empty()) return true;
-    const bool written = file_.Write(pending_) && file_.Sync();
+    failed_ = !(file_.Write(pending_) && file_.Sync());
     pending_.clear();
-    return written;
+    return !failed_;
 }
 
 bool JournalWriter::Finish() {

@@ -78,7 +78,8 @@ class JournalWriter {
                                                               const std::string& mailFolder);
     void Add(const JournalEntry& entry);
     // Writes the entries added since the last commit and syncs them; false when the disk
-    // doesn't take them.
+    // doesn't take them. After one such failure nothing more is written: a line the disk
+    // took half of is never followed by another.
     [[nodiscard]] bool Commit();
     // Commits, adds the "finished" line, and closes the journal. A journal that never got an
     // entry is removed instead: there is nothing in it to undo.
@@ -92,6 +93,7 @@ class JournalWriter {
     os::OutputFile file_;
     std::string pending_;
     std::size_t entries_ = 0;
+    bool failed_ = false;
 };
 
 // The journals in `journalFolder`, as full paths, oldest first.

@@ -74,17 +74,19 @@ os::SetResult HandleDifferingFile(std::u16string_view path, const os::File& file
 // A file evaluated while its batch waits for the journal: what the host hears of it later.
 struct DecidedFile {
     std::u16string path;
-    os::File file;  // open only when its date is to be set
+    os::File file;  // kept for setting (see os::File::KeepOnlyForSetting), if it is to be set
     MailFileReport report;
     bool differs = false;
 };
 
-// Files of a batch are set only once their entries are on the disk. A batch ends after so
-// many files to set, so many files in all, or so much time, whichever comes first; the
-// files to set stay open meanwhile, so their number is also kept within the descriptors
-// the pass may use.
-constexpr std::size_t kMostSetInBatch = 1024;
-constexpr std::size_t kMostInBatch = 8192;
+// Files of a batch are set only once their entries are on the disk, and every batch costs
+// a sync of the journal (milliseconds on a disk). The first batch is small, so that the
+// first files are set and heard of at once; each one after it may hold twice as many files
+// to set, so a pass over 100 000 files syncs about a dozen times. A batch also ends after
+// so many files in all, or so much time, whichever comes first.
+constexpr std::size_t kFirstSetInBatch = 16;
+constexpr std::size_t kMostSetInBatch = 16384;
+constexpr std::size_t kMostInBatch = 32768;
 constexpr std::chrono::milliseconds kLongestBatch{200};
 
 // One pass's work on the files of its list, each read already, in list order.
@@ -106,10 +108,6 @@ class Evaluation {
     [[nodiscard]] bool journalFailed() const { return journalFailed_; }
     // Before the first file: a stop asked for while the pass was being set up.
     void AskBeforeTheFirstFile() { stopped_ = host_.StopRequested(); }
-    // How many files to set a batch may hold open.
-    void LimitBatch(std::size_t files) {
-        mostSetInBatch_ = std::clamp<std::size_t>(files, 1, kMostSetInBatch);
-    }
 
     void operator()(std::u16string_view path, os::File& file, std::string_view excerpt) {
         if (stopped_) return;
@@ -138,6 +136,7 @@ class Evaluation {
         }
         batch_.clear();
         toSet_ = 0;
+        setInBatch_ = std::min(setInBatch_ * 2, kMostSetInBatch);
     }
 
   private:
@@ -150,12 +149,13 @@ class Evaluation {
             const std::optional<os::UtcTime> set = LastWriteForSetting(*report.mailDate);
             if (set && file.LastWrite()) {
                 journal_->Add(JournalEntry{NarrowName(path), *file.LastWrite(), *set});
+                file.KeepOnlyForSetting();
                 decided.file = std::move(file);
                 ++toSet_;
             }
         }
         decided.report = std::move(report);
-        if (toSet_ >= mostSetInBatch_ || batch_.size() >= kMostInBatch ||
+        if (toSet_ >= setInBatch_ || batch_.size() >= kMostInBatch ||
             std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch) {
             Flush();
         }
@@ -193,7 +193,7 @@ class Evaluation {
     ExcerptBuffer again_;  // the Received fallback's second read
     std::vector<DecidedFile> batch_;
     std::size_t toSet_ = 0;
-    std::size_t mostSetInBatch_ = kMostSetInBatch;
+    std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch
     std::chrono::steady_clock::time_point batchStart_;
 };
 
@@ -278,15 +278,10 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
         const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
         // The descriptors the program has spare now, less those kept for what it opens
         // besides the mail files (the folder and the file a date is set through, the
-        // window's own); the readers get the rest. Too few for readers: one by one.
-        // A journal's batch holds its files to set open until they are set: half of what
-        // is spare goes to it then.
+        // window's own); the readers get the rest. Too few for readers: one by one. (Files
+        // waiting in a journal's batch hold no descriptor.)
         const std::size_t spare = os::SpareHandles();
-        std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
-        if (journal != nullptr && pass == PassKind::Restore) {
-            evaluate.LimitBatch(mostOpen / 2);
-            mostOpen -= std::min(mostOpen, std::min(mostOpen / 2, kMostSetInBatch));
-        }
+        const std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
         if (readers <= 1 || mostOpen < kFewestForReaders) {
             WalkOneByOne(host, evaluate);
         } else {
