@@ -23,17 +23,14 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// `value` (not negative) in decimal, with leading zeros up to `width` digits.
-void AppendDigits(std::string& out, std::int64_t value, int width) {
-    char digits[20];
-    char* end = std::end(digits);
-    char* at = end;
-    do {
-        *--at = static_cast<char>('0' + value % 10);
+// Exactly `width` decimal digits of `value` (not negative, below 10^width) at `at`; moves
+// `at` behind them.
+void PutDigits(char*& at, std::int64_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
         value /= 10;
-    } while (value > 0);
-    while (end - at < width) *--at = '0';
-    out.append(at, end);
+    }
+    at += width;
 }
 
 // A run of exactly `width` decimal digits at `text[at]`.
@@ -144,10 +141,13 @@ void AppendUtcTime(std::string& text, os::UtcTime time) {
     const std::int64_t day = FloorDiv(time.seconds, kSecondsPerDay);
     static const std::int64_t kFirstDay = DaysFromCivil(0, 1, 1) - kDaysTo1970;
     static const std::int64_t kEndDay = DaysFromCivil(10000, 1, 1) - kDaysTo1970;
+    char buffer[32];
+    char* at = buffer;
     if (day < kFirstDay || day >= kEndDay || time.nanoseconds < 0 ||
         time.nanoseconds >= 1'000'000'000) {
         text += '@' + std::to_string(time.seconds) + '.';
-        AppendDigits(text, std::clamp(time.nanoseconds, 0, 999'999'999), 9);
+        PutDigits(at, std::clamp(time.nanoseconds, 0, 999'999'999), 9);
+        text.append(buffer, at);
         return;
     }
     int year = 0;
@@ -155,25 +155,34 @@ void AppendUtcTime(std::string& text, os::UtcTime time) {
     int dayOfMonth = 0;
     CivilFromDays(day + kDaysTo1970, year, month, dayOfMonth);
     const std::int64_t second = time.seconds - day * kSecondsPerDay;
-    AppendDigits(text, year, 4);
-    text += '-';
-    AppendDigits(text, month, 2);
-    text += '-';
-    AppendDigits(text, dayOfMonth, 2);
-    text += 'T';
-    AppendDigits(text, second / 3600, 2);
-    text += ':';
-    AppendDigits(text, second / 60 % 60, 2);
-    text += ':';
-    AppendDigits(text, second % 60, 2);
-    text += '.';
-    AppendDigits(text, time.nanoseconds, 9);
-    text += 'Z';
+    const auto put = [&at](std::int64_t value, int width, char behind) {
+        PutDigits(at, value, width);
+        *at++ = behind;
+    };
+    put(year, 4, '-');
+    put(month, 2, '-');
+    put(dayOfMonth, 2, 'T');
+    put(second / 3600, 2, ':');
+    put(second / 60 % 60, 2, ':');
+    put(second % 60, 2, '.');
+    put(time.nanoseconds, 9, 'Z');
+    text.append(buffer, at);
+}
+
+// Printable ASCII stands for itself, but for the escape character.
+bool PlainAscii(char c) {
+    return c >= 0x20 && c < 0x7F && c != '%';
 }
 
 // Writes `path` at the end of `text`, as EscapePath gives it.
 void AppendEscapedPath(std::string& text, std::string_view path) {
     for (std::size_t i = 0; i < path.size();) {
+        if (PlainAscii(path[i])) {
+            const std::size_t start = i;
+            while (i < path.size() && PlainAscii(path[i])) ++i;
+            text.append(path.substr(start, i - start));
+            continue;
+        }
         char32_t cp = 0;
         const std::size_t length = os::Utf8SequenceAt(path, i, cp, /*surrogates=*/false);
         if (length == 0 || cp < 0x20 || cp == 0x7F || cp == '%') {

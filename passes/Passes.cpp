@@ -46,11 +46,11 @@ MailFileReport DescribeOpenMail(const os::File& file, std::string_view excerpt,
 }
 
 // A differing file: what the pass does with it depends on where its date text came from.
-// Gives how setting ended (Set for a check pass, which sets nothing).
-os::SetResult HandleDifferingFile(std::u16string_view path, const os::File& file, PassKind pass,
-                                  const SendDateText& sendDate, DateTimeValue mailDate,
-                                  PassHost& host, PassCounters& counters,
-                                  const os::ChosenFolder& folder) {
+// Gives how setting ended (Set for a check pass, which sets nothing); `setDate` sets it.
+template <typename SetDate>
+os::SetResult HandleDifferingFile(std::u16string_view path, PassKind pass,
+                                  const SendDateText& sendDate, PassHost& host,
+                                  PassCounters& counters, const SetDate& setDate) {
     ++counters.DifferingCount;
     if (pass == PassKind::Check) {
         host.AddResult(path);
@@ -58,7 +58,7 @@ os::SetResult HandleDifferingFile(std::u16string_view path, const os::File& file
     }
     // Only files dated from a "Date: " header are listed, whether or not setting succeeds.
     if (sendDate.strategy == Strategy::Date) host.AddResult(path);
-    const os::SetResult result = SetFileModDate(folder, file, NarrowName(path), mailDate);
+    const os::SetResult result = setDate();
     if (result != os::SetResult::Set) {
         host.NotSet(path, result);
         return result;
@@ -74,9 +74,13 @@ os::SetResult HandleDifferingFile(std::u16string_view path, const os::File& file
 // A file evaluated while its batch waits for the journal: what the host hears of it later.
 struct DecidedFile {
     std::u16string path;
-    os::File file;  // kept for setting (see os::File::KeepOnlyForSetting), if it is to be set
     MailFileReport report;
     bool differs = false;
+    // For a file to set, as its journal entry has them: kept for setting (see
+    // os::File::KeepOnlyForSetting), its path's narrow form, and the time it gets.
+    os::File file;
+    std::string narrowPath;
+    std::optional<os::UtcTime> set;
 };
 
 // Files of a batch are set only once their entries are on the disk, and every batch costs
@@ -131,7 +135,7 @@ class Evaluation {
         }
         for (DecidedFile& decided : batch_) {
             if (stopped_) break;
-            Conclude(decided.path, decided.file, decided.report, decided.differs);
+            Conclude(decided.path, decided.file, decided.report, decided.differs, &decided);
             decided.file = os::File();
         }
         batch_.clear();
@@ -148,9 +152,12 @@ class Evaluation {
         if (differs) {
             const std::optional<os::UtcTime> set = LastWriteForSetting(*report.mailDate);
             if (set && file.LastWrite()) {
-                journal_->Add(JournalEntry{NarrowName(path), *file.LastWrite(), *set});
+                JournalEntry entry{NarrowName(path), *file.LastWrite(), *set};
+                journal_->Add(entry);
                 file.KeepOnlyForSetting();
                 decided.file = std::move(file);
+                decided.narrowPath = std::move(entry.path);
+                decided.set = set;
                 ++toSet_;
             }
         }
@@ -162,13 +169,18 @@ class Evaluation {
     }
 
     // Everything the host hears of one file, in the order of the pass without a journal.
+    // A file of a journal's batch (`decided`) gets the very time its entry holds.
     void Conclude(std::u16string_view path, const os::File& file, const MailFileReport& report,
-                  bool differs) {
+                  bool differs, const DecidedFile* decided = nullptr) {
         Verdict verdict = report.days ? Verdict::Within : Verdict::NoDate;
         os::SetResult result = os::SetResult::Set;
         if (differs) {
-            result = HandleDifferingFile(path, file, pass_, *report.sendDate, *report.mailDate,
-                                         host_, counters_, folder_);
+            result = HandleDifferingFile(path, pass_, *report.sendDate, host_, counters_, [&] {
+                if (decided != nullptr && decided->set) {
+                    return folder_.SetLastWrite(file, decided->narrowPath, *decided->set);
+                }
+                return SetFileModDate(folder_, file, NarrowName(path), *report.mailDate);
+            });
             if (pass_ == PassKind::Check) {
                 verdict = Verdict::Differs;
             } else {
