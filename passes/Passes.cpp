@@ -291,7 +291,8 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
         // The descriptors the program has spare now, less those kept for what it opens
         // besides the mail files (the folder and the file a date is set through, the
         // window's own); the readers get the rest. Too few for readers: one by one. (Files
-        // waiting in a journal's batch hold no descriptor.)
+        // waiting in a journal's batch hold no descriptor on POSIX systems, and Windows has
+        // no such limit worth the name.)
         const std::size_t spare = os::SpareHandles();
         const std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
         if (readers <= 1 || mostOpen < kFewestForReaders) {
