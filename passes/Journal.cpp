@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <utility>
 
 #include "engine/DateTimeValue.h"
 #include "os/Utf8.h"
@@ -318,10 +319,17 @@ void JournalWriter::Add(const JournalEntry& entry) {
 }
 
 bool JournalWriter::Commit() {
+    return WriteBatch(TakeBatch());
+}
+
+std::string JournalWriter::TakeBatch() {
+    return std::exchange(pending_, std::string());
+}
+
+bool JournalWriter::WriteBatch(std::string_view batch) {
     if (failed_) return false;
-    if (pending_.empty()) return true;
-    failed_ = !(file_.Write(pending_) && file_.Sync());
-    pending_.clear();
+    if (batch.empty()) return true;
+    failed_ = !(file_.Write(batch) && file_.Sync());
     return !failed_;
 }
 

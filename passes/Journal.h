@@ -81,6 +81,12 @@ class JournalWriter {
     // doesn't take them. After one such failure nothing more is written: a line the disk
     // took half of is never followed by another.
     [[nodiscard]] bool Commit();
+    // Commit in two halves, for a pass that writes one batch while it adds the next:
+    // TakeBatch hands over the text of the entries added since the last commit (on the
+    // thread that adds them); WriteBatch writes and syncs it, and may run on another thread
+    // meanwhile. One WriteBatch at a time, and no Commit or Finish before it has returned.
+    [[nodiscard]] std::string TakeBatch();
+    [[nodiscard]] bool WriteBatch(std::string_view batch);
     // Commits, adds the "finished" line, and closes the journal. A journal that never got an
     // entry is removed instead: there is nothing in it to undo.
     [[nodiscard]] bool Finish();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <string>
 #include <utility>
 
@@ -84,12 +85,14 @@ struct DecidedFile {
 };
 
 // Files of a batch are set only once their entries are on the disk, and every batch costs
-// a sync of the journal (milliseconds on a disk). The first batch is small, so that the
-// first files are set and heard of at once; each one after it may hold twice as many files
-// to set, so a pass over 100 000 files syncs about a dozen times. A batch also ends after
-// so many files in all, or so much time, whichever comes first.
+// a sync of the journal (milliseconds on a disk), which another thread waits for while the
+// pass evaluates the files of the next batch. The first batch is small, so that the first
+// files are set and heard of soon; each one after it may hold twice as many files to set,
+// up to a size that still finds the files of a batch in the system's caches when they are
+// set. A batch also ends after so many files in all, or so much time, whichever comes
+// first.
 constexpr std::size_t kFirstSetInBatch = 16;
-constexpr std::size_t kMostSetInBatch = 16384;
+constexpr std::size_t kMostSetInBatch = 4096;
 constexpr std::size_t kMostInBatch = 32768;
 constexpr std::chrono::milliseconds kLongestBatch{200};
 
@@ -126,24 +129,44 @@ class Evaluation {
         Defer(path, file, std::move(report), differs);
     }
 
-    // Sets and reports the files of the batch, once their entries are on the disk.
+    // Sets and reports the files of the last batches, once their entries are on the disk.
     void Flush() {
+        HandOn();
+        Settle();
+    }
+
+  private:
+    // Ends the batch being filled: the batch before it is settled, and this one's entries
+    // go to the disk on another thread while the pass evaluates the next files.
+    void HandOn() {
+        Settle();
         if (batch_.empty()) return;
-        if (toSet_ > 0 && !journal_->Commit()) {
-            journalFailed_ = true;
-            stopped_ = true;
+        waiting_.swap(batch_);  // each keeps the memory it had: no batch grows again
+        if (toSet_ > 0) {
+            commit_ =
+                std::async(std::launch::async, [journal = journal_, text = journal_->TakeBatch()] {
+                    return journal->WriteBatch(text);
+                });
         }
-        for (DecidedFile& decided : batch_) {
-            if (stopped_) break;
-            Conclude(decided.path, decided.file, decided.report, decided.differs, &decided);
-            decided.file = os::File();
-        }
-        batch_.clear();
         toSet_ = 0;
         setInBatch_ = std::min(setInBatch_ * 2, kMostSetInBatch);
     }
 
-  private:
+    // Waits until the entries of the waiting batch are on the disk, then sets and reports
+    // its files; none of them when the disk didn't take the entries.
+    void Settle() {
+        if (commit_.valid() && !commit_.get()) {
+            journalFailed_ = true;
+            stopped_ = true;
+        }
+        for (DecidedFile& decided : waiting_) {
+            if (stopped_) break;
+            Conclude(decided.path, decided.file, decided.report, decided.differs, &decided);
+            decided.file = os::File();
+        }
+        waiting_.clear();
+    }
+
     void Defer(std::u16string_view path, os::File& file, MailFileReport report, bool differs) {
         if (batch_.empty()) batchStart_ = std::chrono::steady_clock::now();
         DecidedFile& decided = batch_.emplace_back();
@@ -164,7 +187,7 @@ class Evaluation {
         decided.report = std::move(report);
         if (toSet_ >= setInBatch_ || batch_.size() >= kMostInBatch ||
             std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch) {
-            Flush();
+            HandOn();
         }
     }
 
@@ -202,8 +225,10 @@ class Evaluation {
     std::size_t done_ = 0;
     bool stopped_ = false;
     bool journalFailed_ = false;
-    ExcerptBuffer again_;  // the Received fallback's second read
-    std::vector<DecidedFile> batch_;
+    ExcerptBuffer again_;               // the Received fallback's second read
+    std::vector<DecidedFile> batch_;    // being filled
+    std::vector<DecidedFile> waiting_;  // handed on: its entries are on their way to the disk
+    std::future<bool> commit_;          // writes waiting_'s entries; true once they are on it
     std::size_t toSet_ = 0;
     std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch
     std::chrono::steady_clock::time_point batchStart_;
