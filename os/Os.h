@@ -69,6 +69,7 @@ class File {
           size_(other.size_),
           readOnly_(other.readOnly_),
           outOfHandles_(other.outOfHandles_),
+          closedForSetting_(other.closedForSetting_),
           id_(other.id_),
           lastWrite_(std::exchange(other.lastWrite_, std::nullopt)) {}
     File& operator=(File&& other) noexcept {
@@ -78,6 +79,7 @@ class File {
             size_ = other.size_;
             readOnly_ = other.readOnly_;
             outOfHandles_ = other.outOfHandles_;
+            closedForSetting_ = other.closedForSetting_;
             id_ = other.id_;
             lastWrite_ = std::exchange(other.lastWrite_, std::nullopt);
         }
@@ -102,6 +104,15 @@ class File {
     // is not open.
     [[nodiscard]] std::size_t Read(std::span<char> buffer, int maxReads) const;
 
+    // For a file that waits to be set (read, decided, its journal entry not yet on the
+    // disk): lets go of what reading needed and keeps what ChosenFolder::SetLastWrite needs.
+    // On POSIX that is the file's identity and the time it was read with, so the descriptor
+    // is closed: setting looks the file up anew anyway, and a pass may keep thousands of
+    // files waiting without using up the process's descriptors. On Windows it is the handle
+    // itself (it tells where the file lies and, held without sharing, keeps it there), so
+    // nothing changes. Read gives 0 afterwards.
+    void KeepOnlyForSetting() noexcept;
+
   private:
     friend class FileOpener;
     friend class ChosenFolder;
@@ -113,7 +124,8 @@ class File {
     std::uint64_t size_ = 0;        // as the open found it
     bool readOnly_ = false;
     bool outOfHandles_ = false;
-    FileId id_;  // of the open file
+    bool closedForSetting_ = false;  // it was open, KeepOnlyForSetting closed it
+    FileId id_;                      // of the open file
     std::optional<UtcTime> lastWrite_;
 };
 
@@ -158,7 +170,8 @@ class ChosenFolder {
     // Sets the last-write time alone of `file`, which FileOpener opened from `path`: only
     // when the file lies inside this folder at this moment, and is still the one that was
     // read (POSIX: `path` is looked up again below the folder, links that stay inside
-    // followed; Windows: the open handle's final path, junctions and links resolved).
+    // followed, and must give the same file with the last-write time it was read with, or
+    // already `time`; Windows: the open handle's final path, junctions and links resolved).
     // Content, size, permissions and the other times stay. The time is read back from the
     // same descriptor or handle afterwards: a file system that keeps another time counts
     // as not set. A read-only file (POSIX: no write permission bit at all, whoever runs the

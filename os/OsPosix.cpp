@@ -93,6 +93,12 @@ void File::Close() noexcept {
     handle_ = kNone;
 }
 
+void File::KeepOnlyForSetting() noexcept {
+    if (handle_ == kNone) return;
+    Close();
+    closedForSetting_ = true;
+}
+
 std::size_t File::Read(std::span<char> buffer, int maxReads) const {
     if (handle_ < 0) return 0;
     // A regular file ends at the size the open found, so the read that would only find the
@@ -389,7 +395,7 @@ ChosenFolder::~ChosenFolder() = default;
 SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
                                      UtcTime time) const {
     if (!file.lastWrite_) return SetResult::Vanished;
-    if (file.handle_ == File::kNone) return SetResult::NoPermission;
+    if (file.handle_ == File::kNone && !file.closedForSetting_) return SetResult::NoPermission;
     if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return SetResult::Failed;
     if (state_->folder < 0) return state_->unusable;
     // The path as the list gives it must begin with the folder; the rest is looked up below
@@ -405,8 +411,15 @@ SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return SetResult::Failed;
     // Another file under the name (swapped in since it was read) gets nothing: its date
-    // was not read from its own header.
-    if (!S_ISREG(st.st_mode) || IdOf(st) != file.id_) return SetResult::Vanished;
+    // was not read from its own header. Nor does one written since it was read. The file's
+    // number alone can't tell: once the file read is closed (KeepOnlyForSetting), a file
+    // made after its removal may get the same number; its last-write time differs. A time
+    // already the one to set is a second name of a file set a moment ago.
+    const UtcTime lastWrite = LastWriteOf(st);
+    if (!S_ISREG(st.st_mode) || IdOf(st) != file.id_ ||
+        (lastWrite != *file.lastWrite_ && lastWrite != time)) {
+        return SetResult::Vanished;
+    }
     if (IsReadOnly(st)) return SetResult::ReadOnly;
     // The descriptor is open for reading only. Setting a time is allowed to the file's
     // owner whatever the descriptor, so the write access an open for writing would demand

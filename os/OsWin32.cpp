@@ -420,6 +420,10 @@ void File::Close() noexcept {
     handle_ = kNone;
 }
 
+// The handle stays: setting asks it where the file lies, and while it is held without
+// sharing nobody moves or replaces the file.
+void File::KeepOnlyForSetting() noexcept {}
+
 std::size_t File::Read(std::span<char> buffer, int maxReads) const {
     if (handle_ == -1) return 0;
     // The file ends at the size the open found, so the read that would only find the end

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <utility>
 
 #include "engine/DateTimeValue.h"
 #include "os/Utf8.h"
@@ -23,12 +24,14 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-void AppendDigits(std::string& out, std::int64_t value, int width) {
-    std::string digits = std::to_string(value);
-    if (digits.size() < static_cast<std::size_t>(width)) {
-        out.append(static_cast<std::size_t>(width) - digits.size(), '0');
+// Exactly `width` decimal digits of `value` (not negative, below 10^width) at `at`; moves
+// `at` behind them.
+void PutDigits(char*& at, std::int64_t value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
     }
-    out += digits;
+    at += width;
 }
 
 // A run of exactly `width` decimal digits at `text[at]`.
@@ -134,38 +137,74 @@ std::string WithSeparator(std::string folder) {
     return folder;
 }
 
-}  // namespace
-
-std::string FormatUtcTime(os::UtcTime time) {
+// Writes `time` at the end of `text`, as FormatUtcTime gives it.
+void AppendUtcTime(std::string& text, os::UtcTime time) {
     const std::int64_t day = FloorDiv(time.seconds, kSecondsPerDay);
     static const std::int64_t kFirstDay = DaysFromCivil(0, 1, 1) - kDaysTo1970;
     static const std::int64_t kEndDay = DaysFromCivil(10000, 1, 1) - kDaysTo1970;
-    std::string text;
+    char buffer[32];
+    char* at = buffer;
     if (day < kFirstDay || day >= kEndDay || time.nanoseconds < 0 ||
         time.nanoseconds >= 1'000'000'000) {
-        text = '@' + std::to_string(time.seconds) + '.';
-        AppendDigits(text, std::clamp(time.nanoseconds, 0, 999'999'999), 9);
-        return text;
+        text += '@' + std::to_string(time.seconds) + '.';
+        PutDigits(at, std::clamp(time.nanoseconds, 0, 999'999'999), 9);
+        text.append(buffer, at);
+        return;
     }
     int year = 0;
     int month = 0;
     int dayOfMonth = 0;
     CivilFromDays(day + kDaysTo1970, year, month, dayOfMonth);
     const std::int64_t second = time.seconds - day * kSecondsPerDay;
-    AppendDigits(text, year, 4);
-    text += '-';
-    AppendDigits(text, month, 2);
-    text += '-';
-    AppendDigits(text, dayOfMonth, 2);
-    text += 'T';
-    AppendDigits(text, second / 3600, 2);
-    text += ':';
-    AppendDigits(text, second / 60 % 60, 2);
-    text += ':';
-    AppendDigits(text, second % 60, 2);
-    text += '.';
-    AppendDigits(text, time.nanoseconds, 9);
-    return text + 'Z';
+    const auto put = [&at](std::int64_t value, int width, char behind) {
+        PutDigits(at, value, width);
+        *at++ = behind;
+    };
+    put(year, 4, '-');
+    put(month, 2, '-');
+    put(dayOfMonth, 2, 'T');
+    put(second / 3600, 2, ':');
+    put(second / 60 % 60, 2, ':');
+    put(second % 60, 2, '.');
+    put(time.nanoseconds, 9, 'Z');
+    text.append(buffer, at);
+}
+
+// Printable ASCII stands for itself, but for the escape character.
+bool PlainAscii(char c) {
+    return c >= 0x20 && c < 0x7F && c != '%';
+}
+
+// Writes `path` at the end of `text`, as EscapePath gives it.
+void AppendEscapedPath(std::string& text, std::string_view path) {
+    for (std::size_t i = 0; i < path.size();) {
+        if (PlainAscii(path[i])) {
+            const std::size_t start = i;
+            while (i < path.size() && PlainAscii(path[i])) ++i;
+            text.append(path.substr(start, i - start));
+            continue;
+        }
+        char32_t cp = 0;
+        const std::size_t length = os::Utf8SequenceAt(path, i, cp, /*surrogates=*/false);
+        if (length == 0 || cp < 0x20 || cp == 0x7F || cp == '%') {
+            const auto byte = static_cast<unsigned char>(path[i]);
+            text += '%';
+            text += HexDigit(byte >> 4u);
+            text += HexDigit(byte);
+            ++i;
+            continue;
+        }
+        text.append(path.substr(i, length));
+        i += length;
+    }
+}
+
+}  // namespace
+
+std::string FormatUtcTime(os::UtcTime time) {
+    std::string text;
+    AppendUtcTime(text, time);
+    return text;
 }
 
 std::optional<os::UtcTime> ParseUtcTime(std::string_view text) {
@@ -195,20 +234,7 @@ std::optional<os::UtcTime> ParseUtcTime(std::string_view text) {
 std::string EscapePath(std::string_view path) {
     std::string text;
     text.reserve(path.size());
-    for (std::size_t i = 0; i < path.size();) {
-        char32_t cp = 0;
-        const std::size_t length = os::Utf8SequenceAt(path, i, cp, /*surrogates=*/false);
-        if (length == 0 || cp < 0x20 || cp == 0x7F || cp == '%') {
-            const auto byte = static_cast<unsigned char>(path[i]);
-            text += '%';
-            text += HexDigit(byte >> 4u);
-            text += HexDigit(byte);
-            ++i;
-            continue;
-        }
-        text.append(path.substr(i, length));
-        i += length;
-    }
+    AppendEscapedPath(text, path);
     return text;
 }
 
@@ -283,20 +309,28 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
 
 void JournalWriter::Add(const JournalEntry& entry) {
     pending_ += "entry ";
-    pending_ += FormatUtcTime(entry.before);
+    AppendUtcTime(pending_, entry.before);
     pending_ += ' ';
-    pending_ += FormatUtcTime(entry.set);
+    AppendUtcTime(pending_, entry.set);
     pending_ += ' ';
-    pending_ += EscapePath(entry.path);
+    AppendEscapedPath(pending_, entry.path);
     pending_ += '\n';
     ++entries_;
 }
 
 bool JournalWriter::Commit() {
-    if (pending_.empty()) return true;
-    const bool written = file_.Write(pending_) && file_.Sync();
-    pending_.clear();
-    return written;
+    return WriteBatch(TakeBatch());
+}
+
+std::string JournalWriter::TakeBatch() {
+    return std::exchange(pending_, std::string());
+}
+
+bool JournalWriter::WriteBatch(std::string_view batch) {
+    if (failed_) return false;
+    if (batch.empty()) return true;
+    failed_ = !(file_.Write(batch) && file_.Sync());
+    return !failed_;
 }
 
 bool JournalWriter::Finish() {

@@ -78,8 +78,15 @@ class JournalWriter {
                                                               const std::string& mailFolder);
     void Add(const JournalEntry& entry);
     // Writes the entries added since the last commit and syncs them; false when the disk
-    // doesn't take them.
+    // doesn't take them. After one such failure nothing more is written: a line the disk
+    // took half of is never followed by another.
     [[nodiscard]] bool Commit();
+    // Commit in two halves, for a pass that writes one batch while it adds the next:
+    // TakeBatch hands over the text of the entries added since the last commit (on the
+    // thread that adds them); WriteBatch writes and syncs it, and may run on another thread
+    // meanwhile. One WriteBatch at a time, and no Commit or Finish before it has returned.
+    [[nodiscard]] std::string TakeBatch();
+    [[nodiscard]] bool WriteBatch(std::string_view batch);
     // Commits, adds the "finished" line, and closes the journal. A journal that never got an
     // entry is removed instead: there is nothing in it to undo.
     [[nodiscard]] bool Finish();
@@ -92,6 +99,7 @@ class JournalWriter {
     os::OutputFile file_;
     std::string pending_;
     std::size_t entries_ = 0;
+    bool failed_ = false;
 };
 
 // The journals in `journalFolder`, as full paths, oldest first.

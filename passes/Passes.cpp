@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <string>
 #include <utility>
 
@@ -46,11 +47,11 @@ MailFileReport DescribeOpenMail(const os::File& file, std::string_view excerpt,
 }
 
 // A differing file: what the pass does with it depends on where its date text came from.
-// Gives how setting ended (Set for a check pass, which sets nothing).
-os::SetResult HandleDifferingFile(std::u16string_view path, const os::File& file, PassKind pass,
-                                  const SendDateText& sendDate, DateTimeValue mailDate,
-                                  PassHost& host, PassCounters& counters,
-                                  const os::ChosenFolder& folder) {
+// Gives how setting ended (Set for a check pass, which sets nothing); `setDate` sets it.
+template <typename SetDate>
+os::SetResult HandleDifferingFile(std::u16string_view path, PassKind pass,
+                                  const SendDateText& sendDate, PassHost& host,
+                                  PassCounters& counters, const SetDate& setDate) {
     ++counters.DifferingCount;
     if (pass == PassKind::Check) {
         host.AddResult(path);
@@ -58,7 +59,7 @@ os::SetResult HandleDifferingFile(std::u16string_view path, const os::File& file
     }
     // Only files dated from a "Date: " header are listed, whether or not setting succeeds.
     if (sendDate.strategy == Strategy::Date) host.AddResult(path);
-    const os::SetResult result = SetFileModDate(folder, file, NarrowName(path), mailDate);
+    const os::SetResult result = setDate();
     if (result != os::SetResult::Set) {
         host.NotSet(path, result);
         return result;
@@ -74,17 +75,25 @@ os::SetResult HandleDifferingFile(std::u16string_view path, const os::File& file
 // A file evaluated while its batch waits for the journal: what the host hears of it later.
 struct DecidedFile {
     std::u16string path;
-    os::File file;  // open only when its date is to be set
     MailFileReport report;
     bool differs = false;
+    // For a file to set, as its journal entry has them: kept for setting (see
+    // os::File::KeepOnlyForSetting), its path's narrow form, and the time it gets.
+    os::File file;
+    std::string narrowPath;
+    std::optional<os::UtcTime> set;
 };
 
-// Files of a batch are set only once their entries are on the disk. A batch ends after so
-// many files to set, so many files in all, or so much time, whichever comes first; the
-// files to set stay open meanwhile, so their number is also kept within the descriptors
-// the pass may use.
-constexpr std::size_t kMostSetInBatch = 1024;
-constexpr std::size_t kMostInBatch = 8192;
+// Files of a batch are set only once their entries are on the disk, and every batch costs
+// a sync of the journal (milliseconds on a disk), which another thread waits for while the
+// pass evaluates the files of the next batch. The first batch is small, so that the first
+// files are set and heard of soon; each one after it may hold twice as many files to set,
+// up to a size that still finds the files of a batch in the system's caches when they are
+// set. A batch also ends after so many files in all, or so much time, whichever comes
+// first.
+constexpr std::size_t kFirstSetInBatch = 16;
+constexpr std::size_t kMostSetInBatch = 4096;
+constexpr std::size_t kMostInBatch = 32768;
 constexpr std::chrono::milliseconds kLongestBatch{200};
 
 // One pass's work on the files of its list, each read already, in list order.
@@ -106,10 +115,6 @@ class Evaluation {
     [[nodiscard]] bool journalFailed() const { return journalFailed_; }
     // Before the first file: a stop asked for while the pass was being set up.
     void AskBeforeTheFirstFile() { stopped_ = host_.StopRequested(); }
-    // How many files to set a batch may hold open.
-    void LimitBatch(std::size_t files) {
-        mostSetInBatch_ = std::clamp<std::size_t>(files, 1, kMostSetInBatch);
-    }
 
     void operator()(std::u16string_view path, os::File& file, std::string_view excerpt) {
         if (stopped_) return;
@@ -124,23 +129,44 @@ class Evaluation {
         Defer(path, file, std::move(report), differs);
     }
 
-    // Sets and reports the files of the batch, once their entries are on the disk.
+    // Sets and reports the files of the last batches, once their entries are on the disk.
     void Flush() {
-        if (batch_.empty()) return;
-        if (toSet_ > 0 && !journal_->Commit()) {
-            journalFailed_ = true;
-            stopped_ = true;
-        }
-        for (DecidedFile& decided : batch_) {
-            if (stopped_) break;
-            Conclude(decided.path, decided.file, decided.report, decided.differs);
-            decided.file = os::File();
-        }
-        batch_.clear();
-        toSet_ = 0;
+        HandOn();
+        Settle();
     }
 
   private:
+    // Ends the batch being filled: the batch before it is settled, and this one's entries
+    // go to the disk on another thread while the pass evaluates the next files.
+    void HandOn() {
+        Settle();
+        if (batch_.empty()) return;
+        waiting_.swap(batch_);  // each keeps the memory it had: no batch grows again
+        if (toSet_ > 0) {
+            commit_ =
+                std::async(std::launch::async, [journal = journal_, text = journal_->TakeBatch()] {
+                    return journal->WriteBatch(text);
+                });
+        }
+        toSet_ = 0;
+        setInBatch_ = std::min(setInBatch_ * 2, kMostSetInBatch);
+    }
+
+    // Waits until the entries of the waiting batch are on the disk, then sets and reports
+    // its files; none of them when the disk didn't take the entries.
+    void Settle() {
+        if (commit_.valid() && !commit_.get()) {
+            journalFailed_ = true;
+            stopped_ = true;
+        }
+        for (DecidedFile& decided : waiting_) {
+            if (stopped_) break;
+            Conclude(decided.path, decided.file, decided.report, decided.differs, &decided);
+            decided.file = os::File();
+        }
+        waiting_.clear();
+    }
+
     void Defer(std::u16string_view path, os::File& file, MailFileReport report, bool differs) {
         if (batch_.empty()) batchStart_ = std::chrono::steady_clock::now();
         DecidedFile& decided = batch_.emplace_back();
@@ -149,26 +175,35 @@ class Evaluation {
         if (differs) {
             const std::optional<os::UtcTime> set = LastWriteForSetting(*report.mailDate);
             if (set && file.LastWrite()) {
-                journal_->Add(JournalEntry{NarrowName(path), *file.LastWrite(), *set});
+                JournalEntry entry{NarrowName(path), *file.LastWrite(), *set};
+                journal_->Add(entry);
+                file.KeepOnlyForSetting();
                 decided.file = std::move(file);
+                decided.narrowPath = std::move(entry.path);
+                decided.set = set;
                 ++toSet_;
             }
         }
         decided.report = std::move(report);
-        if (toSet_ >= mostSetInBatch_ || batch_.size() >= kMostInBatch ||
+        if (toSet_ >= setInBatch_ || batch_.size() >= kMostInBatch ||
             std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch) {
-            Flush();
+            HandOn();
         }
     }
 
     // Everything the host hears of one file, in the order of the pass without a journal.
+    // A file of a journal's batch (`decided`) gets the very time its entry holds.
     void Conclude(std::u16string_view path, const os::File& file, const MailFileReport& report,
-                  bool differs) {
+                  bool differs, const DecidedFile* decided = nullptr) {
         Verdict verdict = report.days ? Verdict::Within : Verdict::NoDate;
         os::SetResult result = os::SetResult::Set;
         if (differs) {
-            result = HandleDifferingFile(path, file, pass_, *report.sendDate, *report.mailDate,
-                                         host_, counters_, folder_);
+            result = HandleDifferingFile(path, pass_, *report.sendDate, host_, counters_, [&] {
+                if (decided != nullptr && decided->set) {
+                    return folder_.SetLastWrite(file, decided->narrowPath, *decided->set);
+                }
+                return SetFileModDate(folder_, file, NarrowName(path), *report.mailDate);
+            });
             if (pass_ == PassKind::Check) {
                 verdict = Verdict::Differs;
             } else {
@@ -190,10 +225,12 @@ class Evaluation {
     std::size_t done_ = 0;
     bool stopped_ = false;
     bool journalFailed_ = false;
-    ExcerptBuffer again_;  // the Received fallback's second read
-    std::vector<DecidedFile> batch_;
+    ExcerptBuffer again_;               // the Received fallback's second read
+    std::vector<DecidedFile> batch_;    // being filled
+    std::vector<DecidedFile> waiting_;  // handed on: its entries are on their way to the disk
+    std::future<bool> commit_;          // writes waiting_'s entries; true once they are on it
     std::size_t toSet_ = 0;
-    std::size_t mostSetInBatch_ = kMostSetInBatch;
+    std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch
     std::chrono::steady_clock::time_point batchStart_;
 };
 
@@ -287,15 +324,11 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
         const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
         // The descriptors the program has spare now, less those kept for what it opens
         // besides the mail files (the folder and the file a date is set through, the
-        // window's own); the readers get the rest. Too few for readers: one by one.
-        // A journal's batch holds its files to set open until they are set: half of what
-        // is spare goes to it then.
+        // window's own); the readers get the rest. Too few for readers: one by one. (Files
+        // waiting in a journal's batch hold no descriptor on POSIX systems, and Windows has
+        // no such limit worth the name.)
         const std::size_t spare = os::SpareHandles();
-        std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
-        if (journal != nullptr && pass == PassKind::Restore) {
-            evaluate.LimitBatch(mostOpen / 2);
-            mostOpen -= std::min(mostOpen, std::min(mostOpen / 2, kMostSetInBatch));
-        }
+        const std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
         if (readers <= 1 || mostOpen < kFewestForReaders) {
             WalkOneByOne(host, evaluate);
         } else {

@@ -8,12 +8,12 @@
 namespace solvane {
 namespace {
 
-constexpr std::size_t kMostInBatch = 1024;
-constexpr std::size_t kHandlesKeptFree = 16;
+// Entries looked at before their own journal's entries go to the disk together.
+constexpr std::size_t kMostInBatch = 4096;
 
 struct Pending {
     const JournalEntry* entry = nullptr;
-    os::File file;  // open while the time is to be put back
+    os::File file;  // kept for setting while the time is to be put back
     UndoOutcome outcome = UndoOutcome::Missing;
     os::SetResult reason = os::SetResult::Set;
 };
@@ -32,12 +32,9 @@ UndoOutcome Classify(const os::File& file, const JournalEntry& entry) {
 UndoEnd UndoJournal(const Journal& journal, UndoHost& host, JournalWriter* own) {
     const os::ChosenFolder folder(journal.folder);
     os::FileOpener opener;
-    const std::size_t spare = os::SpareHandles();
-    const std::size_t batchSize = std::clamp<std::size_t>(
-        spare > kHandlesKeptFree ? (spare - kHandlesKeptFree) / 2 : 1, 1, kMostInBatch);
     std::vector<Pending> batch;
-    for (std::size_t start = 0; start < journal.entries.size(); start += batchSize) {
-        const std::size_t end = std::min(journal.entries.size(), start + batchSize);
+    for (std::size_t start = 0; start < journal.entries.size(); start += kMostInBatch) {
+        const std::size_t end = std::min(journal.entries.size(), start + kMostInBatch);
         batch.clear();
         bool toPutBack = false;
         for (std::size_t i = start; i < end; ++i) {
@@ -49,6 +46,7 @@ UndoEnd UndoJournal(const Journal& journal, UndoHost& host, JournalWriter* own) 
                 pending.file = os::File();
                 continue;
             }
+            pending.file.KeepOnlyForSetting();
             toPutBack = true;
             if (own != nullptr) {
                 own->Add(

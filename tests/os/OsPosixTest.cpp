@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -256,6 +257,62 @@ TEST(File, MovesItsDescriptorOn) {
     third = std::move(second);
     EXPECT_EQ(ReadStart(third, 8, 1), "x");
     EXPECT_EQ(SetIn(dir.path(), File(), mail, UtcTime{1'111'111'111, 0}), SetResult::Vanished);
+}
+
+// A file waiting to be set, with its descriptor held or closed (KeepOnlyForSetting), is set
+// only while its name still gives the file that was read, unchanged: not one written since,
+// nor a new file under the name, which may well get the number of the one removed.
+TEST(File, IsSetOnlyWhileItIsTheFileThatWasRead) {
+    const UtcTime old{1'000'000'000, 5};
+    const UtcTime time{1'111'111'111, 0};
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir& dir, const std::string& path, const std::string& second)>
+            meanwhile;
+        SetResult result;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](const TempDir&, const std::string&, const std::string&) {}, SetResult::Set},
+        {"written since",
+         [](const TempDir& dir, const std::string&, const std::string&) {
+             (void)dir.Write("mail.eml", "Date: another mail");
+         },
+         SetResult::Vanished},
+        {"removed, another file written under its name",
+         [](const TempDir& dir, const std::string& path, const std::string& second) {
+             ASSERT_EQ(::unlink(second.c_str()), 0);
+             ASSERT_EQ(::unlink(path.c_str()), 0);
+             (void)dir.Write("mail.eml", "Date: another mail");
+         },
+         SetResult::Vanished},
+        {"set through its second name a moment ago",
+         [&time](const TempDir& dir, const std::string&, const std::string& second) {
+             FileOpener opener;
+             ASSERT_EQ(SetIn(dir.path(), opener.Open(second), second, time), SetResult::Set);
+         },
+         SetResult::Set},
+    };
+    for (const bool keepOnly : {false, true}) {
+        for (const Case& c : cases) {
+            const TempDir dir;
+            const std::string mail = dir.Write("mail.eml", "Date: a mail");
+            const std::string second = dir / "second.eml";
+            ASSERT_EQ(::link(mail.c_str(), second.c_str()), 0);
+            testing::SetTimes(mail, {old.seconds, 0}, {old.seconds, old.nanoseconds});
+            FileOpener opener;
+            File file = opener.Open(mail);
+            ASSERT_EQ(ReadStart(file, 64, 1), "Date: a mail");
+            if (keepOnly) {
+                file.KeepOnlyForSetting();
+                EXPECT_EQ(ReadStart(file, 64, 1), "");
+            }
+            c.meanwhile(dir, mail, second);
+            const UtcTime before = LastWriteOf(mail);
+            const SetResult result = SetIn(dir.path(), file, mail, time);
+            EXPECT_EQ(result, c.result) << c.what << (keepOnly ? ", kept only" : "");
+            EXPECT_EQ(LastWriteOf(mail), result == SetResult::Set ? time : before) << c.what;
+        }
+    }
 }
 
 TEST(File, SetsNothingItMayNotSet) {
