@@ -260,9 +260,9 @@ TEST_F(WindowTest, FolderWithThreeMailsFillsTheListAndEnablesThePasses) {
     const std::string c = dir.Write("sub/c.eml", kMail);
     Choose(dir.path(), true);
     EXPECT_EQ(dialogs.choices.size(), 1u);
-    EXPECT_EQ(dialogs.choices[0].title, QStringLiteral("Ordner wählen"));
-    EXPECT_EQ(dialogs.choices[0].root, QStringLiteral("d:"));
-    EXPECT_EQ(dialogs.questions,
+    EXPECT_EQ(dialogs.choices[0].title, u"Ordner wählen");
+    EXPECT_EQ(dialogs.choices[0].root, u"d:");
+    EXPECT_EQ(Texts(dialogs.questions),
               QStringList{QStringLiteral("Sollen auch Unterordner einbezogen werden?")});
     EXPECT_EQ(Lines("TntMemo1"), (QStringList{Q(a), Q(b), Q(c)}));
     EXPECT_EQ(LabelText("AusgewaehlterOrdnerLabel"),
@@ -319,8 +319,8 @@ TEST_F(WindowTest, CancellingAfterAGoodChoiceKeepsTheListButClearsResultsAndTota
     dialogs.nextFolder.reset();
     Click("OrdnerWaehlenButton");
     ASSERT_EQ(dialogs.choices.size(), 2u);
-    EXPECT_EQ(dialogs.choices[1].folderOnEntry, Q(dir.path()));  // offered as preselection
-    EXPECT_EQ(dialogs.questions.size(), 1u);                     // no question after a cancel
+    EXPECT_EQ(dialogs.choices[1].folderOnEntry, U(Q(dir.path())));  // offered as preselection
+    EXPECT_EQ(dialogs.questions.size(), 1u);                        // no question after a cancel
     EXPECT_EQ(Lines("TntMemo1"), QStringList{Q(a)});
     EXPECT_TRUE(Button("UeberpruefenButton").isEnabled());
     EXPECT_TRUE(Lines("TntMemo2").isEmpty());
@@ -341,9 +341,9 @@ TEST_F(WindowTest, FolderNamesAreShownAsPlainText) {
 }
 
 TEST_F(WindowTest, AnErrorInAHandlerIsShownAndTheWindowStaysUsable) {
-    dialogs.failOnChoose = QStringLiteral("Ordner nicht lesbar");
+    dialogs.failOnChoose = "Ordner nicht lesbar";
     Click("OrdnerWaehlenButton");
-    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Ordner nicht lesbar")});
+    EXPECT_EQ(Texts(dialogs.errors), QStringList{QStringLiteral("Ordner nicht lesbar")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(Button("OrdnerWaehlenButton").isEnabled());
 

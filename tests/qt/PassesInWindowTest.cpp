@@ -52,7 +52,7 @@ TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
     EXPECT_EQ(ModifiedSeconds(byDate), before[0]);
     EXPECT_EQ(ModifiedSeconds(byReceived), before[1]);
     EXPECT_EQ(ModifiedSeconds(unchanged), before[2]);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(PassesTest, RestoreSetsTheDatesAndListsOnlyFilesDatedByTheirDateLine) {
@@ -110,7 +110,7 @@ TEST_F(PassesTest, EmptyListAsksForAFolderAndKeepsTheLabels) {
         EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), total) << button;
         EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"), result) << button;
     }
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(Texts(dialogs.messages),
               QStringList(2, QStringLiteral("Sie haben keinen Ordner ausgewählt!")));
 }
 

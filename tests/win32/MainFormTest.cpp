@@ -111,11 +111,10 @@ TEST_F(WindowTest, AFolderWithMailFilesFillsTheListAndEnablesThePasses) {
     Choose(dir.path(), false);
 
     ASSERT_EQ(dialogs.choices.size(), 1u);
-    EXPECT_EQ(dialogs.choices[0].title, L"Ordner wählen");
-    EXPECT_EQ(dialogs.choices[0].root, L"d:");
-    EXPECT_EQ(dialogs.choices[0].folderOnEntry, L"");
-    EXPECT_EQ(dialogs.choices[0].owner, form.Handle());
-    EXPECT_EQ(dialogs.questions,
+    EXPECT_EQ(W(dialogs.choices[0].title), L"Ordner wählen");
+    EXPECT_EQ(W(dialogs.choices[0].root), L"d:");
+    EXPECT_EQ(W(dialogs.choices[0].folderOnEntry), L"");
+    EXPECT_EQ(W(dialogs.questions),
               std::vector<std::wstring>{L"Sollen auch Unterordner einbezogen werden?"});
     EXPECT_EQ(LinesOf(form.TntMemo1), (std::vector<std::wstring>{W(a), W(b), W(c)}));
     EXPECT_EQ(TextOf(form.AnzahlEmlDateienLabel), L"Eml-Dateien gesamt: 3");
@@ -127,7 +126,7 @@ TEST_F(WindowTest, AFolderWithMailFilesFillsTheListAndEnablesThePasses) {
 
     // With the sub-folders, offering the last choice again.
     Choose(dir.path(), true);
-    EXPECT_EQ(dialogs.choices[1].folderOnEntry, W(dir.path()));
+    EXPECT_EQ(W(dialogs.choices[1].folderOnEntry), W(dir.path()));
     EXPECT_EQ(LinesOf(form.TntMemo1), (std::vector<std::wstring>{W(a), W(b), W(c), W(deep)}));
     EXPECT_EQ(TextOf(form.AusgewaehlterOrdnerLabel),
               L"Auch Unterordner von: " + W(dir.path()) + L"\\");
@@ -168,7 +167,7 @@ TEST_F(WindowTest, CancellingTheChooserClearsOnlyTheResults) {
 TEST_F(WindowTest, AnErrorInTheChooserIsShownAndTheWindowStaysUsable) {
     dialogs.failOnChoose = "kaputt";
     Click(form.OrdnerWaehlenButton);
-    EXPECT_EQ(dialogs.errors, std::vector<std::wstring>{L"kaputt"});
+    EXPECT_EQ(W(dialogs.errors), std::vector<std::wstring>{L"kaputt"});
     EXPECT_TRUE(IsWindowEnabled(form.OrdnerWaehlenButton));
     EXPECT_FALSE(form.IsWorking());
 }

@@ -87,7 +87,8 @@ TEST_F(PassesTest, TheThresholdIsTheWholeNumberInTheSpinBox) {
 TEST_F(PassesTest, AnEmptyFileListGivesTheMessageAndKeepsTheLabels) {
     SetWindowTextW(form.TntMemo1, L"");
     Click(form.UeberpruefenButton);
-    EXPECT_EQ(dialogs.messages, std::vector<std::wstring>{L"Sie haben keinen Ordner ausgewählt!"});
+    EXPECT_EQ(W(dialogs.messages),
+              std::vector<std::wstring>{L"Sie haben keinen Ordner ausgewählt!"});
     EXPECT_EQ(TextOf(form.AnzahlEmlDateienLabel), L"Eml-Dateien gesamt: 3");
     EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel), L"");
 }

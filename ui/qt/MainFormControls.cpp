@@ -150,6 +150,9 @@ void TMainForm::CreateMenus() {
     };
     Datei1 = MainMenu1->addMenu(ToQString(ui::texts::kMenuDatei));
     Datei1->setObjectName(QStringLiteral("Datei1"));
+    Rueckgaengig1 = add(Datei1, "Rueckgaengig1", ToQString(ui::texts::kMenuRueckgaengig));
+    BerichtSpeichern1 = add(Datei1, "BerichtSpeichern1", ToQString(ui::texts::kMenuBericht));
+    Datei1->addSeparator();
     Beenden1 = add(Datei1, "Beenden1", ToQString(ui::texts::kMenuBeenden));
     Hilfe1 = MainMenu1->addMenu(ToQString(ui::texts::kMenuHilfe));
     Hilfe1->setObjectName(QStringLiteral("Hilfe1"));

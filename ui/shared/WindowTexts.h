@@ -34,6 +34,9 @@ inline constexpr std::u16string_view kOrdnerWaehlenButton = u"Ordner wählen";
 inline constexpr std::u16string_view kAbbrechenButton = u"Abbrechen";
 
 inline constexpr std::u16string_view kMenuDatei = u"Datei";
+inline constexpr std::u16string_view kMenuRueckgaengig =
+    u"Letztes Wiederherstellen rückgängig machen …";
+inline constexpr std::u16string_view kMenuBericht = u"Bericht speichern …";
 inline constexpr std::u16string_view kMenuBeenden = u"Beenden";
 inline constexpr std::u16string_view kMenuHilfe = u"Hilfe";
 inline constexpr std::u16string_view kMenuHilfethemen = u"Hilfethemen";

@@ -109,6 +109,14 @@ bool HandoverTarget::StopRequested() {
     return stopped_;
 }
 
+bool PassReport::Write(const std::string& path) const {
+    os::OutputFile file;
+    if (!file.Open(path, os::OutputFile::Mode::Replace)) return false;
+    const bool written = file.Write(kReportHeader) && file.Write(rows_);
+    file.Close();
+    return written;
+}
+
 void HandoverHost::ForEachFileLine(const std::function<void(std::u16string_view)>& use) {
     for (std::size_t i = 0; i < fileLines_.size(); ++i) use(fileLines_[i]);
 }

@@ -20,6 +20,7 @@
 
 #include "files/MailFileCollection.h"
 #include "passes/Passes.h"
+#include "passes/Report.h"
 
 namespace solvane::ui {
 
@@ -27,7 +28,7 @@ namespace solvane::ui {
 inline constexpr int kListPaintMs = 250;
 
 // The long work a window runs on its worker thread.
-enum class WorkKind { Collection, Check, Restore };
+enum class WorkKind { Collection, Check, Restore, Undo };
 
 // What the window shows once a collection has ended with `found` paths in the file list: a
 // stopped one keeps what it found and says so; one that found nothing says so in the list.
@@ -160,6 +161,22 @@ class HandoverTarget final : public LineTarget {
     bool stopped_ = false;
 };
 
+// The report of a pass (passes/Report.h), its rows made as the pass goes, kept until the
+// person saves it or the next folder choice or pass replaces it.
+class PassReport {
+  public:
+    void Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+             os::SetResult reason) {
+        rows_ += ReportRow(path, report, verdict, reason);
+    }
+    // Writes the header and every row to the file at `path` (made anew); false when the file
+    // can't be written whole.
+    [[nodiscard]] bool Write(const std::string& path) const;
+
+  private:
+    std::string rows_;
+};
+
 // A pass's host on the worker's thread: the file list and the threshold as they stood when
 // the pass started, the result lines through the handover, and the labels kept until the
 // window writes them. As with the collection, the window clears the result list and opens
@@ -182,7 +199,13 @@ class HandoverHost final : public PassHost {
     void ShowMessage(std::u16string_view text) override { message = std::u16string(text); }
     void Progress(std::size_t done, std::size_t total) override;
     bool StopRequested() override { return shared_.stop.load(std::memory_order_relaxed); }
+    void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+                   os::SetResult reason) override {
+        if (passReport != nullptr) passReport->Add(path, report, verdict, reason);
+    }
 
+    // Where the rows of the pass's report go; none when null.
+    PassReport* passReport = nullptr;
     // What the pass asked of the window besides its result lines; read once it has ended.
     bool caretReset = false;
     std::optional<std::u16string> totalLabel;

@@ -157,6 +157,9 @@ void TMainForm::CreateMenus() {
     };
     MainMenu1 = CreateMenu();
     Datei1 = CreatePopupMenu();
+    item(Datei1, kRueckgaengig1Id, texts::kMenuRueckgaengig);
+    item(Datei1, kBerichtSpeichern1Id, texts::kMenuBericht);
+    AppendMenuW(Datei1, MF_SEPARATOR, 0, nullptr);
     item(Datei1, kBeenden1Id, texts::kMenuBeenden);
     Hilfe1 = CreatePopupMenu();
     item(Hilfe1, kHilfedatei1Id, texts::kMenuHilfethemen);
