@@ -1,6 +1,8 @@
 // The main window: its controls, its geometry and the folder choice.
+#include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QWindow>
 
@@ -114,6 +116,43 @@ QString FocusName() {
         focus = focus->parentWidget();
     }
     return focus->objectName();
+}
+
+// A screen reader speaks each control's name: its text, the label it belongs to, or which
+// list it is.
+TEST_F(WindowTest, EveryControlHasTheNameAScreenReaderSpeaks) {
+    struct Case {
+        const char* control;
+        QString name;
+    };
+    const std::vector<Case> cases = {
+        {"OrdnerWaehlenButton", QStringLiteral("Ordner wählen")},
+        {"UeberpruefenButton",
+         QStringLiteral("Überprüfe bei wie viel E-Mail-Dateien das Datum von Windows geändert "
+                        "wurde. ")},
+        {"DateiDatumAendernButton",
+         QStringLiteral("Original Datum der E-Mail-Dateien wieder herstellen.")},
+        {"AbbrechenButton", QStringLiteral("Abbrechen")},
+        {"SpinEdit1",
+         QStringLiteral(
+             "Nur Datum ändern wenn die Differenz größer als die eingestellte Anzahl Tage ist.")},
+        {"TntMemo1", QStringLiteral("Dateiliste")},
+        {"TntMemo2", QStringLiteral("Ergebnisliste")},
+        {"Fortschritt", QStringLiteral("Fortschritt")},
+        {"Label4",
+         QStringLiteral(
+             "Nur Datum ändern wenn die Differenz größer als die eingestellte Anzahl Tage ist.")},
+        {"AusgewaehlterOrdnerLabel", QStringLiteral("--")},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* reader =
+            QAccessible::queryAccessibleInterface(&Find<QWidget>(c.control));
+        ASSERT_NE(reader, nullptr) << c.control;
+        EXPECT_EQ(reader->text(QAccessible::Name), c.name) << c.control;
+    }
+    // The editors that take the lists' lines are named as their lists.
+    EXPECT_EQ(Find<MemoBox>("TntMemo1").Editor().accessibleName(), QStringLiteral("Dateiliste"));
+    EXPECT_EQ(Find<MemoBox>("TntMemo2").Editor().accessibleName(), QStringLiteral("Ergebnisliste"));
 }
 
 TEST_F(WindowTest, TabOrderRunsThroughTheEnabledControls) {

@@ -2,7 +2,6 @@
 // puts the dates back from it, and "Bericht speichern …" writes the last pass's report.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "os/Os.h"
 #include "passes/Journal.h"
 #include "passes/Report.h"
+#include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowMails.h"
 #include "ui/shared/MainController.h"
@@ -19,35 +19,13 @@
 namespace solvane::ui::testing {
 namespace {
 
+using solvane::testing::JournalsIn;
 using solvane::testing::StatTimes;
 using solvane::testing::TempDir;
 
 std::u16string U(const std::string& utf8) {
     return WidenName(utf8);
 }
-
-// Points the journal folder of the programs at `folder` while it lives.
-class JournalsIn {
-  public:
-    explicit JournalsIn(const std::string& folder) { Set(folder); }
-    ~JournalsIn() { Set(old_); }
-    JournalsIn(const JournalsIn&) = delete;
-    JournalsIn& operator=(const JournalsIn&) = delete;
-
-  private:
-#ifdef _WIN32
-    static constexpr const char* kVariable = "LOCALAPPDATA";
-    static void Set(const std::string& value) {
-        _putenv_s(kVariable, value.c_str());
-    }
-#else
-    static constexpr const char* kVariable = "XDG_STATE_HOME";
-    static void Set(const std::string& value) {
-        setenv(kVariable, value.c_str(), 1);
-    }
-#endif
-    std::string old_ = std::getenv(kVariable) != nullptr ? std::getenv(kVariable) : "";
-};
 
 std::int64_t Modified(const std::string& path) {
     const auto times = StatTimes(path).modified;

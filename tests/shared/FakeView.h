@@ -66,7 +66,6 @@ class FakeView final : public MainView {
     void SetReadOnly(List list, bool on) override { readOnly[Index(list)] = on; }
     [[nodiscard]] std::unique_ptr<ListReader> ReadFileList() override;
     [[nodiscard]] std::int32_t Threshold() override { return threshold; }
-    [[nodiscard]] bool IsEnabled(Input input) const override { return enabled.at(input); }
     void SetEnabled(Input input, bool on) override { enabled[input] = on; }
     void KeepFocus() override { focusBefore_ = focus; }
     void FocusStopIfLocked() override;

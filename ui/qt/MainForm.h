@@ -144,7 +144,6 @@ class TMainForm : public QMainWindow, private ui::MainView {
     void SetReadOnly(ui::List list, bool readOnly) override;
     [[nodiscard]] std::unique_ptr<ui::ListReader> ReadFileList() override;
     [[nodiscard]] std::int32_t Threshold() override;
-    [[nodiscard]] bool IsEnabled(ui::Input input) const override;
     void SetEnabled(ui::Input input, bool enabled) override;
     void KeepFocus() override;
     void FocusStopIfLocked() override;

@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
+#include <array>
 
 #include "ui/qt/HelpFile.h"
 #include "ui/qt/MainForm.h"
 #include "ui/qt/SpinEdit.h"
 #include "ui/qt/WorkTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace solvane::qt {
 
@@ -40,7 +42,7 @@ void TMainForm::CreateWorkControls() {
     // work runs.
     Fortschritt = new QProgressBar(centralWidget());
     Fortschritt->setObjectName(QStringLiteral("Fortschritt"));
-    Fortschritt->setAccessibleName(QStringLiteral("Fortschritt"));
+    Fortschritt->setAccessibleName(ToQString(ui::texts::kProgressName));
     Fortschritt->setTextVisible(false);
     Fortschritt->setFocusPolicy(Qt::NoFocus);
     Fortschritt->setRange(0, 1000);
@@ -66,15 +68,8 @@ void TMainForm::PlaceProgressBar() {
 }
 
 QLabel* TMainForm::LabelOf(ui::Label label) const {
-    switch (label) {
-        case ui::Label::Folder:
-            return AusgewaehlterOrdnerLabel;
-        case ui::Label::Total:
-            return AnzahlEmlDateienLabel;
-        case ui::Label::Result:
-            break;
-    }
-    return ErgebnisNachDatumsetzenLabel;
+    return std::array{AusgewaehlterOrdnerLabel, AnzahlEmlDateienLabel,
+                      ErgebnisNachDatumsetzenLabel}[static_cast<std::size_t>(label)];
 }
 
 MemoBox* TMainForm::ListOf(ui::List list) const {
@@ -133,39 +128,12 @@ std::int32_t TMainForm::Threshold() {
     return SpinEdit1->Value();
 }
 
-bool TMainForm::IsEnabled(ui::Input input) const {
-    switch (input) {
-        case ui::Input::FolderButton:
-            return OrdnerWaehlenButton->isEnabled();
-        case ui::Input::CheckButton:
-            return UeberpruefenButton->isEnabled();
-        case ui::Input::RestoreButton:
-            return DateiDatumAendernButton->isEnabled();
-        case ui::Input::Threshold:
-            return SpinEdit1->isEnabled();
-        case ui::Input::UndoCommand:
-            return Rueckgaengig1->isEnabled();
-        case ui::Input::ReportCommand:
-            break;
-    }
-    return BerichtSpeichern1->isEnabled();
-}
-
 void TMainForm::SetEnabled(ui::Input input, bool enabled) {
-    switch (input) {
-        case ui::Input::FolderButton:
-            return OrdnerWaehlenButton->setEnabled(enabled);
-        case ui::Input::CheckButton:
-            return UeberpruefenButton->setEnabled(enabled);
-        case ui::Input::RestoreButton:
-            return DateiDatumAendernButton->setEnabled(enabled);
-        case ui::Input::Threshold:
-            return SpinEdit1->setEnabled(enabled);
-        case ui::Input::UndoCommand:
-            return Rueckgaengig1->setEnabled(enabled);
-        case ui::Input::ReportCommand:
-            return BerichtSpeichern1->setEnabled(enabled);
-    }
+    const std::array<QObject*, 6> inputs{OrdnerWaehlenButton,     UeberpruefenButton,
+                                         DateiDatumAendernButton, SpinEdit1,
+                                         Rueckgaengig1,           BerichtSpeichern1};
+    // Buttons, the day field and menu commands all carry Qt's "enabled" property.
+    inputs[static_cast<std::size_t>(input)]->setProperty("enabled", enabled);
 }
 
 void TMainForm::KeepFocus() {

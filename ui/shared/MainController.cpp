@@ -37,6 +37,7 @@ constexpr int kBarSteps = 1000;
 MainController::MainController(MainView& view, Dialogs& dialogs) : view_(view), dialogs_(dialogs) {}
 
 void MainController::FormCreate() {
+    SetPassButtonsEnabled(false);
     view_.SetEnabled(Input::ReportCommand, false);
     UpdateUndoCommand();
 }
@@ -63,6 +64,7 @@ void MainController::ShowFailure(const std::exception_ptr& failure) {
 }
 
 void MainController::SetPassButtonsEnabled(bool enabled) {
+    passButtonsEnabled_ = enabled;
     view_.SetEnabled(Input::CheckButton, enabled);
     view_.SetEnabled(Input::RestoreButton, enabled);
 }
@@ -220,7 +222,6 @@ void MainController::StartWorker() {
 
 void MainController::Lock(bool working) {
     if (working) {
-        passButtonsEnabled_ = view_.IsEnabled(Input::CheckButton);
         work_->resultLabelBefore = view_.LabelText(Label::Result);
         view_.KeepFocus();
         work_->lastProgress = Clock::now();
@@ -232,7 +233,8 @@ void MainController::Lock(bool working) {
     view_.SetReadOnly(List::Results, working);
     view_.SetEnabled(Input::FolderButton, !working);
     view_.SetEnabled(Input::Threshold, !working);
-    SetPassButtonsEnabled(working ? false : passButtonsEnabled_);
+    view_.SetEnabled(Input::CheckButton, !working && passButtonsEnabled_);
+    view_.SetEnabled(Input::RestoreButton, !working && passButtonsEnabled_);
     view_.SetEnabled(Input::ReportCommand, !working && report_ != nullptr);
     if (working) {
         view_.SetEnabled(Input::UndoCommand, false);

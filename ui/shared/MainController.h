@@ -100,7 +100,7 @@ class MainController {
     std::unique_ptr<PassReport> report_;  // the last pass's report, for "Bericht speichern …"
     std::unique_ptr<Work> work_;
     WorkerProbe workerProbe_;
-    bool passButtonsEnabled_ = false;  // as they were before the work locked them
+    bool passButtonsEnabled_ = false;  // as the last folder choice left them
     bool closeWhenDone_ = false;
 };
 

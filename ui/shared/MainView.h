@@ -73,7 +73,6 @@ class MainView {
 
     // The spin box's value: 0 for an empty text or one that is no whole number.
     [[nodiscard]] virtual std::int32_t Threshold() = 0;
-    [[nodiscard]] virtual bool IsEnabled(Input input) const = 0;
     virtual void SetEnabled(Input input, bool enabled) = 0;
 
     // Work keeps the focus where it was: KeepFocus notes the focused control before the

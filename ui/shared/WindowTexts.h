@@ -25,6 +25,7 @@ inline constexpr std::u16string_view kNoValue = u"--";
 // What a screen reader calls the two lists.
 inline constexpr std::u16string_view kFileListName = u"Dateiliste";
 inline constexpr std::u16string_view kResultListName = u"Ergebnisliste";
+inline constexpr std::u16string_view kProgressName = u"Fortschritt";
 
 inline constexpr std::u16string_view kUeberpruefenButton =
     u"Überprüfe bei wie viel E-Mail-Dateien das Datum von Windows geändert wurde. ";

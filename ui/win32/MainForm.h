@@ -162,7 +162,6 @@ class TMainForm : private ui::MainView {
     void SetReadOnly(ui::List list, bool readOnly) override;
     [[nodiscard]] std::unique_ptr<ui::ListReader> ReadFileList() override;
     [[nodiscard]] std::int32_t Threshold() override;
-    [[nodiscard]] bool IsEnabled(ui::Input input) const override;
     void SetEnabled(ui::Input input, bool enabled) override;
     void KeepFocus() override;
     void FocusStopIfLocked() override;
@@ -187,6 +186,8 @@ class TMainForm : private ui::MainView {
     std::vector<Anchored> anchored_;
     HWND focusBeforeDeactivation_ = nullptr;
     HWND focusBeforeWork_ = nullptr;
+    // Labels that take no room and name the lists and the progress bar for screen readers.
+    HWND fileListName_ = nullptr, resultListName_ = nullptr, progressName_ = nullptr;
     std::wstring startFolder_;
     // Last, so that it is destroyed first: its worker must have ended before the window goes.
     ui::MainController controller_;

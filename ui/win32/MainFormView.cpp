@@ -5,6 +5,8 @@
 // The headers of the common controls build on windows.h.
 #include <commctrl.h>
 
+#include <array>
+
 #include "ui/win32/EditLines.h"
 #include "ui/win32/HelpFile.h"
 #include "ui/win32/MainForm.h"
@@ -40,15 +42,8 @@ void PaintNow(HWND list) {
 }  // namespace
 
 HWND TMainForm::LabelOf(ui::Label label) const {
-    switch (label) {
-        case ui::Label::Folder:
-            return AusgewaehlterOrdnerLabel;
-        case ui::Label::Total:
-            return AnzahlEmlDateienLabel;
-        case ui::Label::Result:
-            break;
-    }
-    return ErgebnisNachDatumsetzenLabel;
+    return std::array{AusgewaehlterOrdnerLabel, AnzahlEmlDateienLabel,
+                      ErgebnisNachDatumsetzenLabel}[static_cast<std::size_t>(label)];
 }
 
 HWND TMainForm::ListOf(ui::List list) const {
@@ -111,46 +106,17 @@ std::int32_t TMainForm::Threshold() {
     return spin_->Value();
 }
 
-bool TMainForm::IsEnabled(ui::Input input) const {
-    switch (input) {
-        case ui::Input::FolderButton:
-            return IsWindowEnabled(OrdnerWaehlenButton) != FALSE;
-        case ui::Input::CheckButton:
-            return IsWindowEnabled(UeberpruefenButton) != FALSE;
-        case ui::Input::RestoreButton:
-            return IsWindowEnabled(DateiDatumAendernButton) != FALSE;
-        case ui::Input::Threshold:
-            return IsWindowEnabled(SpinEdit1) != FALSE;
-        case ui::Input::UndoCommand:
-            return (GetMenuState(Datei1, kRueckgaengig1Id, MF_BYCOMMAND) & MF_GRAYED) == 0;
-        case ui::Input::ReportCommand:
-            break;
-    }
-    return (GetMenuState(Datei1, kBerichtSpeichern1Id, MF_BYCOMMAND) & MF_GRAYED) == 0;
-}
-
+// The day field's buttons follow its field; the two commands are items of the "Datei" menu.
 void TMainForm::SetEnabled(ui::Input input, bool enabled) {
-    const UINT menuState = MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED);
-    switch (input) {
-        case ui::Input::FolderButton:
-            EnableWindow(OrdnerWaehlenButton, enabled);
-            return;
-        case ui::Input::CheckButton:
-            EnableWindow(UeberpruefenButton, enabled);
-            return;
-        case ui::Input::RestoreButton:
-            EnableWindow(DateiDatumAendernButton, enabled);
-            return;
-        case ui::Input::Threshold:
-            spin_->Enable(enabled);
-            return;
-        case ui::Input::UndoCommand:
-            EnableMenuItem(Datei1, kRueckgaengig1Id, menuState);
-            return;
-        case ui::Input::ReportCommand:
-            EnableMenuItem(Datei1, kBerichtSpeichern1Id, menuState);
-            return;
+    if (input == ui::Input::Threshold) return spin_->Enable(enabled);
+    if (input == ui::Input::UndoCommand || input == ui::Input::ReportCommand) {
+        const int item = input == ui::Input::UndoCommand ? kRueckgaengig1Id : kBerichtSpeichern1Id;
+        EnableMenuItem(Datei1, item, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        return;
     }
+    EnableWindow(std::array{OrdnerWaehlenButton, UeberpruefenButton,
+                            DateiDatumAendernButton}[static_cast<std::size_t>(input)],
+                 enabled);
 }
 
 void TMainForm::KeepFocus() {
