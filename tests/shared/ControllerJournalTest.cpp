@@ -77,6 +77,9 @@ TEST_F(JournalTest, TheRestoreWritesAJournalThatTheMenuUndoes) {
     EXPECT_EQ(journal->entries.size(), 2u);  // the two files whose date was set
     EXPECT_TRUE(journal->finished);
     EXPECT_TRUE(view.enabled[Input::UndoCommand]);
+    // Other work locks the command while it runs, and leaves it as it was.
+    Run(&MainController::UeberpruefenButtonClick);
+    EXPECT_TRUE(view.enabled[Input::UndoCommand]);
 
     // Asked first, naming the folder and the number of files; "Nein" changes nothing.
     dialogs.answerYes = false;

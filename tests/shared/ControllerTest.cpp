@@ -8,6 +8,7 @@
 #include "FakeView.h"
 #include "engine/Text.h"
 #include "passes/Passes.h"
+#include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowMails.h"
 #include "ui/shared/MainController.h"
@@ -23,7 +24,7 @@ std::u16string U(const std::string& utf8) {
 
 class ControllerTest : public ::testing::Test {
   protected:
-    ControllerTest() { controller.FormCreate(); }
+    ControllerTest() : journals_(state_.path()) { controller.FormCreate(); }
 
     // Chooses `folder`, answering the sub-folder question with `recurse`.
     void Choose(const std::string& folder, bool recurse) {
@@ -37,16 +38,22 @@ class ControllerTest : public ::testing::Test {
         view.RunUntilIdle(controller);
     }
 
+  private:
+    TempDir state_;
+    solvane::testing::JournalsIn journals_;  // none: nothing to undo
+
+  protected:
     TempDir dir;
     FakeView view;
     ScriptedDialogs dialogs;
     MainController controller{view, dialogs};
 };
 
-TEST_F(ControllerTest, StartsWithNothingToCheckAndNoReport) {
+TEST_F(ControllerTest, StartsWithNothingToCheckNothingToUndoAndNoReport) {
     EXPECT_FALSE(view.enabled[Input::CheckButton]);
     EXPECT_FALSE(view.enabled[Input::RestoreButton]);
     EXPECT_FALSE(view.enabled[Input::ReportCommand]);
+    EXPECT_FALSE(view.enabled[Input::UndoCommand]);
     EXPECT_TRUE(view.enabled[Input::FolderButton]);
     EXPECT_FALSE(controller.IsWorking());
     EXPECT_EQ(view.pumpMs, -1);

@@ -236,8 +236,8 @@ void MainController::Lock(bool working) {
     view_.SetEnabled(Input::CheckButton, !working && passButtonsEnabled_);
     view_.SetEnabled(Input::RestoreButton, !working && passButtonsEnabled_);
     view_.SetEnabled(Input::ReportCommand, !working && report_ != nullptr);
+    view_.SetEnabled(Input::UndoCommand, !working && undoEnabled_);
     if (working) {
-        view_.SetEnabled(Input::UndoCommand, false);
         view_.SetWorking(true);
         view_.FocusStopIfLocked();
     }

@@ -101,6 +101,7 @@ class MainController {
     std::unique_ptr<Work> work_;
     WorkerProbe workerProbe_;
     bool passButtonsEnabled_ = false;  // as the last folder choice left them
+    bool undoEnabled_ = false;         // a journal waits to be undone
     bool closeWhenDone_ = false;
 };
 

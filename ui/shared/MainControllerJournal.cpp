@@ -28,7 +28,8 @@ bool EndsWithMailExtension(std::u16string_view path) {
 // The command is there while a journal waits to be undone; looking costs a read of the
 // newest journals, done when the window opens and after each restore or undo.
 void MainController::UpdateUndoCommand() {
-    view_.SetEnabled(Input::UndoCommand, !NewestOpenJournal(os::JournalFolder()).empty());
+    undoEnabled_ = !NewestOpenJournal(os::JournalFolder()).empty();
+    view_.SetEnabled(Input::UndoCommand, undoEnabled_);
 }
 
 void MainController::Rueckgaengig1Click() {

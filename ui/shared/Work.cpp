@@ -109,10 +109,35 @@ bool HandoverTarget::StopRequested() {
     return stopped_;
 }
 
+void PassReport::Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+                     os::SetResult reason) {
+    paths_.Add(path);
+    rows_.push_back({report.fileDate, report.mailDate, report.days,
+                     report.sendDate ? std::optional(report.sendDate->strategy) : std::nullopt,
+                     report.found, verdict, reason});
+}
+
 bool PassReport::Write(const std::string& path) const {
     os::OutputFile file;
     if (!file.Open(path, os::OutputFile::Mode::Replace)) return false;
-    const bool written = file.Write(kReportHeader) && file.Write(rows_);
+    std::string text(kReportHeader);
+    bool written = true;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        MailFileReport report;
+        report.fileDate = row.fileDate;
+        if (row.strategy) report.sendDate = SendDateText{*row.strategy, {}};
+        report.mailDate = row.mailDate;
+        report.days = row.days;
+        report.found = row.found;
+        text += ReportRow(paths_[i], report, row.verdict, row.reason);
+        // Written in pieces, so that a report of a hundred thousand files isn't held twice.
+        if (text.size() >= std::size_t{1} << 20) {
+            written = written && file.Write(text);
+            text.clear();
+        }
+    }
+    written = written && file.Write(text);
     file.Close();
     return written;
 }

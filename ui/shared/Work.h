@@ -161,20 +161,29 @@ class HandoverTarget final : public LineTarget {
     bool stopped_ = false;
 };
 
-// The report of a pass (passes/Report.h), its rows made as the pass goes, kept until the
-// person saves it or the next folder choice or pass replaces it.
+// The report of a pass (passes/Report.h), kept until the person saves it or the next folder
+// choice, pass or undo replaces it. The pass only notes what it found, a few bytes a file,
+// so that it costs the pass next to nothing; the rows are made when the report is saved.
 class PassReport {
   public:
     void Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
-             os::SetResult reason) {
-        rows_ += ReportRow(path, report, verdict, reason);
-    }
+             os::SetResult reason);
     // Writes the header and every row to the file at `path` (made anew); false when the file
     // can't be written whole.
     [[nodiscard]] bool Write(const std::string& path) const;
 
   private:
-    std::string rows_;
+    struct Row {
+        DateTimeValue fileDate;
+        std::optional<DateTimeValue> mailDate;
+        std::optional<std::int32_t> days;
+        std::optional<Strategy> strategy;
+        bool found;
+        Verdict verdict;
+        os::SetResult reason;
+    };
+    LineBlock paths_;
+    std::vector<Row> rows_;
 };
 
 // A pass's host on the worker's thread: the file list and the threshold as they stood when
