@@ -202,6 +202,7 @@ void MainController::StartWorker() {
         work.host =
             std::make_unique<HandoverHost>(work.shared, std::move(work.fileLines), work.threshold);
         work.host->passReport = work.report.get();
+        work.report->Reserve(work.host->FileLineCount());
         const PassKind pass = work.kind == WorkKind::Check ? PassKind::Check : PassKind::Restore;
         job = [&work, pass] {
             work.end = RunPass(pass, *work.host, work.counters, work.folder, kDefaultReaders,
@@ -367,6 +368,7 @@ void MainController::FinishPass(Work& work) {
     if (host.resultLabel) view_.SetLabelText(Label::Result, *host.resultLabel);
     if (host.message) dialogs_.Message(*host.message);
     if (work.end != PassEnd::NoFiles) {
+        work.report->SetPaths(work.host->TakeFileLines());
         report_ = std::move(work.report);
         view_.SetEnabled(Input::ReportCommand, true);
     }

@@ -109,9 +109,7 @@ bool HandoverTarget::StopRequested() {
     return stopped_;
 }
 
-void PassReport::Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
-                     os::SetResult reason) {
-    paths_.Add(path);
+void PassReport::Add(const MailFileReport& report, Verdict verdict, os::SetResult reason) {
     rows_.push_back({report.fileDate, report.mailDate, report.days,
                      report.sendDate ? std::optional(report.sendDate->strategy) : std::nullopt,
                      report.found, verdict, reason});
@@ -122,7 +120,9 @@ bool PassReport::Write(const std::string& path) const {
     if (!file.Open(path, os::OutputFile::Mode::Replace)) return false;
     std::string text(kReportHeader);
     bool written = true;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
+    // A stopped pass has rows for the first lines only.
+    const std::size_t count = std::min(rows_.size(), paths_.size());
+    for (std::size_t i = 0; i < count; ++i) {
         const Row& row = rows_[i];
         MailFileReport report;
         report.fileDate = row.fileDate;

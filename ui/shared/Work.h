@@ -166,8 +166,12 @@ class HandoverTarget final : public LineTarget {
 // so that it costs the pass next to nothing; the rows are made when the report is saved.
 class PassReport {
   public:
-    void Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
-             os::SetResult reason);
+    // Room for the rows of a pass over `files` files, so that no row is ever moved.
+    void Reserve(std::size_t files) { rows_.reserve(files); }
+    // The row of the next line of the file list: a pass evaluates every line, in order.
+    void Add(const MailFileReport& report, Verdict verdict, os::SetResult reason);
+    // The file list the pass went through; its first lines are the rows' paths.
+    void SetPaths(LineBlock paths) { paths_ = std::move(paths); }
     // Writes the header and every row to the file at `path` (made anew); false when the file
     // can't be written whole.
     [[nodiscard]] bool Write(const std::string& path) const;
@@ -208,10 +212,12 @@ class HandoverHost final : public PassHost {
     void ShowMessage(std::u16string_view text) override { message = std::u16string(text); }
     void Progress(std::size_t done, std::size_t total) override;
     bool StopRequested() override { return shared_.stop.load(std::memory_order_relaxed); }
-    void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
+    void Evaluated(std::u16string_view /*path*/, const MailFileReport& report, Verdict verdict,
                    os::SetResult reason) override {
-        if (passReport != nullptr) passReport->Add(path, report, verdict, reason);
+        if (passReport != nullptr) passReport->Add(report, verdict, reason);
     }
+    // The file list, once the pass has ended.
+    [[nodiscard]] LineBlock TakeFileLines() { return std::move(fileLines_); }
 
     // Where the rows of the pass's report go; none when null.
     PassReport* passReport = nullptr;
