@@ -23,18 +23,21 @@
 #include "bench/Measure.h"
 #include "os/Os.h"
 #include "ui/qt/MainForm.h"
-#include "ui/qt/ScriptedDialogs.h"
+#include "ui/qt/WorkTexts.h"
+#include "ui/shared/ScriptedDialogs.h"
 
 namespace solvane::bench {
 namespace {
 
 // True, after telling so, when the window showed a message or an error: the figures of such
 // a run say nothing.
-bool Complained(const qt::ScriptedDialogs& dialogs) {
-    for (const QString& text : dialogs.messages + dialogs.errors) {
-        std::fprintf(stderr, "window message: %s\n", text.toUtf8().constData());
+bool Complained(const ui::ScriptedDialogs& dialogs) {
+    for (const auto* texts : {&dialogs.messages, &dialogs.errors}) {
+        for (const std::u16string& text : *texts) {
+            std::fprintf(stderr, "window message: %s\n", qt::ToQString(text).toUtf8().constData());
+        }
     }
-    return !dialogs.messages.isEmpty() || !dialogs.errors.isEmpty();
+    return !dialogs.messages.empty() || !dialogs.errors.empty();
 }
 
 // The offscreen platform's chatter about features it lacks says nothing about the window.
@@ -92,8 +95,8 @@ std::string Stall(double ms) {
 }
 
 int Run(const QString& phase, const QString& folder) {
-    qt::ScriptedDialogs dialogs;  // chooses `folder`, with its sub-folders
-    dialogs.nextFolder = folder;
+    ui::ScriptedDialogs dialogs;  // chooses `folder`, with its sub-folders
+    dialogs.nextFolder = folder.toStdU16String();
     dialogs.answerYes = true;
     qt::TMainForm form(dialogs);
     form.show();

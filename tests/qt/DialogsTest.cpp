@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QTest>
 
-#include "ui/qt/Dialogs.h"
+#include "ui/qt/QtDialogs.h"
 
 namespace solvane::qt {
 namespace {

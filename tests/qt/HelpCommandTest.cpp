@@ -16,7 +16,7 @@ namespace {
 using solvane::testing::TempDir;
 
 // A window started with `folder` as the working folder, as from a shell opened there.
-std::unique_ptr<TMainForm> FormStartedIn(const std::string& folder, Dialogs& dialogs) {
+std::unique_ptr<TMainForm> FormStartedIn(const std::string& folder, ui::Dialogs& dialogs) {
     char previous[4096];
     EXPECT_NE(getcwd(previous, sizeof previous), nullptr);
     EXPECT_EQ(chdir(folder.c_str()), 0);
@@ -111,9 +111,10 @@ TEST(HelpCommand, OpensTheHelpFileOfTheStartFolder) {
     EXPECT_EQ(form->StartFolder(), Q(start.path()) + u'/');
     ChooseHelp(*form);
     ASSERT_EQ(dialogs.opened.size(), 1u);
-    EXPECT_EQ(dialogs.opened[0], QUrl::fromLocalFile(Q(start.path()) + "/Solvane-Hilfe.pdf"));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.opened[0].file);
+    EXPECT_EQ(ToQString(dialogs.opened[0].target), Q(start.path()) + "/Solvane-Hilfe.pdf");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 // The test program's folder stands for the program's: neither it nor the documentation
@@ -129,10 +130,10 @@ TEST(HelpCommand, SaysWhereItLookedWhenThereIsNoHelpFile) {
     ChooseHelp(*form);
     EXPECT_TRUE(dialogs.opened.empty());
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.messages[0],
+    EXPECT_EQ(ToQString(dialogs.messages[0]),
               "Die Hilfedatei \"Solvane-Hilfe.pdf\" wurde nicht gefunden. Gesucht in:\n" +
                   Q(start.path()) + "\n" + program + "\n" + InstalledDocFolder(program));
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST(HelpCommand, WhatTheDesktopCannotOpenIsReported) {
@@ -140,15 +141,16 @@ TEST(HelpCommand, WhatTheDesktopCannotOpenIsReported) {
     const std::string pdf = start.Write("Solvane-Hilfe.pdf", "%PDF");
     struct Case {
         const char* action;
-        QUrl url;
+        bool file;
+        QString target;
         QString message;
     };
     const std::vector<Case> cases = {
-        {"Hilfedatei1", QUrl::fromLocalFile(Q(pdf)),
+        {"Hilfedatei1", true, Q(pdf),
          "Die Hilfedatei \"" + Q(pdf) +
              "\" ließ sich nicht öffnen. Ist ein Programm zum Anzeigen von PDF-Dateien "
              "eingerichtet?"},
-        {"WebsitevonVelmora1", QUrl(QStringLiteral("https://www.velmora.example/")),
+        {"WebsitevonVelmora1", false, QStringLiteral("https://www.velmora.example/"),
          QStringLiteral("Die Website \"https://www.velmora.example/\" ließ sich nicht öffnen. "
                         "Ist ein Web-Browser eingerichtet?")},
     };
@@ -158,9 +160,10 @@ TEST(HelpCommand, WhatTheDesktopCannotOpenIsReported) {
         const auto form = FormStartedIn(start.path(), dialogs);
         form->findChild<QAction*>(QString::fromLatin1(c.action))->trigger();
         ASSERT_EQ(dialogs.opened.size(), 1u) << c.action;
-        EXPECT_EQ(dialogs.opened[0], c.url) << c.action;
-        EXPECT_EQ(dialogs.messages, QStringList{c.message}) << c.action;
-        EXPECT_TRUE(dialogs.errors.isEmpty()) << c.action;
+        EXPECT_EQ(dialogs.opened[0].file, c.file) << c.action;
+        EXPECT_EQ(ToQString(dialogs.opened[0].target), c.target) << c.action;
+        EXPECT_EQ(Texts(dialogs.messages), QStringList{c.message}) << c.action;
+        EXPECT_TRUE(dialogs.errors.empty()) << c.action;
     }
 }
 

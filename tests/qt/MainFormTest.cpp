@@ -1,6 +1,8 @@
 // The main window: its controls, its geometry and the folder choice.
+#include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QWindow>
 
@@ -114,6 +116,43 @@ QString FocusName() {
         focus = focus->parentWidget();
     }
     return focus->objectName();
+}
+
+// A screen reader speaks each control's name: its text, the label it belongs to, or which
+// list it is.
+TEST_F(WindowTest, EveryControlHasTheNameAScreenReaderSpeaks) {
+    struct Case {
+        const char* control;
+        QString name;
+    };
+    const std::vector<Case> cases = {
+        {"OrdnerWaehlenButton", QStringLiteral("Ordner wählen")},
+        {"UeberpruefenButton",
+         QStringLiteral("Überprüfe bei wie viel E-Mail-Dateien das Datum von Windows geändert "
+                        "wurde. ")},
+        {"DateiDatumAendernButton",
+         QStringLiteral("Original Datum der E-Mail-Dateien wieder herstellen.")},
+        {"AbbrechenButton", QStringLiteral("Abbrechen")},
+        {"SpinEdit1",
+         QStringLiteral(
+             "Nur Datum ändern wenn die Differenz größer als die eingestellte Anzahl Tage ist.")},
+        {"TntMemo1", QStringLiteral("Dateiliste")},
+        {"TntMemo2", QStringLiteral("Ergebnisliste")},
+        {"Fortschritt", QStringLiteral("Fortschritt")},
+        {"Label4",
+         QStringLiteral(
+             "Nur Datum ändern wenn die Differenz größer als die eingestellte Anzahl Tage ist.")},
+        {"AusgewaehlterOrdnerLabel", QStringLiteral("--")},
+    };
+    for (const Case& c : cases) {
+        QAccessibleInterface* reader =
+            QAccessible::queryAccessibleInterface(&Find<QWidget>(c.control));
+        ASSERT_NE(reader, nullptr) << c.control;
+        EXPECT_EQ(reader->text(QAccessible::Name), c.name) << c.control;
+    }
+    // The editors that take the lists' lines are named as their lists.
+    EXPECT_EQ(Find<MemoBox>("TntMemo1").Editor().accessibleName(), QStringLiteral("Dateiliste"));
+    EXPECT_EQ(Find<MemoBox>("TntMemo2").Editor().accessibleName(), QStringLiteral("Ergebnisliste"));
 }
 
 TEST_F(WindowTest, TabOrderRunsThroughTheEnabledControls) {
@@ -260,9 +299,9 @@ TEST_F(WindowTest, FolderWithThreeMailsFillsTheListAndEnablesThePasses) {
     const std::string c = dir.Write("sub/c.eml", kMail);
     Choose(dir.path(), true);
     EXPECT_EQ(dialogs.choices.size(), 1u);
-    EXPECT_EQ(dialogs.choices[0].title, QStringLiteral("Ordner wählen"));
-    EXPECT_EQ(dialogs.choices[0].root, QStringLiteral("d:"));
-    EXPECT_EQ(dialogs.questions,
+    EXPECT_EQ(dialogs.choices[0].title, u"Ordner wählen");
+    EXPECT_EQ(dialogs.choices[0].root, u"d:");
+    EXPECT_EQ(Texts(dialogs.questions),
               QStringList{QStringLiteral("Sollen auch Unterordner einbezogen werden?")});
     EXPECT_EQ(Lines("TntMemo1"), (QStringList{Q(a), Q(b), Q(c)}));
     EXPECT_EQ(LabelText("AusgewaehlterOrdnerLabel"),
@@ -319,8 +358,8 @@ TEST_F(WindowTest, CancellingAfterAGoodChoiceKeepsTheListButClearsResultsAndTota
     dialogs.nextFolder.reset();
     Click("OrdnerWaehlenButton");
     ASSERT_EQ(dialogs.choices.size(), 2u);
-    EXPECT_EQ(dialogs.choices[1].folderOnEntry, Q(dir.path()));  // offered as preselection
-    EXPECT_EQ(dialogs.questions.size(), 1u);                     // no question after a cancel
+    EXPECT_EQ(dialogs.choices[1].folderOnEntry, U(Q(dir.path())));  // offered as preselection
+    EXPECT_EQ(dialogs.questions.size(), 1u);                        // no question after a cancel
     EXPECT_EQ(Lines("TntMemo1"), QStringList{Q(a)});
     EXPECT_TRUE(Button("UeberpruefenButton").isEnabled());
     EXPECT_TRUE(Lines("TntMemo2").isEmpty());
@@ -341,9 +380,9 @@ TEST_F(WindowTest, FolderNamesAreShownAsPlainText) {
 }
 
 TEST_F(WindowTest, AnErrorInAHandlerIsShownAndTheWindowStaysUsable) {
-    dialogs.failOnChoose = QStringLiteral("Ordner nicht lesbar");
+    dialogs.failOnChoose = "Ordner nicht lesbar";
     Click("OrdnerWaehlenButton");
-    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("Ordner nicht lesbar")});
+    EXPECT_EQ(Texts(dialogs.errors), QStringList{QStringLiteral("Ordner nicht lesbar")});
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(Button("OrdnerWaehlenButton").isEnabled());
 

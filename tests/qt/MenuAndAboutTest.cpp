@@ -14,7 +14,7 @@ namespace {
 
 using solvane::testing::TempDir;
 
-TEST_F(WindowTest, MenuHoldsTheFourCommands) {
+TEST_F(WindowTest, MenuHoldsItsCommands) {
     struct Case {
         const char* menu;
         QString menuTitle;
@@ -22,7 +22,10 @@ TEST_F(WindowTest, MenuHoldsTheFourCommands) {
         QStringList texts;
     };
     const std::vector<Case> cases = {
-        {"Datei1", "Datei", {"Beenden1"}, {"Beenden"}},
+        {"Datei1",
+         "Datei",
+         {"Rueckgaengig1", "BerichtSpeichern1", "", "Beenden1"},
+         {"Letztes Wiederherstellen rückgängig machen …", "Bericht speichern …", "", "Beenden"}},
         {"Hilfe1",
          "Hilfe",
          {"Hilfedatei1", "info", "WebsitevonVelmora1"},
@@ -59,15 +62,16 @@ TEST_F(WindowTest, EndingCommandsCloseTheWindowWithoutAQuestion) {
         command();
         EXPECT_FALSE(form->isVisible());
     }
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 TEST_F(WindowTest, WebsiteCommandOpensThePublishersAddress) {
     Find<QAction>("WebsitevonVelmora1").trigger();
     ASSERT_EQ(dialogs.opened.size(), 1u);
-    EXPECT_EQ(dialogs.opened[0], QUrl(QStringLiteral("https://www.velmora.example/")));
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(dialogs.opened[0].file);
+    EXPECT_EQ(dialogs.opened[0].target, u"https://www.velmora.example/");
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(WindowTest, InfoShowsTheSameAboutBoxEveryTime) {
@@ -76,7 +80,8 @@ TEST_F(WindowTest, InfoShowsTheSameAboutBoxEveryTime) {
         int result;
     };
     std::vector<Seen> seen;
-    dialogs.onModal = [&seen](QDialog& box) {
+    dialogs.onAbout = [&seen, this] {
+        QDialog& box = *about;
         box.show();
         Seen s;
         for (const char* name :
@@ -89,14 +94,12 @@ TEST_F(WindowTest, InfoShowsTheSameAboutBoxEveryTime) {
         s.result = box.result();
         EXPECT_FALSE(box.isVisible());
         seen.push_back(s);
-        return box.result();
     };
     EXPECT_FALSE(about->isVisible());  // created hidden
     Find<QAction>("info").trigger();
     Find<QAction>("info").trigger();
     ASSERT_EQ(seen.size(), 2u);
-    ASSERT_EQ(dialogs.modals.size(), 2u);
-    EXPECT_EQ(dialogs.modals[0], about.get());
+    EXPECT_EQ(dialogs.aboutShown, 2);
     EXPECT_EQ(seen[0].texts[0], QStringLiteral("Solvane Version ") + QString::fromLatin1(kVersion));
     EXPECT_EQ(seen[0].texts[1], QStringLiteral("Stellt das Datum von auf Festplatte "));
     EXPECT_EQ(seen[0].texts[2], QStringLiteral("gespeicherten E-Mails wieder her."));

@@ -128,14 +128,13 @@ TEST(WindowMonkey, RandomInputNeverEndsTheWindow) {
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
 
     ScriptedDialogs dialogs;
-    dialogs.nextFolder = Q(dir / "Mails");
+    dialogs.nextFolder = U(Q(dir / "Mails"));
     dialogs.answerYes = true;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TAboutBox> about;
     const auto start = [&] {
         form = std::make_unique<TMainForm>(dialogs);
         about = std::make_unique<TAboutBox>();
-        form->SetAboutBox(about.get());
         form->show();
         QApplication::setActiveWindow(form.get());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -1,9 +1,13 @@
 // Both passes run from the window's buttons on real mail files.
+#include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 #include "WindowFixture.h"
 #include "engine/Text.h"
+#include "os/Os.h"
+#include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowMails.h"
 #include "ui/qt/SpinEdit.h"
@@ -52,7 +56,7 @@ TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
     EXPECT_EQ(ModifiedSeconds(byDate), before[0]);
     EXPECT_EQ(ModifiedSeconds(byReceived), before[1]);
     EXPECT_EQ(ModifiedSeconds(unchanged), before[2]);
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(PassesTest, RestoreSetsTheDatesAndListsOnlyFilesDatedByTheirDateLine) {
@@ -110,7 +114,7 @@ TEST_F(PassesTest, EmptyListAsksForAFolderAndKeepsTheLabels) {
         EXPECT_EQ(LabelText("AnzahlEmlDateienLabel"), total) << button;
         EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"), result) << button;
     }
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(Texts(dialogs.messages),
               QStringList(2, QStringLiteral("Sie haben keinen Ordner ausgewählt!")));
 }
 
@@ -128,6 +132,39 @@ TEST_F(WindowTest, NamesThatAreNotUtf8SurviveTheList) {
     const QStringList lines = Lines("TntMemo2");
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(NarrowName(lines[0].toStdU16String()), latin1);
+}
+
+// The menu's two commands around a restore, in the real window: the report of the pass, and
+// the undo, which asks first and runs as a pass does.
+TEST_F(PassesTest, TheMenuSavesTheReportAndUndoesTheRestore) {
+    TempDir state;
+    const solvane::testing::JournalsIn journals(state.path());
+    auto& report = Find<QAction>("BerichtSpeichern1");
+    auto& undo = Find<QAction>("Rueckgaengig1");
+    EXPECT_FALSE(report.isEnabled());
+    const std::int64_t before[] = {ModifiedSeconds(byDate), ModifiedSeconds(byReceived)};
+    Click("DateiDatumAendernButton");
+    ASSERT_TRUE(report.isEnabled());
+    ASSERT_TRUE(undo.isEnabled());
+
+    const std::string csv = dir / "bericht.csv";
+    dialogs.nextReportFile = U(Q(csv));
+    report.trigger();
+    const std::optional<std::string> rows = os::ReadWholeFile(csv);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(std::count(rows->begin(), rows->end(), '\n'), 4);  // the header and 3 files
+    EXPECT_NE(rows->find(byDate + ",date,"), std::string::npos);
+
+    dialogs.answerYes = true;
+    undo.trigger();
+    WaitForWork();
+    EXPECT_EQ(ModifiedSeconds(byDate), before[0]);
+    EXPECT_EQ(ModifiedSeconds(byReceived), before[1]);
+    EXPECT_EQ(
+        LabelText("ErgebnisNachDatumsetzenLabel"),
+        QStringLiteral("Rückgängig gemacht: bei 2 EML-Dateien das frühere Datum wieder gesetzt."));
+    EXPECT_FALSE(report.isEnabled());  // the undo's results replaced the pass's
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

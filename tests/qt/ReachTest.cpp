@@ -51,7 +51,7 @@ TEST_F(WindowTest, F1RunsHilfethemen) {
     QTest::keyClick(form->windowHandle(), Qt::Key_F1);
     EXPECT_EQ(asked, 1);
     // The help opened, or the message that says where it was looked for.
-    EXPECT_EQ(dialogs.opened.size() + static_cast<std::size_t>(dialogs.messages.size()), 1u);
+    EXPECT_EQ(dialogs.opened.size() + dialogs.messages.size(), 1u);
     EXPECT_TRUE(ReadLines(list).isEmpty());  // the key typed nothing
 }
 

@@ -12,6 +12,12 @@ QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+QStringList Texts(const std::vector<std::u16string>& texts) {
+    QStringList list;
+    for (const std::u16string& text : texts) list.append(ToQString(text));
+    return list;
+}
+
 QStringList ReadLines(const MemoBox& memo) {
     QStringList lines;
     memo.ForEachLine([&](std::u16string_view line) {
@@ -22,7 +28,6 @@ QStringList ReadLines(const MemoBox& memo) {
 
 WindowTest::WindowTest()
     : form(std::make_unique<TMainForm>(dialogs)), about(std::make_unique<TAboutBox>()) {
-    form->SetAboutBox(about.get());
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
@@ -34,7 +39,7 @@ QStringList WindowTest::Lines(const char* memo) {
 }
 
 void WindowTest::Choose(const std::string& folder, bool recurse) {
-    dialogs.nextFolder = Q(folder);
+    dialogs.nextFolder = U(Q(folder));
     dialogs.answerYes = recurse;
     Click("OrdnerWaehlenButton");
 }

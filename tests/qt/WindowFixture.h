@@ -14,12 +14,13 @@
 
 #include "ui/qt/MainForm.h"
 #include "ui/qt/MemoBox.h"
-#include "ui/qt/ScriptedDialogs.h"
+#include "ui/qt/WorkTexts.h"
 #include "ui/qt/info/AboutBox.h"
+#include "ui/shared/ScriptedDialogs.h"
 
 namespace solvane::qt::testing {
 
-using qt::ScriptedDialogs;
+using ui::ScriptedDialogs;
 
 class WindowTest : public ::testing::Test {
   protected:
@@ -55,6 +56,12 @@ class WindowTest : public ::testing::Test {
 };
 
 [[nodiscard]] QString Q(const std::string& utf8);
+// The UTF-16 text the window's logic and the scripted dialogs speak.
+[[nodiscard]] inline std::u16string U(const QString& text) {
+    return text.toStdU16String();
+}
+// Texts the scripted dialogs noted, as Qt strings.
+[[nodiscard]] QStringList Texts(const std::vector<std::u16string>& texts);
 
 // The lines of a list box as the window hands them to a pass.
 [[nodiscard]] QStringList ReadLines(const MemoBox& memo);

@@ -177,7 +177,7 @@ TEST_F(WorkTest, StopInTheMiddleKeepsWhatWasDoneAndSaysSo) {
 
         Gate gate(4);
         Hold(gate);
-        dialogs.nextFolder = Q(dir.path());
+        dialogs.nextFolder = U(Q(dir.path()));
         Button(c.work).click();
         ASSERT_TRUE(gate.WaitUntilHeldAt(4));
         ExpectLocked(true, work == "OrdnerWaehlenButton");
@@ -227,8 +227,8 @@ TEST_F(WorkTest, StopInTheMiddleKeepsWhatWasDoneAndSaysSo) {
                 << paths[i];
         }
     }
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 // "Abbrechen" and Esc stop the work only while one runs: otherwise "Abbrechen" closes the
@@ -265,7 +265,7 @@ TEST_F(WorkTest, ClosingTheWindowStopsTheWorkThenCloses) {
 
 TEST_F(WorkTest, EnterPressesTheFocusedButton) {
     WriteDifferingMails(2);
-    dialogs.nextFolder = Q(dir.path());
+    dialogs.nextFolder = U(Q(dir.path()));
     dialogs.answerYes = true;
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -436,8 +436,8 @@ TEST_F(WindowTest, UnstoppedWorkGivesTheResultsOfTheWorkInOneGo) {
         }
         EXPECT_GT(run.counters.DifferingCount, 0);
     }
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
 // The pass works on the list and the threshold as they stood when it started.

@@ -53,10 +53,39 @@ TEST_F(WindowTest, FirstStartShowsTheDesignedTextsAndStates) {
 
     EXPECT_EQ(MenuText(form.MainMenu1, 0), L"Datei");
     EXPECT_EQ(MenuText(form.MainMenu1, 1), L"Hilfe");
-    EXPECT_EQ(MenuText(form.Datei1, 0), L"Beenden");
+    EXPECT_EQ(MenuText(form.Datei1, 0), L"Letztes Wiederherstellen rückgängig machen …");
+    EXPECT_EQ(MenuText(form.Datei1, 1), L"Bericht speichern …");
+    EXPECT_EQ(MenuText(form.Datei1, 3), L"Beenden");
+    // No pass yet: no report to save.
+    EXPECT_TRUE(GetMenuState(form.Datei1, kBerichtSpeichern1Id, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_EQ(MenuText(form.Hilfe1, 0), L"Hilfethemen");
     EXPECT_EQ(MenuText(form.Hilfe1, 1), L"Info über ...");
     EXPECT_EQ(MenuText(form.Hilfe1, 2), L"Website von Velmora");
+}
+
+// A screen reader names a control without a text of its own by the label right before it
+// among the window's children: the day field by the sentence beside it, the lists and the
+// progress bar by labels that take no room. Tab skips those labels.
+TEST_F(WindowTest, ControlsWithoutATextAreNamedByTheLabelBeforeThem) {
+    const struct {
+        HWND control;
+        const wchar_t* name;
+    } cases[] = {
+        {form.TntMemo1, L"Dateiliste"},
+        {form.TntMemo2, L"Ergebnisliste"},
+        {form.SpinEdit1,
+         L"Nur Datum ändern wenn die Differenz größer als die eingestellte Anzahl Tage ist."},
+        {form.Fortschritt, L"Fortschritt"},
+    };
+    for (const auto& c : cases) {
+        const HWND label = GetWindow(c.control, GW_HWNDPREV);
+        ASSERT_NE(label, nullptr) << c.name;
+        wchar_t kind[16] = {};
+        GetClassNameW(label, kind, 16);
+        EXPECT_EQ(std::wstring(kind), L"Static") << c.name;
+        EXPECT_EQ(TextOf(label), c.name);
+        EXPECT_FALSE(GetWindowLongW(label, GWL_STYLE) & WS_TABSTOP) << c.name;
+    }
 }
 
 TEST_F(WindowTest, OpensAtTheDesignedPlaceAndSize) {
@@ -111,11 +140,10 @@ TEST_F(WindowTest, AFolderWithMailFilesFillsTheListAndEnablesThePasses) {
     Choose(dir.path(), false);
 
     ASSERT_EQ(dialogs.choices.size(), 1u);
-    EXPECT_EQ(dialogs.choices[0].title, L"Ordner wählen");
-    EXPECT_EQ(dialogs.choices[0].root, L"d:");
-    EXPECT_EQ(dialogs.choices[0].folderOnEntry, L"");
-    EXPECT_EQ(dialogs.choices[0].owner, form.Handle());
-    EXPECT_EQ(dialogs.questions,
+    EXPECT_EQ(W(dialogs.choices[0].title), L"Ordner wählen");
+    EXPECT_EQ(W(dialogs.choices[0].root), L"d:");
+    EXPECT_EQ(W(dialogs.choices[0].folderOnEntry), L"");
+    EXPECT_EQ(W(dialogs.questions),
               std::vector<std::wstring>{L"Sollen auch Unterordner einbezogen werden?"});
     EXPECT_EQ(LinesOf(form.TntMemo1), (std::vector<std::wstring>{W(a), W(b), W(c)}));
     EXPECT_EQ(TextOf(form.AnzahlEmlDateienLabel), L"Eml-Dateien gesamt: 3");
@@ -127,7 +155,7 @@ TEST_F(WindowTest, AFolderWithMailFilesFillsTheListAndEnablesThePasses) {
 
     // With the sub-folders, offering the last choice again.
     Choose(dir.path(), true);
-    EXPECT_EQ(dialogs.choices[1].folderOnEntry, W(dir.path()));
+    EXPECT_EQ(W(dialogs.choices[1].folderOnEntry), W(dir.path()));
     EXPECT_EQ(LinesOf(form.TntMemo1), (std::vector<std::wstring>{W(a), W(b), W(c), W(deep)}));
     EXPECT_EQ(TextOf(form.AusgewaehlterOrdnerLabel),
               L"Auch Unterordner von: " + W(dir.path()) + L"\\");
@@ -168,7 +196,7 @@ TEST_F(WindowTest, CancellingTheChooserClearsOnlyTheResults) {
 TEST_F(WindowTest, AnErrorInTheChooserIsShownAndTheWindowStaysUsable) {
     dialogs.failOnChoose = "kaputt";
     Click(form.OrdnerWaehlenButton);
-    EXPECT_EQ(dialogs.errors, std::vector<std::wstring>{L"kaputt"});
+    EXPECT_EQ(W(dialogs.errors), std::vector<std::wstring>{L"kaputt"});
     EXPECT_TRUE(IsWindowEnabled(form.OrdnerWaehlenButton));
     EXPECT_FALSE(form.IsWorking());
 }

@@ -23,16 +23,16 @@ TEST_F(WindowTest, BeendenAndAbbrechenCloseTheWindow) {
     EXPECT_FALSE(IsWindow(second.Handle()));
 }
 
-TEST_F(WindowTest, TheWebSiteGoesToTheDesktopWithoutAnOwner) {
+TEST_F(WindowTest, TheWebSiteGoesToTheDesktopAsAnAddress) {
     Command(form, kWebsitevonVelmora1Id);
     ASSERT_EQ(dialogs.opened.size(), 1u);
-    EXPECT_EQ(dialogs.opened[0].target, L"https://www.velmora.example/");
-    EXPECT_EQ(dialogs.opened[0].owner, nullptr);
+    EXPECT_EQ(W(dialogs.opened[0].target), L"https://www.velmora.example/");
+    EXPECT_FALSE(dialogs.opened[0].file);
     EXPECT_TRUE(dialogs.messages.empty());
 
     dialogs.desktopOpens = false;
     Command(form, kWebsitevonVelmora1Id);
-    EXPECT_EQ(dialogs.messages,
+    EXPECT_EQ(W(dialogs.messages),
               std::vector<std::wstring>{L"Die Website \"https://www.velmora.example/\" ließ sich "
                                         L"nicht öffnen. Ist ein Web-Browser eingerichtet?"});
 }
@@ -69,12 +69,13 @@ TEST_F(WindowTest, HelpIsLookedForInTheStartFolderThenBesideTheProgram) {
     // None there: the message names the folders looked in.
     SendMessageW(started.Handle(), WM_COMMAND, MAKEWPARAM(kHilfedatei1Id, 0), 0);
     ASSERT_EQ(scripted.messages.size(), 1u);
-    EXPECT_EQ(scripted.messages[0].rfind(L"Die Hilfedatei \"Solvane-Hilfe.pdf\" wurde nicht "
-                                         L"gefunden. Gesucht in:\n" +
-                                             W(start) + L"\n",
-                                         0),
+    EXPECT_EQ(W(scripted.messages[0])
+                  .rfind(L"Die Hilfedatei \"Solvane-Hilfe.pdf\" wurde nicht "
+                         L"gefunden. Gesucht in:\n" +
+                             W(start) + L"\n",
+                         0),
               0u)
-        << scripted.messages[0];
+        << W(scripted.messages[0]);
     EXPECT_TRUE(scripted.opened.empty());
 
     // A folder of that name doesn't count; a later file does.
@@ -92,13 +93,13 @@ TEST_F(WindowTest, HelpFoundInTheStartFolderIsOpenedOrTheFailureSaid) {
     TMainForm started(scripted, GetModuleHandleW(nullptr), false);
     SendMessageW(started.Handle(), WM_COMMAND, MAKEWPARAM(kHilfedatei1Id, 0), 0);
     ASSERT_EQ(scripted.opened.size(), 1u);
-    EXPECT_EQ(scripted.opened[0].target, W(pdf));
-    EXPECT_EQ(scripted.opened[0].owner, started.Handle());
+    EXPECT_EQ(W(scripted.opened[0].target), W(pdf));
+    EXPECT_TRUE(scripted.opened[0].file);
     EXPECT_TRUE(scripted.messages.empty());
 
     scripted.desktopOpens = false;
     SendMessageW(started.Handle(), WM_COMMAND, MAKEWPARAM(kHilfedatei1Id, 0), 0);
-    EXPECT_EQ(scripted.messages,
+    EXPECT_EQ(W(scripted.messages),
               std::vector<std::wstring>{L"Die Hilfedatei \"" + W(pdf) +
                                         L"\" ließ sich nicht öffnen. Ist ein Programm zum "
                                         L"Anzeigen von PDF-Dateien eingerichtet?"});
@@ -106,7 +107,8 @@ TEST_F(WindowTest, HelpFoundInTheStartFolderIsOpenedOrTheFailureSaid) {
 
 TEST_F(WindowTest, InfoShowsTheAboutBoxWithItsTexts) {
     std::vector<std::wstring> seen;
-    dialogs.onAbout = [&seen](TAboutBox& box) {
+    dialogs.onAbout = [&seen, this] {
+        const TAboutBox& box = about;
         for (HWND label : {box.ProductName, box.Label3, box.Label4, box.Version, box.Copyright,
                            box.Label2, box.Label1, box.OKButton}) {
             seen.push_back(TextOf(label));

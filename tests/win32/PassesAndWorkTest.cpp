@@ -4,12 +4,15 @@
 // The common controls build on windows.h.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "WindowFixture.h"
 #include "files/MailFileCollection.h"
+#include "os/Os.h"
 #include "passes/Passes.h"
 #include "tests/passes/FakeHost.h"
+#include "tests/support/JournalFolder.h"
 #include "tests/support/WindowMails.h"
 #include "ui/shared/WorkTexts.h"
 #include "ui/win32/SpinEdit.h"
@@ -87,7 +90,8 @@ TEST_F(PassesTest, TheThresholdIsTheWholeNumberInTheSpinBox) {
 TEST_F(PassesTest, AnEmptyFileListGivesTheMessageAndKeepsTheLabels) {
     SetWindowTextW(form.TntMemo1, L"");
     Click(form.UeberpruefenButton);
-    EXPECT_EQ(dialogs.messages, std::vector<std::wstring>{L"Sie haben keinen Ordner ausgewählt!"});
+    EXPECT_EQ(W(dialogs.messages),
+              std::vector<std::wstring>{L"Sie haben keinen Ordner ausgewählt!"});
     EXPECT_EQ(TextOf(form.AnzahlEmlDateienLabel), L"Eml-Dateien gesamt: 3");
     EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel), L"");
 }
@@ -248,6 +252,33 @@ TEST_F(WindowTest, WorkOnItsThreadGivesTheResultsOfABlockingRun) {
     EXPECT_EQ(expected.size(), 240u);
     EXPECT_EQ(U16(TextOf(form.ErgebnisNachDatumsetzenLabel)),
               ResultLabelText(PassKind::Check, counters));
+}
+
+// The menu's two commands around a restore, in the real window: the report of the pass, and
+// the undo, which asks first and runs as a pass does.
+TEST_F(PassesTest, TheMenuSavesTheReportAndUndoesTheRestore) {
+    solvane::testing::TempDir state;
+    const solvane::testing::JournalsIn journals(state.path());
+    const std::int64_t before[] = {ModifiedSeconds(byDate), ModifiedSeconds(byReceived)};
+    Click(form.DateiDatumAendernButton);
+    EXPECT_FALSE(GetMenuState(form.Datei1, kBerichtSpeichern1Id, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(form.Datei1, kRueckgaengig1Id, MF_BYCOMMAND) & MF_GRAYED);
+
+    const std::string csv = dir / "bericht.csv";
+    dialogs.nextReportFile = U(W(csv));
+    SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(kBerichtSpeichern1Id, 0), 0);
+    const std::optional<std::string> rows = os::ReadWholeFile(csv);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(std::count(rows->begin(), rows->end(), '\n'), 4);  // the header and 3 files
+
+    dialogs.answerYes = true;
+    SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(kRueckgaengig1Id, 0), 0);
+    WaitForWork();
+    EXPECT_EQ(ModifiedSeconds(byDate), before[0]);
+    EXPECT_EQ(ModifiedSeconds(byReceived), before[1]);
+    EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
+              L"Rückgängig gemacht: bei 2 EML-Dateien das frühere Datum wieder gesetzt.");
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "WindowFixture.h"
-#include "ui/win32/Dialogs.h"
 #include "ui/win32/FolderChooser.h"
+#include "ui/win32/ShellDialogs.h"
 
 namespace solvane::win32::testing {
 namespace {
@@ -38,6 +38,7 @@ class ShellDialogsTest : public WindowTest {
         SetTimer(nullptr, 0, 100, LookForDialog);
     }
     ShellDialogs shell;
+    void SetUp() override { shell.SetOwner(form.Handle()); }
 };
 
 BOOL CALLBACK NoteChild(HWND child, LPARAM list) {
@@ -74,8 +75,7 @@ TEST_F(ShellDialogsTest, TheQuestionBoxSaysJaAndNeinAndEscAnswersNo) {
                 PostMessageW(GetDlgItem(box, IDYES), WM_KEYDOWN, VK_RETURN, 1);  // the default
             }
         });
-        const bool answer =
-            shell.Confirm(form.Handle(), L"Sollen auch Unterordner einbezogen werden?");
+        const bool answer = shell.Confirm(u"Sollen auch Unterordner einbezogen werden?");
         EXPECT_EQ(answer, !escape);
         EXPECT_EQ(title, L"Bestätigung");
         EXPECT_EQ(yes, L"&Ja");

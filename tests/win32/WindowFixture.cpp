@@ -10,6 +10,20 @@ std::wstring W(const std::string& utf8) {
     return Wide(WidenName(utf8));
 }
 
+std::u16string U(const std::wstring& text) {
+    return U16(text);
+}
+
+std::wstring W(std::u16string_view text) {
+    return Wide(text);
+}
+
+std::vector<std::wstring> W(const std::vector<std::u16string>& texts) {
+    std::vector<std::wstring> wide;
+    for (const std::u16string& text : texts) wide.push_back(Wide(text));
+    return wide;
+}
+
 std::wstring TextOf(HWND window) {
     return WindowText(window);
 }
@@ -52,13 +66,12 @@ void PumpUntil(TMainForm& form, const std::function<bool()>& done) {
 WindowTest::WindowTest()
     : form(dialogs, GetModuleHandleW(nullptr), /*quitOnClose=*/false),
       about(GetModuleHandleW(nullptr)) {
-    form.SetAboutBox(&about);
     form.Show(SW_SHOWNORMAL);
     Pump(form);
 }
 
 void WindowTest::Choose(const std::string& folder, bool recurse) {
-    dialogs.nextFolder = W(folder);
+    dialogs.nextFolder = U(W(folder));
     dialogs.answerYes = recurse;
     Click(form.OrdnerWaehlenButton);
 }

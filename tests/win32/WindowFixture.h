@@ -9,14 +9,20 @@
 #include <vector>
 
 #include "tests/support/TempDir.h"
+#include "ui/shared/ScriptedDialogs.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/MainForm.h"
-#include "ui/win32/ScriptedDialogs.h"
 
 namespace solvane::win32::testing {
 
+using ui::ScriptedDialogs;
+
 // A path of the programs (UTF-8) as the window shows it.
 [[nodiscard]] std::wstring W(const std::string& utf8);
+// Between the window's wide texts and the UTF-16 of its logic and the scripted dialogs.
+[[nodiscard]] std::u16string U(const std::wstring& text);
+[[nodiscard]] std::wstring W(std::u16string_view text);
+[[nodiscard]] std::vector<std::wstring> W(const std::vector<std::u16string>& texts);
 [[nodiscard]] std::wstring TextOf(HWND window);
 [[nodiscard]] std::vector<std::wstring> LinesOf(HWND memo);
 // A control's place in its window's client area.

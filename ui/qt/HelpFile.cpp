@@ -49,16 +49,4 @@ std::optional<QString> FindHelpFile(const QStringList& candidates) {
     return std::nullopt;
 }
 
-QString HelpNotFoundText(const QStringList& candidates) {
-    std::vector<std::u16string> folders;
-    for (const QString& path : candidates) {
-        folders.push_back(QFileInfo(path).path().toStdU16String());
-    }
-    return ToQString(ui::texts::HelpNotFoundText(folders));
-}
-
-QString HelpNotOpenedText(const QString& path) {
-    return ToQString(ui::texts::HelpNotOpenedText(path.toStdU16String()));
-}
-
 }  // namespace solvane::qt

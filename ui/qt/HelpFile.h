@@ -24,9 +24,4 @@ namespace solvane::qt {
 // count. nullopt when there is none.
 [[nodiscard]] std::optional<QString> FindHelpFile(const QStringList& candidates);
 
-// The message when no candidate exists, naming the folders looked in.
-[[nodiscard]] QString HelpNotFoundText(const QStringList& candidates);
-// The message when the desktop could start no program for the help file at `path`.
-[[nodiscard]] QString HelpNotOpenedText(const QString& path);
-
 }  // namespace solvane::qt

@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "passes/Passes.h"
-#include "ui/qt/Dialogs.h"
 #include "ui/qt/MemoBox.h"
+#include "ui/shared/Dialogs.h"
+#include "ui/shared/MainController.h"
 #include "ui/shared/MainLayout.h"
+#include "ui/shared/MainView.h"
 #include "ui/shared/Work.h"
 
 class QAction;
@@ -28,7 +31,6 @@ class QTimer;
 namespace solvane::qt {
 
 class SpinEdit;
-class TAboutBox;
 
 // The window's measures (ui/shared/MainLayout.h) as Qt's sizes and points.
 inline constexpr QSize kDesignClientSize{ui::layout::kDesignClientSize.width,
@@ -41,26 +43,21 @@ inline constexpr QPoint kOpeningPosition{ui::layout::kOpeningPosition.x,
                                          ui::layout::kOpeningPosition.y};
 inline constexpr int kLabelHeight = ui::layout::kLabelHeight;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, private ui::MainView {
     Q_OBJECT
 
   public:
-    explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
+    explicit TMainForm(ui::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // The about box shown by "Info über ..."; it belongs to the caller.
-    void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
-
     [[nodiscard]] const QString& StartFolder() const { return startFolder_; }
-    [[nodiscard]] const QString& SelectedFolder() const { return selectedFolder_; }
-    [[nodiscard]] const PassCounters& Counters() const { return counters_; }
+    [[nodiscard]] QString SelectedFolder() const;
+    [[nodiscard]] const PassCounters& Counters() const { return controller_.Counters(); }
 
-    // Collecting and the passes run on a thread of their own; while one runs, the controls
-    // that would change its input or start other work are locked, the result label shows
-    // the progress, and "Abbrechen", Esc and closing the window stop it.
-    [[nodiscard]] bool IsWorking() const { return work_ != nullptr; }
+    // Collecting, the passes and an undo run on a thread of their own (see MainController).
+    [[nodiscard]] bool IsWorking() const { return controller_.IsWorking(); }
     // Holds the worker at a known point (see WorkerProbe); for the tests and the screenshot.
-    void SetWorkerProbe(ui::WorkerProbe probe) { workerProbe_ = std::move(probe); }
+    void SetWorkerProbe(ui::WorkerProbe probe) { controller_.SetWorkerProbe(std::move(probe)); }
 
     QPushButton* OrdnerWaehlenButton;
     QPushButton* DateiDatumAendernButton;
@@ -78,14 +75,18 @@ class TMainForm : public QMainWindow {
     QLabel* Label5;
     QMenuBar* MainMenu1;
     QMenu* Datei1;
+    QAction* Rueckgaengig1;
+    QAction* BerichtSpeichern1;
     QAction* Beenden1;
     QMenu* Hilfe1;
     QAction* info;
     QAction* Hilfedatei1;
     QAction* WebsitevonVelmora1;
+    QProgressBar* Fortschritt;  // the slim bar under the result label while a pass runs
 
   signals:
-    // A collection or a pass has ended, stopped or not, and the window shows its outcome.
+    // A collection, a pass or an undo has ended, stopped or not, and the window shows its
+    // outcome.
     void WorkFinished();
 
   protected:
@@ -103,6 +104,7 @@ class TMainForm : public QMainWindow {
 
     void CreateControls();
     void CreateMenus();
+    void CreateWorkControls();
     void SetTabOrder();
     void ConnectHandlers();
 
@@ -110,60 +112,61 @@ class TMainForm : public QMainWindow {
     void FormResize();
     void ApplyAnchors(QSize client);
     void PlaceStatusLabels();
+    void PlaceProgressBar();
     void KeepOuterSize();
     void PlaceOnScreen();
     [[nodiscard]] QRect AvailableArea() const;
 
-    void OrdnerWaehlenButtonClick();
-    void UeberpruefenButtonClick();
-    void DateiDatumAendernButtonClick();
-    void AbbrechenButtonClick();
-    void Beenden1Click();
-    void Hilfedatei1Click();
-    void infoClick();
-    void WebsitevonVelmora1Click();
+    void OrdnerWaehlenButtonClick() { controller_.OrdnerWaehlenButtonClick(); }
+    void UeberpruefenButtonClick() { controller_.UeberpruefenButtonClick(); }
+    void DateiDatumAendernButtonClick() { controller_.DateiDatumAendernButtonClick(); }
+    void AbbrechenButtonClick() { controller_.AbbrechenButtonClick(); }
+    void Rueckgaengig1Click() { controller_.Rueckgaengig1Click(); }
+    void BerichtSpeichern1Click() { controller_.BerichtSpeichern1Click(); }
+    void Beenden1Click() { controller_.Beenden1Click(); }
+    void Hilfedatei1Click() { controller_.Hilfedatei1Click(); }
+    void infoClick() { controller_.infoClick(); }
+    void WebsitevonVelmora1Click() { controller_.WebsitevonVelmora1Click(); }
 
-    // Runs a handler; an error that escapes it is shown, and the window stays usable.
-    void Guarded(void (TMainForm::*handler)());
-    void SetPassButtonsEnabled(bool enabled);
+    // ui::MainView (MainFormView.cpp).
+    [[nodiscard]] QLabel* LabelOf(ui::Label label) const;
+    [[nodiscard]] MemoBox* ListOf(ui::List list) const;
+    [[nodiscard]] std::u16string LabelText(ui::Label label) const override;
+    void SetLabelText(ui::Label label, std::u16string_view text) override;
+    void ClearList(ui::List list) override;
+    void AddLine(ui::List list, std::u16string_view line) override;
+    void BeginFill(ui::List list) override;
+    void AddLines(ui::List list, ui::LineList&& lines) override;
+    void ShowFilled(ui::List list) override;
+    void EndFill(ui::List list) override;
+    [[nodiscard]] std::size_t LineCount(ui::List list) override;
+    void MoveCaretToStart(ui::List list) override;
+    void SetReadOnly(ui::List list, bool readOnly) override;
+    [[nodiscard]] std::unique_ptr<ui::ListReader> ReadFileList() override;
+    [[nodiscard]] std::int32_t Threshold() override;
+    void SetEnabled(ui::Input input, bool enabled) override;
+    void KeepFocus() override;
+    void FocusStopIfLocked() override;
+    void RestoreFocus() override;
+    void ShowProgressBar(bool shown) override;
+    void SetProgress(int thousandths) override;
+    void SetWorking(bool working) override;
+    void StartPump(int intervalMs) override;
+    void StopPump() override;
+    void Wake() override;
+    void CloseWindow() override;
+    [[nodiscard]] ui::HelpLookup LookUpHelp() override;
 
-    // The long work (MainFormWork.cpp).
-    struct Work;
-    void CreateWorkControls();
-    void StartCollection(const QString& folder, bool recurse);
-    void StartPass(PassKind pass);
-    void StartWorker();
-    void Lock(bool working);
-    void Pump();
-    bool ReadFileListSlice();
-    void FillList();
-    void ShowProgress(bool now);
-    void ShowListNowAndThen();
-    void FinishWork();
-    void FinishCollection(Work& work);
-    void FinishPass(Work& work);
-    void RequestStop();
-    void ShowFailure(std::exception_ptr failure);
-    void PlaceProgressBar();
-
-    Dialogs& dialogs_;
-    TAboutBox* aboutBox_ = nullptr;
     QString startFolder_;
-    QString browseRoot_;
-    QString selectedFolder_;
-    PassCounters counters_;
     std::vector<Anchored> anchored_;
     bool openingSizeFramed_ = false;
-
-    std::unique_ptr<Work> work_;
-    ui::WorkerProbe workerProbe_;
-    QProgressBar* progressBar_ = nullptr;
+    QPointer<QWidget> focusBefore_;  // the focused control when work began
     QShortcut* escape_ = nullptr;
     QShortcut* menuKey_ = nullptr;
     QShortcut* helpKey_ = nullptr;
     QTimer* pump_ = nullptr;
-    bool passButtonsEnabled_ = false;  // as they were before the work locked them
-    bool closeWhenDone_ = false;
+    // Last, so that it is destroyed first: its worker must have ended before the controls go.
+    ui::MainController controller_;
 };
 
 // Where a window whose outer rectangle is `window` goes on a screen whose free area is

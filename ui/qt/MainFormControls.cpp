@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "ui/qt/AppIcon.h"
@@ -150,6 +151,9 @@ void TMainForm::CreateMenus() {
     };
     Datei1 = MainMenu1->addMenu(ToQString(ui::texts::kMenuDatei));
     Datei1->setObjectName(QStringLiteral("Datei1"));
+    Rueckgaengig1 = add(Datei1, "Rueckgaengig1", ToQString(ui::texts::kMenuRueckgaengig));
+    BerichtSpeichern1 = add(Datei1, "BerichtSpeichern1", ToQString(ui::texts::kMenuBericht));
+    Datei1->addSeparator();
     Beenden1 = add(Datei1, "Beenden1", ToQString(ui::texts::kMenuBeenden));
     Hilfe1 = MainMenu1->addMenu(ToQString(ui::texts::kMenuHilfe));
     Hilfe1->setObjectName(QStringLiteral("Hilfe1"));
@@ -159,36 +163,21 @@ void TMainForm::CreateMenus() {
 }
 
 void TMainForm::SetTabOrder() {
-    // Each list box is followed by the editor that takes its lines when somebody edits them.
+    // In the order of layout::Control.
+    const std::array<QWidget*, 7> controls{OrdnerWaehlenButton,
+                                           DateiDatumAendernButton,
+                                           UeberpruefenButton,
+                                           TntMemo1,
+                                           AbbrechenButton,
+                                           TntMemo2,
+                                           SpinEdit1};
     std::vector<QWidget*> chain;
     for (const layout::Control control : layout::kTabOrder) {
-        switch (control) {
-            case layout::Control::OrdnerWaehlenButton:
-                chain.push_back(OrdnerWaehlenButton);
-                break;
-            case layout::Control::DateiDatumAendernButton:
-                chain.push_back(DateiDatumAendernButton);
-                break;
-            case layout::Control::UeberpruefenButton:
-                chain.push_back(UeberpruefenButton);
-                break;
-            case layout::Control::TntMemo1:
-                chain.insert(chain.end(), {TntMemo1, &TntMemo1->Editor()});
-                break;
-            case layout::Control::AbbrechenButton:
-                chain.push_back(AbbrechenButton);
-                break;
-            case layout::Control::TntMemo2:
-                chain.insert(chain.end(), {TntMemo2, &TntMemo2->Editor()});
-                break;
-            case layout::Control::SpinEdit1:
-                chain.push_back(SpinEdit1);
-                break;
-        }
+        chain.push_back(controls[static_cast<std::size_t>(control)]);
+        // A list box is followed by the editor that takes its lines when somebody edits them.
+        if (auto* memo = qobject_cast<MemoBox*>(chain.back())) chain.push_back(&memo->Editor());
     }
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-        setTabOrder(chain[i], chain[i + 1]);
-    }
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
     chain.front()->setFocus();
 }
 

@@ -24,8 +24,12 @@ namespace solvane::qt {
 
 namespace {
 
-// Characters that end a line in the editor's text: a carriage return and a line feed
-// together end one line.
+// Characters that end a line. A carriage return and a line feed together end one line, as in
+// a text box. The editor's document keeps its own separators in the text it hands out:
+// U+2029 (paragraph separator) between its blocks, U+FDD0 and U+FDD1 where a frame begins
+// and ends (QTextBeginningOfFrame, QTextEndOfFrame), and each of them starts a new line in
+// the editor; text pasted from it may carry them, so each ends a line here too, and the
+// buffer and the editor count the same lines.
 bool IsBreak(char16_t c) {
     return c == u'\n' || c == u'\r' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1';
 }
@@ -70,11 +74,15 @@ constexpr int kHorizontalStep = 20;
 
 }  // namespace
 
+namespace {
+
 // The box's editor. It tells the box which key or keyboard menu event it has just left
-// unhandled, since Qt hands such an event on to the parent, the box, next.
+// unhandled (nullptr for any other), since Qt hands such an event on to the parent, the
+// box, next.
 class MemoEditor final : public QPlainTextEdit {
   public:
-    explicit MemoEditor(MemoBox& box) : QPlainTextEdit(&box), box_(box) {}
+    MemoEditor(QWidget* box, std::function<void(const QEvent*)> leftUnhandled)
+        : QPlainTextEdit(box), leftUnhandled_(std::move(leftUnhandled)) {}
 
   protected:
     bool event(QEvent* event) override {
@@ -82,15 +90,13 @@ class MemoEditor final : public QPlainTextEdit {
         const bool passesUp =
             event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
             event->type() == QEvent::ShortcutOverride || event->type() == QEvent::ContextMenu;
-        box_.passedUp_ = passesUp && !(handled && event->isAccepted()) ? event : nullptr;
+        leftUnhandled_(passesUp && !(handled && event->isAccepted()) ? event : nullptr);
         return handled;
     }
 
   private:
-    MemoBox& box_;
+    std::function<void(const QEvent*)> leftUnhandled_;
 };
-
-namespace {
 
 // A scroll bar of the editor, hidden, that reports every change of its range, steps or
 // place, so that the box's own bar can show the same.
@@ -113,7 +119,9 @@ void InstallAccessibility();
 
 }  // namespace
 
-MemoBox::MemoBox(QWidget* parent) : QAbstractScrollArea(parent), editor_(new MemoEditor(*this)) {
+MemoBox::MemoBox(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      editor_(new MemoEditor(this, [this](const QEvent* event) { passedUp_ = event; })) {
     InstallAccessibility();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -438,8 +446,11 @@ bool MemoBox::event(QEvent* event) {
 }
 
 // Hands an event meant for the lines to the editor, after moving the lines there; false
-// when the box is read-only and keeps them. The copy has made the whole way, the editor and
-// whatever it passed the copy on to, so the event itself ends here.
+// when the box is read-only and keeps them. Qt has delivered the event to the box, which
+// only draws the lines; the editor that takes them over in this moment must get it as if it
+// had gone there first (the key typed, the click placing the caret), so a copy is sent to
+// it. The copy has made the whole way, the editor and whatever it passed the copy on to, so
+// the event itself ends here: accepted, it doesn't go on to the window a second time.
 bool MemoBox::EditFor(QEvent* event, QObject* receiver) {
     if (!editing_ && readOnly_) return false;
     Edit();
@@ -491,22 +502,22 @@ void MemoBox::contextMenuEvent(QContextMenuEvent* event) {
 
 MemoLineReader::MemoLineReader(const MemoBox& memo)
     : memo_(memo),
-      nextBlock_(memo.editing_ ? memo.editor_->document()->begin() : QTextBlock()),
+      nextBlock_(memo.Editing() ? memo.Editor().document()->begin() : QTextBlock()),
       total_(memo.LineCount()),
-      characters_(memo.editing_
-                      ? static_cast<std::size_t>(memo.editor_->document()->characterCount())
-                      : memo.lines_.characters()) {}
+      characters_(memo.Editing()
+                      ? static_cast<std::size_t>(memo.Editor().document()->characterCount())
+                      : memo.BufferLines().characters()) {}
 
 bool MemoLineReader::ReadSome(ui::LineBlock& out, std::size_t most) {
     // Room for the whole list at the first slice, so that no later slice copies it.
     if (read_ == 0) out.Reserve(total_, characters_);
     for (; read_ < total_ && most > 0; ++read_, --most) {
-        if (memo_.editing_) {
+        if (memo_.Editing()) {
             const QString text = nextBlock_.text();
             out.Add(View(text));
             nextBlock_ = nextBlock_.next();
         } else {
-            out.Add(memo_.lines_[read_]);
+            out.Add(memo_.BufferLines()[read_]);
         }
     }
     return read_ == total_;
@@ -525,6 +536,38 @@ const std::vector<std::size_t>& MemoBox::LineStarts() const {
     }
     return lineStarts_;
 }
+
+int MemoBox::LineTop(std::size_t line) const {
+    const auto first = static_cast<std::size_t>(verticalScrollBar()->value());
+    const qreal top = first == 0 ? margin_ : 0;
+    return static_cast<int>(top +
+                            (static_cast<qreal>(line) - static_cast<qreal>(first)) * lineHeight_);
+}
+
+QRect MemoBox::CharacterRectInView(std::size_t line, std::size_t column) const {
+    QTextLayout layout;
+    LayOut(layout, lines_[line]);
+    const QTextLine textLine = layout.lineAt(0);
+    const qreal x = textLine.cursorToX(static_cast<int>(column));
+    const qreal next = textLine.cursorToX(static_cast<int>(column) + 1);
+    return {static_cast<int>(x) - horizontalScrollBar()->value(), LineTop(line),
+            std::max(1, static_cast<int>(next - x)), static_cast<int>(lineHeight_)};
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> MemoBox::CharacterAtInView(QPoint at) const {
+    if (!viewport()->rect().contains(at) || lines_.empty()) return std::nullopt;
+    const auto first = static_cast<qreal>(verticalScrollBar()->value());
+    const qreal top = first == 0 ? margin_ : 0;
+    const qreal index = std::floor(first + (at.y() - top) / lineHeight_);
+    if (index < 0 || index >= static_cast<qreal>(lines_.size())) return std::nullopt;
+    const auto line = static_cast<std::size_t>(index);
+    QTextLayout layout;
+    LayOut(layout, lines_[line]);
+    const int column = layout.lineAt(0).xToCursor(at.x() + horizontalScrollBar()->value());
+    return std::pair{line, static_cast<std::size_t>(std::max(column, 0))};
+}
+
+namespace {
 
 // What a screen reader sees of a box: a text, named by the window ("Dateiliste"), whose
 // lines it can read whether they are in the buffer or in the editor. While the editor holds
@@ -565,8 +608,8 @@ class MemoBoxAccessible final : public QAccessibleWidget, public QAccessibleText
     // The text.
     int characterCount() const override {
         if (QAccessibleTextInterface* editor = Editor()) return editor->characterCount();
-        const std::size_t lines = Box().lines_.size();
-        return Clamp(Box().lines_.characters() + (lines > 0 ? lines - 1 : 0));
+        const std::size_t lines = Box().BufferLines().size();
+        return Clamp(Box().BufferLines().characters() + (lines > 0 ? lines - 1 : 0));
     }
     QString text(int startOffset, int endOffset) const override {
         if (QAccessibleTextInterface* editor = Editor()) {
@@ -581,7 +624,7 @@ class MemoBoxAccessible final : public QAccessibleWidget, public QAccessibleText
         auto i = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), start) -
                                           starts.begin() - 1);
         for (; i < starts.size() && starts[i] < end; ++i) {
-            const std::u16string_view line = Box().lines_[i];
+            const std::u16string_view line = Box().BufferLines()[i];
             const std::size_t from = std::max(start, starts[i]) - starts[i];
             const std::size_t to = std::min(end, starts[i] + line.size()) - starts[i];
             if (from < to) {
@@ -670,31 +713,15 @@ class MemoBoxAccessible final : public QAccessibleWidget, public QAccessibleText
     QRect characterRect(int offset) const override {
         if (QAccessibleTextInterface* editor = Editor()) return editor->characterRect(offset);
         const auto [line, column] = Position(offset);
-        if (line >= Box().lines_.size()) return {};
-        QTextLayout layout;
-        Box().LayOut(layout, Box().lines_[line]);
-        const QTextLine textLine = layout.lineAt(0);
-        const qreal x = textLine.cursorToX(static_cast<int>(column));
-        const qreal next = textLine.cursorToX(static_cast<int>(column) + 1);
-        const QRect inView(static_cast<int>(x) - Box().horizontalScrollBar()->value(),
-                           LineTop(line), std::max(1, static_cast<int>(next - x)),
-                           static_cast<int>(Box().lineHeight_));
+        if (line >= Box().BufferLines().size()) return {};
+        const QRect inView = Box().CharacterRectInView(line, column);
         return QRect(Box().viewport()->mapToGlobal(inView.topLeft()), inView.size());
     }
     int offsetAtPoint(const QPoint& point) const override {
         if (QAccessibleTextInterface* editor = Editor()) return editor->offsetAtPoint(point);
-        const QPoint at = Box().viewport()->mapFromGlobal(point);
-        if (!Box().viewport()->rect().contains(at) || Box().lines_.size() == 0) return -1;
-        const auto first = static_cast<qreal>(Box().verticalScrollBar()->value());
-        const qreal top = first == 0 ? Box().margin_ : 0;
-        const qreal index = std::floor(first + (at.y() - top) / Box().lineHeight_);
-        if (index < 0 || index >= static_cast<qreal>(Box().lines_.size())) return -1;
-        const auto line = static_cast<std::size_t>(index);
-        QTextLayout layout;
-        Box().LayOut(layout, Box().lines_[line]);
-        const int column =
-            layout.lineAt(0).xToCursor(at.x() + Box().horizontalScrollBar()->value());
-        return Clamp(Box().LineStarts()[line] + static_cast<std::size_t>(std::max(column, 0)));
+        const auto at = Box().CharacterAtInView(Box().viewport()->mapFromGlobal(point));
+        if (!at) return -1;
+        return Clamp(Box().LineStarts()[at->first] + at->second);
     }
     void scrollToSubstring(int startIndex, int endIndex) override {
         if (QAccessibleTextInterface* editor = Editor()) {
@@ -726,29 +753,21 @@ class MemoBoxAccessible final : public QAccessibleWidget, public QAccessibleText
             std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1);
         return {line, at - starts[line]};
     }
-    int LineTop(std::size_t line) const {
-        const auto first = static_cast<std::size_t>(Box().verticalScrollBar()->value());
-        const qreal top = first == 0 ? Box().margin_ : 0;
-        return static_cast<int>(top + (static_cast<qreal>(line) - static_cast<qreal>(first)) *
-                                          Box().lineHeight_);
-    }
     // The line at `offset`, or the one before or after it (`step` -1 or 1).
     QString LineAround(int offset, int step, int* startOffset, int* endOffset) const {
         *startOffset = *endOffset = -1;
-        const std::size_t lines = Box().lines_.size();
+        const std::size_t lines = Box().BufferLines().size();
         if (lines == 0 || offset < 0 || offset > characterCount()) return {};
         const auto line = static_cast<std::ptrdiff_t>(Position(offset).first) + step;
         if (line < 0 || line >= static_cast<std::ptrdiff_t>(lines)) return {};
         const auto index = static_cast<std::size_t>(line);
         const std::size_t start = Box().LineStarts()[index];
-        const std::size_t end = start + Box().lines_[index].size();
+        const std::size_t end = start + Box().BufferLines()[index].size();
         *startOffset = Clamp(start);
         *endOffset = Clamp(end);
         return text(*startOffset, *endOffset);
     }
 };
-
-namespace {
 
 QAccessibleInterface* MemoBoxAccessibility(const QString& className, QObject* object) {
     if (className != QLatin1String(MemoBox::staticMetaObject.className())) return nullptr;

@@ -18,7 +18,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ui/shared/Work.h"
@@ -69,6 +71,20 @@ class MemoBox : public QAbstractScrollArea {
     [[nodiscard]] bool Editing() const { return editing_; }
     [[nodiscard]] QPlainTextEdit& Editor() const { return *editor_; }
 
+    // For those who read the lines while the buffer holds them (MemoLineReader, the screen
+    // reader's view of the box); while the editor holds them, they read the editor instead.
+    // The lines in the buffer (none while editing).
+    [[nodiscard]] const ui::LineList& BufferLines() const { return lines_; }
+    // The offset of each buffered line's first character in the text the lines make, joined
+    // by line breaks; built when asked, and again after the lines change.
+    [[nodiscard]] const std::vector<std::size_t>& LineStarts() const;
+    // Where the buffer draws character `column` of line `line` in the view, one character wide.
+    [[nodiscard]] QRect CharacterRectInView(std::size_t line, std::size_t column) const;
+    // The line and column of the character the buffer draws at `at` in the view; nullopt
+    // beside the lines.
+    [[nodiscard]] std::optional<std::pair<std::size_t, std::size_t>> CharacterAtInView(
+        QPoint at) const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -92,13 +108,13 @@ class MemoBox : public QAbstractScrollArea {
     bool EditFor(QEvent* event, QObject* receiver);
     // The box's scroll bars take the range, steps and place of the editor's.
     void FollowEditor();
-    // The offset of each line's first character in the text the lines make, joined by line
-    // breaks; built when a screen reader asks, and again after the lines change.
-    const std::vector<std::size_t>& LineStarts() const;
+    // The top of buffered line `line` in the view.
+    [[nodiscard]] int LineTop(std::size_t line) const;
 
     QPlainTextEdit* editor_;
-    // An event the editor has just left unhandled. Qt hands it on to the editor's parent,
-    // this box, next; the box lets it go on to the window instead of sending it back.
+    // An event the editor has just left unhandled (the editor says so as it returns). Qt
+    // hands it on to the editor's parent, this box, next; the box lets it go on to the
+    // window instead of sending it back.
     const QEvent* passedUp_ = nullptr;
     bool following_ = false;
     std::uint64_t generation_ = 0;  // counts the changes of `lines_`
@@ -118,10 +134,6 @@ class MemoBox : public QAbstractScrollArea {
     qreal widest_ = 0;
     std::size_t measuredLines_ = 0;
     std::size_t longestMeasured_ = 0;
-
-    friend class MemoLineReader;
-    friend class MemoEditor;
-    friend class MemoBoxAccessible;
 };
 
 // Copies the lines of a box (as ForEachLine hands them over) a slice at a time, so that a

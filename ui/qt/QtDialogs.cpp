@@ -1,9 +1,12 @@
+#include "ui/qt/QtDialogs.h"
+
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 
-#include "ui/qt/Dialogs.h"
 #include "ui/qt/FolderChooser.h"
 #include "ui/qt/WorkTexts.h"
 #include "ui/shared/WindowTexts.h"
@@ -44,34 +47,57 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text) {
     return box;
 }
 
-bool QtDialogs::ChooseFolder(const QString& title, const QString& root, QString& folder) {
-    return BrowseForFolder(owner_, title, root, folder, /*editBox=*/true,
-                           /*includeFiles=*/false, /*newFolderButton=*/false);
+bool QtDialogs::ChooseFolder(std::u16string_view title, std::u16string_view root,
+                             std::u16string& folder) {
+    QString chosen = ToQString(folder);
+    const bool confirmed = BrowseForFolder(owner_, ToQString(title), ToQString(root), chosen,
+                                           /*editBox=*/true, /*includeFiles=*/false,
+                                           /*newFolderButton=*/false);
+    // The chooser empties a preselection that names no folder any more, also when cancelled.
+    folder = chosen.toStdU16String();
+    return confirmed;
 }
 
-bool QtDialogs::Confirm(const QString& text) {
-    const auto box = MakeConfirmBox(text);
+std::optional<std::u16string> QtDialogs::ChooseReportFile(std::u16string_view title,
+                                                          std::u16string_view name) {
+    QFileDialog dialog(owner_, ToQString(title), ToQString(name),
+                       QStringLiteral("CSV-Dateien (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst().toStdU16String();
+}
+
+bool QtDialogs::Confirm(std::u16string_view text) {
+    const auto box = MakeConfirmBox(ToQString(text));
     box->exec();
     // Only the yes button counts; Esc and the close box give the escape button, No.
     return box->clickedButton() == box->defaultButton();
 }
 
-void QtDialogs::Message(const QString& text) {
-    MakeMessageBox(text)->exec();
+void QtDialogs::Message(std::u16string_view text) {
+    MakeMessageBox(ToQString(text))->exec();
 }
 
-void QtDialogs::Error(const QString& text) {
-    MakeErrorBox(text)->exec();
+void QtDialogs::Error(std::u16string_view text) {
+    MakeErrorBox(ToQString(text))->exec();
 }
 
-int QtDialogs::ExecModal(QDialog& dialog) {
-    return dialog.exec();
+void QtDialogs::ShowAbout() {
+    if (about_ != nullptr) about_->exec();
 }
 
-bool QtDialogs::OpenExternal(const QUrl& url) {
-    // Starts the associated program detached (on Linux through xdg-open); false when none
-    // could be started.
-    return QDesktopServices::openUrl(url);
+// Starts the associated program detached (on Linux through xdg-open); false when none could
+// be started.
+bool QtDialogs::OpenFile(std::u16string_view path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+}
+
+bool QtDialogs::OpenAddress(std::u16string_view address) {
+    return QDesktopServices::openUrl(QUrl(ToQString(address)));
 }
 
 }  // namespace solvane::qt

@@ -7,8 +7,8 @@
 
 #include "os/Os.h"
 #include "ui/qt/AppIcon.h"
-#include "ui/qt/Dialogs.h"
 #include "ui/qt/MainForm.h"
+#include "ui/qt/QtDialogs.h"
 #include "ui/qt/info/AboutBox.h"
 
 namespace solvane::qt {
@@ -35,7 +35,7 @@ int RunProgram(QApplication& app) {
     TMainForm form(dialogs);
     dialogs.SetOwner(&form);
     TAboutBox about;
-    form.SetAboutBox(&about);
+    dialogs.SetAboutBox(&about);
     form.show();
     return QApplication::exec();
 }

@@ -25,6 +25,7 @@ inline constexpr std::u16string_view kNoValue = u"--";
 // What a screen reader calls the two lists.
 inline constexpr std::u16string_view kFileListName = u"Dateiliste";
 inline constexpr std::u16string_view kResultListName = u"Ergebnisliste";
+inline constexpr std::u16string_view kProgressName = u"Fortschritt";
 
 inline constexpr std::u16string_view kUeberpruefenButton =
     u"Überprüfe bei wie viel E-Mail-Dateien das Datum von Windows geändert wurde. ";
@@ -34,6 +35,9 @@ inline constexpr std::u16string_view kOrdnerWaehlenButton = u"Ordner wählen";
 inline constexpr std::u16string_view kAbbrechenButton = u"Abbrechen";
 
 inline constexpr std::u16string_view kMenuDatei = u"Datei";
+inline constexpr std::u16string_view kMenuRueckgaengig =
+    u"Letztes Wiederherstellen rückgängig machen …";
+inline constexpr std::u16string_view kMenuBericht = u"Bericht speichern …";
 inline constexpr std::u16string_view kMenuBeenden = u"Beenden";
 inline constexpr std::u16string_view kMenuHilfe = u"Hilfe";
 inline constexpr std::u16string_view kMenuHilfethemen = u"Hilfethemen";

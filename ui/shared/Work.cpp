@@ -109,6 +109,39 @@ bool HandoverTarget::StopRequested() {
     return stopped_;
 }
 
+void PassReport::Add(const MailFileReport& report, Verdict verdict, os::SetResult reason) {
+    rows_.push_back({report.fileDate, report.mailDate, report.days,
+                     report.sendDate ? std::optional(report.sendDate->strategy) : std::nullopt,
+                     report.found, verdict, reason});
+}
+
+bool PassReport::Write(const std::string& path) const {
+    os::OutputFile file;
+    if (!file.Open(path, os::OutputFile::Mode::Replace)) return false;
+    std::string text(kReportHeader);
+    bool written = true;
+    // A stopped pass has rows for the first lines only.
+    const std::size_t count = std::min(rows_.size(), paths_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const Row& row = rows_[i];
+        MailFileReport report;
+        report.fileDate = row.fileDate;
+        if (row.strategy) report.sendDate = SendDateText{*row.strategy, {}};
+        report.mailDate = row.mailDate;
+        report.days = row.days;
+        report.found = row.found;
+        text += ReportRow(paths_[i], report, row.verdict, row.reason);
+        // Written in pieces, so that a report of a hundred thousand files isn't held twice.
+        if (text.size() >= std::size_t{1} << 20) {
+            written = written && file.Write(text);
+            text.clear();
+        }
+    }
+    written = written && file.Write(text);
+    file.Close();
+    return written;
+}
+
 void HandoverHost::ForEachFileLine(const std::function<void(std::u16string_view)>& use) {
     for (std::size_t i = 0; i < fileLines_.size(); ++i) use(fileLines_[i]);
 }

@@ -20,6 +20,7 @@
 
 #include "files/MailFileCollection.h"
 #include "passes/Passes.h"
+#include "passes/Report.h"
 
 namespace solvane::ui {
 
@@ -27,7 +28,7 @@ namespace solvane::ui {
 inline constexpr int kListPaintMs = 250;
 
 // The long work a window runs on its worker thread.
-enum class WorkKind { Collection, Check, Restore };
+enum class WorkKind { Collection, Check, Restore, Undo };
 
 // What the window shows once a collection has ended with `found` paths in the file list: a
 // stopped one keeps what it found and says so; one that found nothing says so in the list.
@@ -160,6 +161,35 @@ class HandoverTarget final : public LineTarget {
     bool stopped_ = false;
 };
 
+// The report of a pass (passes/Report.h), kept until the person saves it or the next folder
+// choice, pass or undo replaces it. The pass only notes what it found, a few bytes a file,
+// so that it costs the pass next to nothing; the rows are made when the report is saved.
+class PassReport {
+  public:
+    // Room for the rows of a pass over `files` files, so that no row is ever moved.
+    void Reserve(std::size_t files) { rows_.reserve(files); }
+    // The row of the next line of the file list: a pass evaluates every line, in order.
+    void Add(const MailFileReport& report, Verdict verdict, os::SetResult reason);
+    // The file list the pass went through; its first lines are the rows' paths.
+    void SetPaths(LineBlock paths) { paths_ = std::move(paths); }
+    // Writes the header and every row to the file at `path` (made anew); false when the file
+    // can't be written whole.
+    [[nodiscard]] bool Write(const std::string& path) const;
+
+  private:
+    struct Row {
+        DateTimeValue fileDate;
+        std::optional<DateTimeValue> mailDate;
+        std::optional<std::int32_t> days;
+        std::optional<Strategy> strategy;
+        bool found;
+        Verdict verdict;
+        os::SetResult reason;
+    };
+    LineBlock paths_;
+    std::vector<Row> rows_;
+};
+
 // A pass's host on the worker's thread: the file list and the threshold as they stood when
 // the pass started, the result lines through the handover, and the labels kept until the
 // window writes them. As with the collection, the window clears the result list and opens
@@ -182,7 +212,15 @@ class HandoverHost final : public PassHost {
     void ShowMessage(std::u16string_view text) override { message = std::u16string(text); }
     void Progress(std::size_t done, std::size_t total) override;
     bool StopRequested() override { return shared_.stop.load(std::memory_order_relaxed); }
+    void Evaluated(std::u16string_view /*path*/, const MailFileReport& report, Verdict verdict,
+                   os::SetResult reason) override {
+        if (passReport != nullptr) passReport->Add(report, verdict, reason);
+    }
+    // The file list, once the pass has ended.
+    [[nodiscard]] LineBlock TakeFileLines() { return std::move(fileLines_); }
 
+    // Where the rows of the pass's report go; none when null.
+    PassReport* passReport = nullptr;
     // What the pass asked of the window besides its result lines; read once it has ended.
     bool caretReset = false;
     std::optional<std::u16string> totalLabel;

@@ -34,6 +34,10 @@ std::u16string RestoringText(std::size_t done, std::size_t total) {
     return OfTotal(u"Wiederherstellung läuft: ", done, total);
 }
 
+std::u16string UndoingText(std::size_t done, std::size_t total) {
+    return OfTotal(u"Rückgängig machen läuft: ", done, total);
+}
+
 std::u16string StoppingText() {
     return u"Wird abgebrochen …";
 }
@@ -45,6 +49,8 @@ std::u16string ProgressText(WorkKind kind, bool stopping, std::size_t done, std:
             return CollectingText(done);
         case WorkKind::Check:
             return CheckingText(done, total);
+        case WorkKind::Undo:
+            return UndoingText(done, total);
         case WorkKind::Restore:
             break;
     }
@@ -57,6 +63,69 @@ std::u16string CollectionStoppedTotalText(std::size_t found) {
 
 std::u16string CollectionStoppedText() {
     return u"Suche abgebrochen: die Dateiliste ist unvollständig.";
+}
+
+std::u16string JournalNotStartedText(std::u16string_view journalFolder) {
+    const std::u16string where =
+        journalFolder.empty()
+            ? std::u16string(u"Für das Journal gibt es keinen Ort (kein Benutzerordner).")
+            : u"Das Journal lässt sich nicht anlegen in " + std::u16string(journalFolder) +
+                  u" (kein Platz oder keine Schreibrechte?).";
+    return where +
+           u"\nOhne Journal ließe sich das Wiederherstellen nicht rückgängig machen, "
+           u"darum wurde es nicht begonnen. Es wurde keine Datei geändert.";
+}
+
+std::u16string JournalBrokeText(std::u16string_view journalPath) {
+    return u"Das Journal ließ sich nicht weiterschreiben; das Wiederherstellen wurde angehalten. "
+           u"Die bis dahin gesetzten Dateien stehen im Journal " +
+           std::u16string(journalPath);
+}
+
+std::u16string JournalUnreadableText(std::u16string_view journalPath) {
+    return u"Das Journal lässt sich nicht lesen: " + std::u16string(journalPath);
+}
+
+std::u16string UndoQuestionText(std::u16string_view folder, std::u16string_view started,
+                                std::size_t files) {
+    return u"Das letzte Wiederherstellen rückgängig machen?\n\nOrdner: " + std::u16string(folder) +
+           u"\nBegonnen: " + std::u16string(started) + u"\nDateien: " + Decimal(files) +
+           u"\n\nJede dieser Dateien bekommt ihr früheres Änderungsdatum zurück, sofern sie "
+           u"seither nicht geändert wurde.";
+}
+
+std::u16string UndoResultText(const UndoCounts& counts, bool stopped) {
+    std::u16string text =
+        stopped ? u"Rückgängig machen abgebrochen: bei " : u"Rückgängig gemacht: bei ";
+    text += Decimal(counts.putBack) + u" EML-Dateien das frühere Datum wieder gesetzt";
+    if (counts.alreadyBack > 0) text += u", " + Decimal(counts.alreadyBack) + u" hatten es schon";
+    if (counts.leftAlone > 0) {
+        text += u", " + Decimal(counts.leftAlone) + u" seither geändert oder entfernt (belassen)";
+    }
+    if (counts.notSet > 0) text += u", " + Decimal(counts.notSet) + u" nicht setzbar";
+    return text + u".";
+}
+
+std::u16string NotMarkedUndoneText(std::u16string_view journalPath) {
+    return u"Das Journal ließ sich nicht als rückgängig gemacht markieren: " +
+           std::u16string(journalPath);
+}
+
+std::u16string UndoLeftAloneLine(std::u16string_view path, bool missing) {
+    return (missing ? u"Nicht mehr vorhanden: " : u"Seither geändert, nicht zurückgesetzt: ") +
+           std::u16string(path);
+}
+
+std::u16string UndoNotSetLine(std::u16string_view path) {
+    return u"Nicht zurückgesetzt: " + std::u16string(path);
+}
+
+std::u16string ReportIsMailText(std::u16string_view path) {
+    return u"Der Bericht darf keine .eml-Datei sein: " + std::u16string(path);
+}
+
+std::u16string ReportNotWrittenText(std::u16string_view path) {
+    return u"Der Bericht lässt sich nicht schreiben: " + std::u16string(path);
 }
 
 }  // namespace solvane::ui::texts

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "ui/shared/Work.h"
 
@@ -13,6 +14,7 @@ namespace solvane::ui::texts {
 [[nodiscard]] std::u16string CollectingText(std::size_t found);
 [[nodiscard]] std::u16string CheckingText(std::size_t done, std::size_t total);
 [[nodiscard]] std::u16string RestoringText(std::size_t done, std::size_t total);
+[[nodiscard]] std::u16string UndoingText(std::size_t done, std::size_t total);
 
 // Once a stop was asked for, until the work has ended.
 [[nodiscard]] std::u16string StoppingText();
@@ -25,5 +27,35 @@ namespace solvane::ui::texts {
 // A stopped collection: the total label and the result label.
 [[nodiscard]] std::u16string CollectionStoppedTotalText(std::size_t found);
 [[nodiscard]] std::u16string CollectionStoppedText();
+
+// The restore's journal. `journalFolder` is where journals go; empty when there is no such
+// place (no HOME, no LOCALAPPDATA).
+[[nodiscard]] std::u16string JournalNotStartedText(std::u16string_view journalFolder);
+[[nodiscard]] std::u16string JournalBrokeText(std::u16string_view journalPath);
+
+// The undo: nothing to undo, a journal that can't be read, the question before, the result
+// line after, a journal that couldn't be marked as undone.
+inline constexpr std::u16string_view kNoOpenJournal =
+    u"Es gibt kein Wiederherstellen, das sich noch rückgängig machen lässt.";
+[[nodiscard]] std::u16string JournalUnreadableText(std::u16string_view journalPath);
+[[nodiscard]] std::u16string UndoQuestionText(std::u16string_view folder,
+                                              std::u16string_view started, std::size_t files);
+struct UndoCounts {
+    std::size_t putBack = 0;      // set back to the time before
+    std::size_t alreadyBack = 0;  // had it already
+    std::size_t leftAlone = 0;    // changed or removed since
+    std::size_t notSet = 0;       // could not be set back
+};
+[[nodiscard]] std::u16string UndoResultText(const UndoCounts& counts, bool stopped);
+[[nodiscard]] std::u16string NotMarkedUndoneText(std::u16string_view journalPath);
+// The result list's line for a file the undo left alone or could not set back.
+[[nodiscard]] std::u16string UndoLeftAloneLine(std::u16string_view path, bool missing);
+[[nodiscard]] std::u16string UndoNotSetLine(std::u16string_view path);
+
+// The report: the save dialog's title and the name it offers, and the failures.
+inline constexpr std::u16string_view kReportTitle = u"Bericht speichern";
+inline constexpr std::u16string_view kReportName = u"Solvane-Bericht.csv";
+[[nodiscard]] std::u16string ReportIsMailText(std::u16string_view path);
+[[nodiscard]] std::u16string ReportNotWrittenText(std::u16string_view path);
 
 }  // namespace solvane::ui::texts

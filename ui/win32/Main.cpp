@@ -4,16 +4,17 @@
 
 #include "os/Os.h"
 #include "ui/win32/AboutBox.h"
-#include "ui/win32/Dialogs.h"
 #include "ui/win32/MainForm.h"
+#include "ui/win32/ShellDialogs.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     using namespace solvane::win32;
     solvane::os::KeepLargeBlocksApart();  // the lists of a large archive grow without copying
     ShellDialogs dialogs;
     TMainForm form(dialogs, instance, /*quitOnClose=*/true);
+    dialogs.SetOwner(form.Handle());
     TAboutBox about(instance);
-    form.SetAboutBox(&about);
+    dialogs.SetAboutBox(&about);
     form.Show(show);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

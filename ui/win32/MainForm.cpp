@@ -3,17 +3,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <exception>
 
 #include "files/Folders.h"
-#include "files/MailFileCollection.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
-#include "ui/win32/AboutBox.h"
-#include "ui/win32/EditLines.h"
 #include "ui/win32/Fonts.h"
-#include "ui/win32/HelpFile.h"
-#include "ui/win32/MainFormWork.h"
 #include "ui/win32/SpinEdit.h"
 #include "ui/win32/Text.h"
 
@@ -41,8 +35,8 @@ void RegisterWindowClass(HINSTANCE instance) {
 
 }  // namespace
 
-TMainForm::TMainForm(Dialogs& dialogs, HINSTANCE instance, bool quitOnClose)
-    : dialogs_(dialogs), instance_(instance), quitOnClose_(quitOnClose) {
+TMainForm::TMainForm(ui::Dialogs& dialogs, HINSTANCE instance, bool quitOnClose)
+    : instance_(instance), quitOnClose_(quitOnClose), controller_(*this, dialogs) {
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
@@ -68,10 +62,6 @@ TMainForm::TMainForm(Dialogs& dialogs, HINSTANCE instance, bool quitOnClose)
 }
 
 TMainForm::~TMainForm() {
-    if (work_) {
-        work_->shared.stop = true;
-        work_->thread.Join();
-    }
     if (IsWindow(window_)) {
         quitOnClose_ = false;
         DestroyWindow(window_);
@@ -112,13 +102,13 @@ bool TMainForm::PreTranslate(MSG& message) {
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {
         // F1 is "Hilfethemen", wherever the focus is (an edit field would only beep).
-        Guarded(&TMainForm::Hilfedatei1Click);
+        Hilfedatei1Click();
         return true;
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
         // Esc stops running work. It never reaches a list, whose edit field would close the
         // window on it.
-        RequestStop();
+        controller_.RequestStop();
         return true;
     }
     return IsDialogMessageW(window_, &message) != FALSE;
@@ -152,115 +142,36 @@ ui::ScreenBox TMainForm::FreeArea() const {
 void TMainForm::FormCreate() {
     startFolder_ = Wide(CurrentFolder());
     if (!startFolder_.empty() && startFolder_.back() != L'\\') startFolder_ += L'\\';
+    controller_.FormCreate();
 }
 
-void TMainForm::Guarded(void (TMainForm::*handler)()) {
-    try {
-        (this->*handler)();
-    } catch (...) {
-        ShowFailure(std::current_exception());
-    }
-}
-
-void TMainForm::ShowFailure(std::exception_ptr failure) {
-    dialogs_.Error(window_, Wide(texts::FailureText(failure)));
-}
-
-void TMainForm::SetPassButtonsEnabled(bool enabled) {
-    EnableWindow(UeberpruefenButton, enabled);
-    EnableWindow(DateiDatumAendernButton, enabled);
-}
-
-void TMainForm::OrdnerWaehlenButtonClick() {
-    SetWindowTextW(TntMemo2, L"");
-    SetLabel(ErgebnisNachDatumsetzenLabel, u"");
-    counters_ = PassCounters{};
-    browseRoot_ = Wide(texts::kBrowseRoot);
-    if (!dialogs_.ChooseFolder(window_, Wide(texts::kChooserTitle), browseRoot_, selectedFolder_)) {
-        return;
-    }
-    const bool recurse = dialogs_.Confirm(window_, Wide(texts::kSubfolderQuestion));
-    StartCollection(selectedFolder_, recurse);
-}
-
-void TMainForm::UeberpruefenButtonClick() {
-    StartPass(PassKind::Check);
-}
-
-void TMainForm::DateiDatumAendernButtonClick() {
-    StartPass(PassKind::Restore);
-}
-
-// While work runs, "Abbrechen" stops it; otherwise it closes the window.
-void TMainForm::AbbrechenButtonClick() {
-    if (IsWorking()) {
-        RequestStop();
-        return;
-    }
-    Close();
-}
-
-void TMainForm::Beenden1Click() {
-    Close();
-}
-
-// Closing the window while work runs stops the work first; the window closes once it has
-// ended.
-void TMainForm::Close() {
-    if (IsWorking()) {
-        closeWhenDone_ = true;
-        RequestStop();
-        return;
-    }
-    DestroyWindow(window_);
-}
-
-void TMainForm::Hilfedatei1Click() {
-    const std::vector<std::wstring> candidates = HelpFileCandidates(startFolder_, ProgramFolder());
-    const std::optional<std::wstring> help = FindHelpFile(candidates);
-    if (!help) {
-        std::vector<std::u16string> folders;
-        for (const std::wstring& path : candidates) {
-            folders.push_back(U16(path.substr(0, path.find_last_of(L'\\'))));
-        }
-        dialogs_.Message(window_, Wide(texts::HelpNotFoundText(folders)));
-        return;
-    }
-    if (!dialogs_.OpenExternal(window_, *help)) {
-        dialogs_.Message(window_, Wide(texts::HelpNotOpenedText(U16(*help))));
-    }
-}
-
-void TMainForm::infoClick() {
-    if (aboutBox_ != nullptr) dialogs_.ShowAbout(window_, *aboutBox_);
-}
-
-// The web site is handed to the desktop without an owner window.
-void TMainForm::WebsitevonVelmora1Click() {
-    if (!dialogs_.OpenExternal(nullptr, Wide(texts::kPublisherAddress))) {
-        dialogs_.Message(window_, Wide(texts::WebsiteNotOpenedText()));
-    }
+std::wstring TMainForm::SelectedFolder() const {
+    return Wide(controller_.SelectedFolder());
 }
 
 void TMainForm::OnCommand(int id, int notification) {
     if (notification != BN_CLICKED && notification != 0) return;  // 0: a menu command
     switch (id) {
         case kOrdnerWaehlenButtonId:
-            return Guarded(&TMainForm::OrdnerWaehlenButtonClick);
+            return OrdnerWaehlenButtonClick();
         case kUeberpruefenButtonId:
-            return Guarded(&TMainForm::UeberpruefenButtonClick);
+            return UeberpruefenButtonClick();
         case kDateiDatumAendernButtonId:
-            return Guarded(&TMainForm::DateiDatumAendernButtonClick);
+            return DateiDatumAendernButtonClick();
         case kAbbrechenButtonId:
-            return Guarded(&TMainForm::AbbrechenButtonClick);
+            return AbbrechenButtonClick();
+        case kRueckgaengig1Id:
+            return Rueckgaengig1Click();
+        case kBerichtSpeichern1Id:
+            return BerichtSpeichern1Click();
         case kBeenden1Id:
-            return Guarded(&TMainForm::Beenden1Click);
+            return Beenden1Click();
         case kHilfedatei1Id:
-            return Guarded(&TMainForm::Hilfedatei1Click);
+            return Hilfedatei1Click();
         case kInfoId:
-            return Guarded(&TMainForm::infoClick);
+            return infoClick();
         case kWebsitevonVelmora1Id:
-            return Guarded(&TMainForm::WebsitevonVelmora1Click);
+            return WebsitevonVelmora1Click();
         default:
             return;
     }
@@ -298,13 +209,14 @@ LRESULT TMainForm::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_TIMER:
-            if (wParam == kPumpTimer) Pump();
+            if (wParam == kPumpTimer) controller_.Pump();
             return 0;
         case kWorkEndedMessage:
-            Pump();
+            controller_.Pump();
             return 0;
         case WM_CLOSE:
-            Guarded(&TMainForm::Close);
+            // While work runs, the work stops first; the window closes once it has ended.
+            if (controller_.MayClose()) DestroyWindow(window_);
             return 0;
         case WM_DESTROY:
             if (quitOnClose_) PostQuitMessage(0);

@@ -10,16 +10,17 @@
 #include <vector>
 
 #include "passes/Passes.h"
+#include "ui/shared/Dialogs.h"
+#include "ui/shared/MainController.h"
 #include "ui/shared/MainLayout.h"
+#include "ui/shared/MainView.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/Work.h"
-#include "ui/win32/Dialogs.h"
 #include "ui/win32/Fonts.h"
 
 namespace solvane::win32 {
 
 class SpinEdit;
-class TAboutBox;
 
 // The window's measures (ui/shared/MainLayout.h) as Win32's sizes and points; pixels at
 // 96 dpi (see Scale).
@@ -47,6 +48,8 @@ enum ControlId : int {
     kProgressBarId,
     kLabelId,  // the labels, which send nothing
     kBeenden1Id = 200,
+    kRueckgaengig1Id,
+    kBerichtSpeichern1Id,
     kHilfedatei1Id,
     kInfoId,
     kWebsitevonVelmora1Id,
@@ -57,18 +60,16 @@ enum ControlId : int {
 inline constexpr UINT_PTR kPumpTimer = 1;
 inline constexpr UINT kWorkEndedMessage = WM_APP + 1;
 
-class TMainForm {
+class TMainForm : private ui::MainView {
   public:
     // Creates the window, hidden. `quitOnClose`: closing the window ends the message loop
     // (the program's window); the tests' windows just go.
-    TMainForm(Dialogs& dialogs, HINSTANCE instance, bool quitOnClose);
-    ~TMainForm();
+    TMainForm(ui::Dialogs& dialogs, HINSTANCE instance, bool quitOnClose);
+    ~TMainForm() override;
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
 
     [[nodiscard]] HWND Handle() const { return window_; }
-    // The about box shown by "Info über ..."; it belongs to the caller.
-    void SetAboutBox(TAboutBox* box) { aboutBox_ = box; }
 
     // Shows the window with the focus on the first control of the tab order.
     void Show(int showCommand);
@@ -79,16 +80,14 @@ class TMainForm {
     bool PreTranslate(MSG& message);
 
     [[nodiscard]] const std::wstring& StartFolder() const { return startFolder_; }
-    [[nodiscard]] const std::wstring& SelectedFolder() const { return selectedFolder_; }
-    [[nodiscard]] const PassCounters& Counters() const { return counters_; }
+    [[nodiscard]] std::wstring SelectedFolder() const;
+    [[nodiscard]] const PassCounters& Counters() const { return controller_.Counters(); }
     [[nodiscard]] SpinEdit& Spin() { return *spin_; }
 
-    // Collecting and the passes run on a thread of their own; while one runs, the controls
-    // that would change its input or start other work are locked, the result label shows
-    // the progress, and "Abbrechen", Esc and closing the window stop it.
-    [[nodiscard]] bool IsWorking() const { return work_ != nullptr; }
+    // Collecting, the passes and an undo run on a thread of their own (see MainController).
+    [[nodiscard]] bool IsWorking() const { return controller_.IsWorking(); }
     // Holds the worker at a known point (see WorkerProbe); for the tests and the screenshot.
-    void SetWorkerProbe(ui::WorkerProbe probe) { workerProbe_ = std::move(probe); }
+    void SetWorkerProbe(ui::WorkerProbe probe) { controller_.SetWorkerProbe(std::move(probe)); }
 
     HWND OrdnerWaehlenButton = nullptr;
     HWND DateiDatumAendernButton = nullptr;
@@ -115,7 +114,6 @@ class TMainForm {
         RECT design;
         unsigned edges;  // ui::layout::Edge
     };
-    struct Work;
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -134,59 +132,65 @@ class TMainForm {
     HWND MakeLabel(int left, int top, std::u16string_view text, HFONT font);
     HWND MakeButton(int id, RECT rect, std::u16string_view text);
     HWND MakeMemo(int id, RECT rect);
-
-    void FormCreate();
-    void OrdnerWaehlenButtonClick();
-    void UeberpruefenButtonClick();
-    void DateiDatumAendernButtonClick();
-    void AbbrechenButtonClick();
-    void Beenden1Click();
-    void Hilfedatei1Click();
-    void infoClick();
-    void WebsitevonVelmora1Click();
-    void Close();
-
-    // Runs a handler; an error that escapes it is shown, and the window stays usable.
-    void Guarded(void (TMainForm::*handler)());
-    void ShowFailure(std::exception_ptr failure);
-    void SetPassButtonsEnabled(bool enabled);
     void SetLabel(HWND label, std::u16string_view text);
 
-    // MainFormWork.cpp
-    void StartCollection(const std::wstring& folder, bool recurse);
-    void StartPass(PassKind pass);
-    void StartWorker();
-    void Lock(bool working);
-    void Pump();
-    void FillList();
-    void ShowProgress(bool now);
-    void FinishWork();
-    void FinishCollection(Work& work);
-    void FinishPass(Work& work);
-    void RequestStop();
+    void FormCreate();
+    void OrdnerWaehlenButtonClick() { controller_.OrdnerWaehlenButtonClick(); }
+    void UeberpruefenButtonClick() { controller_.UeberpruefenButtonClick(); }
+    void DateiDatumAendernButtonClick() { controller_.DateiDatumAendernButtonClick(); }
+    void AbbrechenButtonClick() { controller_.AbbrechenButtonClick(); }
+    void Rueckgaengig1Click() { controller_.Rueckgaengig1Click(); }
+    void BerichtSpeichern1Click() { controller_.BerichtSpeichern1Click(); }
+    void Beenden1Click() { controller_.Beenden1Click(); }
+    void Hilfedatei1Click() { controller_.Hilfedatei1Click(); }
+    void infoClick() { controller_.infoClick(); }
+    void WebsitevonVelmora1Click() { controller_.WebsitevonVelmora1Click(); }
 
-    Dialogs& dialogs_;
+    // ui::MainView (MainFormView.cpp).
+    [[nodiscard]] HWND LabelOf(ui::Label label) const;
+    [[nodiscard]] HWND ListOf(ui::List list) const;
+    [[nodiscard]] std::u16string LabelText(ui::Label label) const override;
+    void SetLabelText(ui::Label label, std::u16string_view text) override;
+    void ClearList(ui::List list) override;
+    void AddLine(ui::List list, std::u16string_view line) override;
+    void BeginFill(ui::List list) override;
+    void AddLines(ui::List list, ui::LineList&& lines) override;
+    void ShowFilled(ui::List list) override;
+    void EndFill(ui::List list) override;
+    [[nodiscard]] std::size_t LineCount(ui::List list) override;
+    void MoveCaretToStart(ui::List list) override;
+    void SetReadOnly(ui::List list, bool readOnly) override;
+    [[nodiscard]] std::unique_ptr<ui::ListReader> ReadFileList() override;
+    [[nodiscard]] std::int32_t Threshold() override;
+    void SetEnabled(ui::Input input, bool enabled) override;
+    void KeepFocus() override;
+    void FocusStopIfLocked() override;
+    void RestoreFocus() override;
+    void ShowProgressBar(bool shown) override;
+    void SetProgress(int thousandths) override;
+    void SetWorking(bool /*working*/) override {}
+    void StartPump(int intervalMs) override;
+    void StopPump() override;
+    void Wake() override;
+    void CloseWindow() override;
+    [[nodiscard]] ui::HelpLookup LookUpHelp() override;
+
     HINSTANCE instance_;
     bool quitOnClose_;
     Scale px_;
     HWND window_ = nullptr;
-    TAboutBox* aboutBox_ = nullptr;
     std::unique_ptr<SpinEdit> spin_;
     HWND toolTip_ = nullptr;
     HFONT fontL_ = nullptr, fontB_ = nullptr, fontM_ = nullptr;
     HBRUSH face_ = nullptr;
     std::vector<Anchored> anchored_;
     HWND focusBeforeDeactivation_ = nullptr;
-
+    HWND focusBeforeWork_ = nullptr;
+    // Labels that take no room and name the lists and the progress bar for screen readers.
+    HWND fileListName_ = nullptr, resultListName_ = nullptr, progressName_ = nullptr;
     std::wstring startFolder_;
-    std::wstring browseRoot_;
-    std::wstring selectedFolder_;
-    PassCounters counters_;
-
-    std::unique_ptr<Work> work_;
-    ui::WorkerProbe workerProbe_;
-    bool passButtonsEnabled_ = false;  // as they were before the work locked them
-    bool closeWhenDone_ = false;
+    // Last, so that it is destroyed first: its worker must have ended before the window goes.
+    ui::MainController controller_;
 };
 
 }  // namespace solvane::win32

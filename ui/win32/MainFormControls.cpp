@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "ui/shared/MainLayout.h"
@@ -113,6 +115,16 @@ void TMainForm::CreateControls() {
     EnableWindow(UeberpruefenButton, FALSE);
     EnableWindow(DateiDatumAendernButton, FALSE);
 
+    // What a screen reader calls the lists and the progress bar (see SetTabOrder).
+    const auto name = [this](std::u16string_view text) {
+        return CreateWindowExW(0, L"STATIC", Wide(text).c_str(),
+                               WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                               IdOf(kLabelId), instance_, nullptr);
+    };
+    fileListName_ = name(texts::kFileListName);
+    resultListName_ = name(texts::kResultListName);
+    progressName_ = name(texts::kProgressName);
+
     // A slim bar in the gap between the result label and the result list, shown only while
     // a pass runs.
     Fortschritt = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0,
@@ -157,6 +169,9 @@ void TMainForm::CreateMenus() {
     };
     MainMenu1 = CreateMenu();
     Datei1 = CreatePopupMenu();
+    item(Datei1, kRueckgaengig1Id, texts::kMenuRueckgaengig);
+    item(Datei1, kBerichtSpeichern1Id, texts::kMenuBericht);
+    AppendMenuW(Datei1, MF_SEPARATOR, 0, nullptr);
     item(Datei1, kBeenden1Id, texts::kMenuBeenden);
     Hilfe1 = CreatePopupMenu();
     item(Hilfe1, kHilfedatei1Id, texts::kMenuHilfethemen);
@@ -169,34 +184,33 @@ void TMainForm::CreateMenus() {
     SetMenu(window_, MainMenu1);
 }
 
-// Tab goes through the controls in the order of the window's children.
+// Tab goes through the controls in the order of the window's children. A screen reader names
+// a control that has no text of its own by the label right before it in that order: the day
+// field by the sentence beside it, the lists and the progress bar by labels that take no room.
 void TMainForm::SetTabOrder() {
+    // In the order of layout::Control.
+    const std::array<HWND, 7> controls{OrdnerWaehlenButton,
+                                       DateiDatumAendernButton,
+                                       UeberpruefenButton,
+                                       TntMemo1,
+                                       AbbrechenButton,
+                                       TntMemo2,
+                                       SpinEdit1};
+    const std::array<std::pair<HWND, HWND>, 4> names{{{TntMemo1, fileListName_},
+                                                      {TntMemo2, resultListName_},
+                                                      {SpinEdit1, Label4},
+                                                      {Fortschritt, progressName_}}};
     std::vector<HWND> chain;
-    for (const layout::Control control : layout::kTabOrder) {
-        switch (control) {
-            case layout::Control::OrdnerWaehlenButton:
-                chain.push_back(OrdnerWaehlenButton);
-                break;
-            case layout::Control::DateiDatumAendernButton:
-                chain.push_back(DateiDatumAendernButton);
-                break;
-            case layout::Control::UeberpruefenButton:
-                chain.push_back(UeberpruefenButton);
-                break;
-            case layout::Control::TntMemo1:
-                chain.push_back(TntMemo1);
-                break;
-            case layout::Control::AbbrechenButton:
-                chain.push_back(AbbrechenButton);
-                break;
-            case layout::Control::TntMemo2:
-                chain.push_back(TntMemo2);
-                break;
-            case layout::Control::SpinEdit1:
-                chain.push_back(SpinEdit1);
-                break;
+    auto add = [&](HWND control) {
+        for (const auto& [named, name] : names) {
+            if (named == control) chain.push_back(name);
         }
+        chain.push_back(control);
+    };
+    for (const layout::Control control : layout::kTabOrder) {
+        add(controls[static_cast<std::size_t>(control)]);
     }
+    add(Fortschritt);
     SetWindowPos(chain[0], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (std::size_t i = 1; i < chain.size(); ++i) {
         SetWindowPos(chain[i], chain[i - 1], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -3,12 +3,15 @@
 #include <windows.h>
 // The headers of the common controls and the shell build on windows.h.
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
+
+#include <vector>
 
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/AboutBox.h"
-#include "ui/win32/Dialogs.h"
 #include "ui/win32/FolderChooser.h"
+#include "ui/win32/ShellDialogs.h"
 #include "ui/win32/Text.h"
 
 namespace solvane::win32 {
@@ -48,15 +51,40 @@ LRESULT CALLBACK PrepareQuestionBox(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-bool ShellDialogs::ChooseFolder(HWND owner, const std::wstring& title, const std::wstring& root,
-                                std::wstring& folder) {
-    return BrowseForFolder(owner, title, root, folder, /*editBox=*/true, /*includeFiles=*/false,
-                           /*newFolderButton=*/false);
+bool ShellDialogs::ChooseFolder(std::u16string_view title, std::u16string_view root,
+                                std::u16string& folder) {
+    std::wstring chosen = Wide(folder);
+    const bool confirmed = BrowseForFolder(owner_, Wide(title), Wide(root), chosen,
+                                           /*editBox=*/true, /*includeFiles=*/false,
+                                           /*newFolderButton=*/false);
+    // The chooser empties a preselection that names no folder any more, also when cancelled.
+    folder = U16(chosen);
+    return confirmed;
 }
 
-bool ShellDialogs::Confirm(HWND owner, const std::wstring& text) {
+std::optional<std::u16string> ShellDialogs::ChooseReportFile(std::u16string_view title,
+                                                             std::u16string_view name) {
+    std::vector<wchar_t> path(32768, L'\0');
+    const std::wstring offered = Wide(name);
+    offered.copy(path.data(), path.size() - 1);
+    const std::wstring caption = Wide(title);
+    static constexpr wchar_t kFilter[] = L"CSV-Dateien (*.csv)\0*.csv\0\0";
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner_;
+    dialog.lpstrFilter = kFilter;
+    dialog.lpstrFile = path.data();
+    dialog.nMaxFile = static_cast<DWORD>(path.size());
+    dialog.lpstrTitle = caption.c_str();
+    dialog.lpstrDefExt = L"csv";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    return U16(path.data());
+}
+
+bool ShellDialogs::Confirm(std::u16string_view text) {
     questionHook = SetWindowsHookExW(WH_CBT, PrepareQuestionBox, nullptr, GetCurrentThreadId());
-    const int answer = MessageBoxW(owner, text.c_str(), Wide(texts::kConfirmTitle).c_str(),
+    const int answer = MessageBoxW(owner_, Wide(text).c_str(), Wide(texts::kConfirmTitle).c_str(),
                                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1);
     if (questionHook != nullptr) {  // the box never came up
         UnhookWindowsHookEx(questionHook);
@@ -65,21 +93,27 @@ bool ShellDialogs::Confirm(HWND owner, const std::wstring& text) {
     return answer == IDYES;
 }
 
-void ShellDialogs::Message(HWND owner, const std::wstring& text) {
-    MessageBoxW(owner, text.c_str(), kAppTitle, MB_OK);
+void ShellDialogs::Message(std::u16string_view text) {
+    MessageBoxW(owner_, Wide(text).c_str(), kAppTitle, MB_OK);
 }
 
-void ShellDialogs::Error(HWND owner, const std::wstring& text) {
-    MessageBoxW(owner, text.c_str(), kAppTitle, MB_OK | MB_ICONERROR);
+void ShellDialogs::Error(std::u16string_view text) {
+    MessageBoxW(owner_, Wide(text).c_str(), kAppTitle, MB_OK | MB_ICONERROR);
 }
 
-void ShellDialogs::ShowAbout(HWND owner, TAboutBox& box) {
-    box.ShowModal(owner);
+void ShellDialogs::ShowAbout() {
+    if (about_ != nullptr) about_->ShowModal(owner_);
 }
 
-bool ShellDialogs::OpenExternal(HWND owner, const std::wstring& target) {
+bool ShellDialogs::OpenFile(std::u16string_view path) {
     const HINSTANCE result =
-        ShellExecuteW(owner, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        ShellExecuteW(owner_, L"open", Wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+bool ShellDialogs::OpenAddress(std::u16string_view address) {
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", Wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 

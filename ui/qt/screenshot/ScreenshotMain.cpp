@@ -19,9 +19,11 @@
 
 #include "ui/qt/FolderChooser.h"
 #include "ui/qt/MainForm.h"
-#include "ui/qt/ScriptedDialogs.h"
+#include "ui/qt/QtDialogs.h"
 #include "ui/qt/Startup.h"
+#include "ui/qt/WorkTexts.h"
 #include "ui/qt/info/AboutBox.h"
+#include "ui/shared/ScriptedDialogs.h"
 
 namespace {
 
@@ -102,13 +104,12 @@ int main(int argc, char** argv) {
     const QString sample = QString::fromLocal8Bit(argv[argc - 2]);
     const QDir out(QString::fromLocal8Bit(argv[argc - 1]));
     // Answers the window's questions as a person would for the pictures.
-    solvane::qt::ScriptedDialogs dialogs;
-    dialogs.nextFolder = sample;
+    solvane::ui::ScriptedDialogs dialogs;
+    dialogs.nextFolder = sample.toStdU16String();
     dialogs.answerYes = true;
-    dialogs.onModal = [](QDialog& dialog) { return dialog.exec(); };
-    solvane::qt::TMainForm form(dialogs);
     solvane::qt::TAboutBox about;
-    form.SetAboutBox(&about);
+    dialogs.onAbout = [&about] { about.exec(); };
+    solvane::qt::TMainForm form(dialogs);
     form.show();
     bool ok = forHelp || Save(form, out.filePath(QStringLiteral("window-start.png")));
 
@@ -144,8 +145,10 @@ int main(int argc, char** argv) {
     ok = WaitForListing(*chooser) && ok;
     ok = Save(*chooser, out.filePath(QStringLiteral("folder-dialog.png"))) && ok;
     chooser->hide();
-    for (const QString& text : dialogs.messages + dialogs.errors) {
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+    for (const auto* texts : {&dialogs.messages, &dialogs.errors}) {
+        for (const std::u16string& text : *texts) {
+            std::fprintf(stderr, "%s\n", qPrintable(solvane::qt::ToQString(text)));
+        }
     }
     return ok ? 0 : 1;
 }

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "passes/Passes.h"
+#include "ui/shared/ScriptedDialogs.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/AboutBox.h"
-#include "ui/win32/Dialogs.h"
 #include "ui/win32/MainForm.h"
-#include "ui/win32/ScriptedDialogs.h"
+#include "ui/win32/ShellDialogs.h"
 #include "ui/win32/Text.h"
 
 namespace {
@@ -99,12 +99,11 @@ int wmain(int argc, wchar_t** argv) {
     pictures = argv[2];
     const HINSTANCE instance = GetModuleHandleW(nullptr);
 
-    ScriptedDialogs scripted;
-    scripted.nextFolder = sample;
+    solvane::ui::ScriptedDialogs scripted;
+    scripted.nextFolder = U16(sample);
     scripted.answerYes = true;
     TMainForm form(scripted, instance, /*quitOnClose=*/false);
     TAboutBox about(instance);
-    form.SetAboutBox(&about);
     form.Show(SW_SHOWNORMAL);
     SendMessageW(form.OrdnerWaehlenButton, BM_CLICK, 0, 0);
     PumpUntil(form, [&form] { return !form.IsWorking(); });
@@ -115,17 +114,17 @@ int wmain(int argc, wchar_t** argv) {
 
     ShellDialogs shell;
     const HWND main = form.Handle();
+    shell.SetOwner(main);
+    shell.SetAboutBox(&about);
     auto cancel = [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); };
-    std::wstring folder = sample;
+    std::u16string folder = U16(sample);
     WithModal({L"folder-dialog", main, cancel}, [&] {
-        (void)shell.ChooseFolder(main, Wide(solvane::ui::texts::kChooserTitle),
-                                 Wide(solvane::ui::texts::kBrowseRoot), folder);
+        (void)shell.ChooseFolder(solvane::ui::texts::kChooserTitle, solvane::ui::texts::kBrowseRoot,
+                                 folder);
     });
     WithModal({L"question-box", main, cancel},
-              [&] { (void)shell.Confirm(main, Wide(solvane::ui::texts::kSubfolderQuestion)); });
-    WithModal({L"message-box", main, cancel},
-              [&] { shell.Message(main, Wide(solvane::kNoFolderMessage)); });
-    WithModal({L"about-box", main, [&about](HWND) { about.Close(); }},
-              [&] { shell.ShowAbout(main, about); });
+              [&] { (void)shell.Confirm(solvane::ui::texts::kSubfolderQuestion); });
+    WithModal({L"message-box", main, cancel}, [&] { shell.Message(solvane::kNoFolderMessage); });
+    WithModal({L"about-box", main, [&about](HWND) { about.Close(); }}, [&] { shell.ShowAbout(); });
     return 0;
 }

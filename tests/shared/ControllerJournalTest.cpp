@@ -1,0 +1,193 @@
+// The window's restore writes a journal, "Letztes Wiederherstellen rückgängig machen …"
+// puts the dates back from it, and "Bericht speichern …" writes the last pass's report.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeView.h"
+#include "engine/Text.h"
+#include "os/Os.h"
+#include "passes/Journal.h"
+#include "passes/Report.h"
+#include "tests/support/JournalFolder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WindowMails.h"
+#include "ui/shared/MainController.h"
+
+namespace solvane::ui::testing {
+namespace {
+
+using solvane::testing::JournalsIn;
+using solvane::testing::StatTimes;
+using solvane::testing::TempDir;
+
+std::u16string U(const std::string& utf8) {
+    return WidenName(utf8);
+}
+
+std::int64_t Modified(const std::string& path) {
+    const auto times = StatTimes(path).modified;
+    return static_cast<std::int64_t>(times.tv_sec) * 1'000'000'000 + times.tv_nsec;
+}
+
+class JournalTest : public ::testing::Test {
+  protected:
+    JournalTest() : journals_(state.path()), mails(solvane::testing::WriteWindowMails(dir)) {
+        controller.FormCreate();
+        dialogs.nextFolder = U(dir.path());
+        controller.OrdnerWaehlenButtonClick();
+        view.RunUntilIdle(controller);
+        before = {Modified(mails.byDate), Modified(mails.byReceived), Modified(mails.unchanged)};
+    }
+    void Run(void (MainController::*command)()) {
+        (controller.*command)();
+        view.RunUntilIdle(controller);
+    }
+    [[nodiscard]] std::vector<std::int64_t> Times() const {
+        return {Modified(mails.byDate), Modified(mails.byReceived), Modified(mails.unchanged)};
+    }
+    [[nodiscard]] std::vector<std::string> Journals() const {
+        return ListJournals(os::JournalFolder());
+    }
+
+    TempDir state;
+    TempDir dir;
+
+  private:
+    JournalsIn journals_;
+
+  protected:
+    solvane::testing::WindowMails mails;
+    FakeView view;
+    ScriptedDialogs dialogs;
+    MainController controller{view, dialogs};
+    std::vector<std::int64_t> before;
+};
+
+TEST_F(JournalTest, TheRestoreWritesAJournalThatTheMenuUndoes) {
+    EXPECT_FALSE(view.enabled[Input::UndoCommand]);  // nothing to undo yet
+    Run(&MainController::DateiDatumAendernButtonClick);
+    const std::vector<std::int64_t> restored = Times();
+    ASSERT_NE(restored, before);
+    ASSERT_EQ(Journals().size(), 1u);
+    const std::optional<Journal> journal = ParseJournal(*os::ReadWholeFile(Journals()[0]));
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->entries.size(), 2u);  // the two files whose date was set
+    EXPECT_TRUE(journal->finished);
+    EXPECT_TRUE(view.enabled[Input::UndoCommand]);
+    // Other work locks the command while it runs, and leaves it as it was.
+    Run(&MainController::UeberpruefenButtonClick);
+    EXPECT_TRUE(view.enabled[Input::UndoCommand]);
+
+    // Asked first, naming the folder and the number of files; "Nein" changes nothing.
+    dialogs.answerYes = false;
+    Run(&MainController::Rueckgaengig1Click);
+    ASSERT_EQ(dialogs.questions.size(), 2u);  // the sub-folder question came first
+    const std::u16string& question = dialogs.questions[1];
+    EXPECT_EQ(question.rfind(u"Das letzte Wiederherstellen rückgängig machen?", 0), 0u);
+    EXPECT_NE(question.find(u"Ordner: " + U(journal->folder)), std::u16string::npos);
+    EXPECT_NE(question.find(u"Dateien: 2"), std::u16string::npos);
+    EXPECT_EQ(Times(), restored);
+
+    dialogs.answerYes = true;
+    Run(&MainController::Rueckgaengig1Click);
+    EXPECT_EQ(Times(), before);  // to the nanosecond
+    EXPECT_EQ(view.labels[Label::Result],
+              u"Rückgängig gemacht: bei 2 EML-Dateien das frühere Datum wieder gesetzt.");
+    EXPECT_TRUE(view.Results().empty());
+    EXPECT_TRUE(ParseJournal(*os::ReadWholeFile(Journals()[0]))->undone);
+    // The undo wrote a journal of its own, which can be undone in turn.
+    EXPECT_EQ(Journals().size(), 2u);
+    EXPECT_TRUE(view.enabled[Input::UndoCommand]);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// A file changed after the restore keeps that change; it is named in the result list.
+TEST_F(JournalTest, TheUndoLeavesAFileAloneThatChangedSince) {
+    Run(&MainController::DateiDatumAendernButtonClick);
+    solvane::testing::SetLocalMTime(mails.byDate, {2020, 1, 2, 3, 4, 5});
+    const std::int64_t touched = Modified(mails.byDate);
+    dialogs.answerYes = true;
+    Run(&MainController::Rueckgaengig1Click);
+    EXPECT_EQ(Times(), (std::vector<std::int64_t>{touched, before[1], before[2]}));
+    EXPECT_EQ(view.Results(), std::vector<std::u16string>{
+                                  u"Seither geändert, nicht zurückgesetzt: " + U(mails.byDate)});
+    EXPECT_EQ(view.labels[Label::Result],
+              u"Rückgängig gemacht: bei 1 EML-Dateien das frühere Datum wieder gesetzt, 1 seither "
+              u"geändert oder entfernt (belassen).");
+}
+
+// Where no journal can be written, the restore doesn't start and says why.
+TEST_F(JournalTest, NoJournalNoRestore) {
+    const std::string blocked = dir.Write("state-is-a-file", "x");
+    JournalsIn unusable(blocked);
+    view.labels[Label::Result] = u"vorher";
+    controller.DateiDatumAendernButtonClick();
+    EXPECT_FALSE(controller.IsWorking());
+    EXPECT_EQ(Times(), before);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].rfind(u"Das Journal lässt sich nicht anlegen in ", 0), 0u);
+    EXPECT_NE(dialogs.messages[0].find(u"Es wurde keine Datei geändert."), std::u16string::npos);
+    EXPECT_EQ(view.labels[Label::Result], u"vorher");
+    EXPECT_TRUE(view.Results().empty());
+    EXPECT_TRUE(view.enabled[Input::RestoreButton]);
+}
+
+TEST_F(JournalTest, WithNothingToUndoTheCommandSaysSo) {
+    view.enabled[Input::UndoCommand] = true;  // as if a journal had gone meanwhile
+    Run(&MainController::Rueckgaengig1Click);
+    EXPECT_EQ(dialogs.messages, std::vector<std::u16string>{
+                                    u"Es gibt kein Wiederherstellen, das sich noch rückgängig "
+                                    u"machen lässt."});
+    EXPECT_FALSE(view.enabled[Input::UndoCommand]);
+    EXPECT_TRUE(dialogs.questions.size() == 1u);  // only the sub-folder question
+}
+
+// The report of the last pass: one row per line of the file list, as the command-line
+// program writes it; a mail file's name is refused, a cancelled dialog writes nothing.
+TEST_F(JournalTest, TheReportOfThePassIsSavedAsCsv) {
+    const std::string report = dir / "bericht.csv";
+    dialogs.nextReportFile = U(report);
+    Run(&MainController::BerichtSpeichern1Click);  // no pass yet: nothing to save
+    EXPECT_TRUE(dialogs.saves.empty());
+
+    Run(&MainController::UeberpruefenButtonClick);
+    ASSERT_TRUE(view.enabled[Input::ReportCommand]);
+    Run(&MainController::BerichtSpeichern1Click);
+    ASSERT_EQ(dialogs.saves.size(), 1u);
+    EXPECT_EQ(dialogs.saves[0].title, u"Bericht speichern");
+    EXPECT_EQ(dialogs.saves[0].name, u"Solvane-Bericht.csv");
+    const std::optional<std::string> csv = os::ReadWholeFile(report);
+    ASSERT_TRUE(csv);
+    std::vector<std::string> rows;
+    for (std::size_t at = 0; at < csv->size();) {
+        const std::size_t end = csv->find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        rows.push_back(csv->substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0] + "\r\n", kReportHeader);
+    const std::vector<std::string> expected = {
+        mails.byDate + ",date,2005-03-15T10:20:30,2005-03-18T10:20:30,3,differs,",
+        mails.byReceived + ",received,2005-03-16T11:00:00,2005-03-19T11:00:00,3,differs,",
+        mails.unchanged + ",date,2005-03-17T09:00:00,2005-03-17T09:00:00,0,within,",
+    };
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()), expected);
+
+    const std::string mail = dir / "a-date.eml";
+    for (const std::optional<std::u16string>& answer :
+         {std::optional<std::u16string>(U(mail)), std::optional<std::u16string>()}) {
+        dialogs.nextReportFile = answer;
+        Run(&MainController::BerichtSpeichern1Click);
+    }
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::u16string>{u"Der Bericht darf keine .eml-Datei sein: " + U(mail)});
+    EXPECT_EQ(Modified(mail), before[0]);
+}
+
+}  // namespace
+}  // namespace solvane::ui::testing

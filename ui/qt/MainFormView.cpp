@@ -1,0 +1,197 @@
+// The main window's controls in the roles the window's logic (ui::MainController) gives
+// them, and the pieces of Qt the work needs: the progress bar, Esc, the pump's timer.
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <array>
+
+#include "ui/qt/HelpFile.h"
+#include "ui/qt/MainForm.h"
+#include "ui/qt/SpinEdit.h"
+#include "ui/qt/WorkTexts.h"
+#include "ui/shared/WindowTexts.h"
+
+namespace solvane::qt {
+
+namespace {
+
+// Reads a list box's lines a slice at a time.
+class MemoListReader final : public ui::ListReader {
+  public:
+    explicit MemoListReader(const MemoBox& memo) : reader_(memo) {}
+    [[nodiscard]] std::size_t Total() const override { return reader_.Total(); }
+    bool ReadSome(ui::LineBlock& out, std::size_t most) override {
+        return reader_.ReadSome(out, most);
+    }
+
+  private:
+    MemoLineReader reader_;
+};
+
+}  // namespace
+
+void TMainForm::CreateWorkControls() {
+    // A slim bar in the gap between the result label and the result list, shown only while
+    // work runs.
+    Fortschritt = new QProgressBar(centralWidget());
+    Fortschritt->setObjectName(QStringLiteral("Fortschritt"));
+    Fortschritt->setAccessibleName(ToQString(ui::texts::kProgressName));
+    Fortschritt->setTextVisible(false);
+    Fortschritt->setFocusPolicy(Qt::NoFocus);
+    Fortschritt->setRange(0, 1000);
+    Fortschritt->hide();
+    PlaceProgressBar();
+
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape_->setEnabled(false);
+    connect(escape_, &QShortcut::activated, this, [this] { controller_.RequestStop(); });
+
+    pump_ = new QTimer(this);
+    connect(pump_, &QTimer::timeout, this, [this] { controller_.Pump(); });
+
+    // Enter presses the focused push button, as Space does.
+    for (QPushButton* button :
+         {OrdnerWaehlenButton, DateiDatumAendernButton, UeberpruefenButton, AbbrechenButton}) {
+        button->installEventFilter(this);
+    }
+}
+
+void TMainForm::PlaceProgressBar() {
+    Fortschritt->setGeometry(TntMemo2->x(), TntMemo2->y() - 6, TntMemo2->width(), 5);
+}
+
+QLabel* TMainForm::LabelOf(ui::Label label) const {
+    return std::array{AusgewaehlterOrdnerLabel, AnzahlEmlDateienLabel,
+                      ErgebnisNachDatumsetzenLabel}[static_cast<std::size_t>(label)];
+}
+
+MemoBox* TMainForm::ListOf(ui::List list) const {
+    return list == ui::List::Files ? TntMemo1 : TntMemo2;
+}
+
+std::u16string TMainForm::LabelText(ui::Label label) const {
+    return LabelOf(label)->text().toStdU16String();
+}
+
+void TMainForm::SetLabelText(ui::Label label, std::u16string_view text) {
+    qt::SetLabelText(*LabelOf(label), ToQString(text));
+}
+
+void TMainForm::ClearList(ui::List list) {
+    ListOf(list)->Clear();
+}
+
+void TMainForm::AddLine(ui::List list, std::u16string_view line) {
+    ListOf(list)->Add(ToQString(line));
+}
+
+void TMainForm::BeginFill(ui::List list) {
+    ListOf(list)->BeginUpdate();
+}
+
+void TMainForm::AddLines(ui::List list, ui::LineList&& lines) {
+    ListOf(list)->Add(std::move(lines));
+}
+
+void TMainForm::ShowFilled(ui::List list) {
+    ListOf(list)->ShowNow();
+}
+
+void TMainForm::EndFill(ui::List list) {
+    ListOf(list)->EndUpdate();
+}
+
+std::size_t TMainForm::LineCount(ui::List list) {
+    return ListOf(list)->LineCount();
+}
+
+void TMainForm::MoveCaretToStart(ui::List list) {
+    ListOf(list)->MoveCaretToStart();
+}
+
+void TMainForm::SetReadOnly(ui::List list, bool readOnly) {
+    ListOf(list)->SetReadOnly(readOnly);
+}
+
+std::unique_ptr<ui::ListReader> TMainForm::ReadFileList() {
+    return std::make_unique<MemoListReader>(*TntMemo1);
+}
+
+std::int32_t TMainForm::Threshold() {
+    return SpinEdit1->Value();
+}
+
+void TMainForm::SetEnabled(ui::Input input, bool enabled) {
+    const std::array<QObject*, 6> inputs{OrdnerWaehlenButton,     UeberpruefenButton,
+                                         DateiDatumAendernButton, SpinEdit1,
+                                         Rueckgaengig1,           BerichtSpeichern1};
+    // Buttons, the day field and menu commands all carry Qt's "enabled" property.
+    inputs[static_cast<std::size_t>(input)]->setProperty("enabled", enabled);
+}
+
+void TMainForm::KeepFocus() {
+    focusBefore_ = QApplication::focusWidget();
+}
+
+// A control that was locked hands the focus on to the next one that takes it, which may be a
+// list; "Abbrechen" takes it instead, so that Enter and Space stop the work.
+void TMainForm::FocusStopIfLocked() {
+    if (focusBefore_ && !focusBefore_->isEnabled()) AbbrechenButton->setFocus();
+}
+
+void TMainForm::RestoreFocus() {
+    if (focusBefore_ && focusBefore_->isEnabled()) focusBefore_->setFocus();
+}
+
+void TMainForm::ShowProgressBar(bool shown) {
+    Fortschritt->setValue(0);
+    Fortschritt->setVisible(shown);
+}
+
+void TMainForm::SetProgress(int thousandths) {
+    Fortschritt->setValue(thousandths);
+}
+
+void TMainForm::SetWorking(bool working) {
+    escape_->setEnabled(working);
+    if (!working) emit WorkFinished();
+}
+
+void TMainForm::StartPump(int intervalMs) {
+    pump_->start(intervalMs);
+}
+
+void TMainForm::StopPump() {
+    pump_->stop();
+}
+
+void TMainForm::Wake() {
+    QMetaObject::invokeMethod(
+        this, [this] { controller_.Pump(); }, Qt::QueuedConnection);
+}
+
+void TMainForm::CloseWindow() {
+    close();
+}
+
+ui::HelpLookup TMainForm::LookUpHelp() {
+    const QStringList candidates =
+        HelpFileCandidates(startFolder_, QCoreApplication::applicationDirPath());
+    ui::HelpLookup help;
+    if (const std::optional<QString> found = FindHelpFile(candidates)) {
+        help.found = found->toStdU16String();
+    }
+    for (const QString& path : candidates) {
+        help.folders.push_back(QFileInfo(path).path().toStdU16String());
+    }
+    return help;
+}
+
+}  // namespace solvane::qt

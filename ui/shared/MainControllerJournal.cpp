@@ -1,0 +1,112 @@
+// The main window's commands around a restore: undoing the last one from its journal, and
+// saving the report of the last pass.
+#include <optional>
+#include <string>
+
+#include "engine/Text.h"
+#include "os/Os.h"
+#include "passes/Journal.h"
+#include "ui/shared/JournalWork.h"
+#include "ui/shared/MainController.h"
+#include "ui/shared/MainControllerWork.h"
+#include "ui/shared/WorkTexts.h"
+
+namespace solvane::ui {
+
+namespace {
+
+bool EndsWithMailExtension(std::u16string_view path) {
+    if (path.size() < 4) return false;
+    std::u16string end(path.substr(path.size() - 4));
+    for (char16_t& c : end)
+        c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    return end == u".eml";
+}
+
+}  // namespace
+
+// The command is there while a journal waits to be undone; looking costs a read of the
+// newest journals, done when the window opens and after each restore or undo.
+void MainController::UpdateUndoCommand() {
+    undoEnabled_ = !NewestOpenJournal(os::JournalFolder()).empty();
+    view_.SetEnabled(Input::UndoCommand, undoEnabled_);
+}
+
+void MainController::Rueckgaengig1Click() {
+    Guarded([this] {
+        if (IsWorking()) return;
+        const std::string path = NewestOpenJournal(os::JournalFolder());
+        if (path.empty()) {
+            dialogs_.Message(texts::kNoOpenJournal);
+            UpdateUndoCommand();
+            return;
+        }
+        const std::optional<std::string> text = os::ReadWholeFile(path);
+        std::optional<Journal> journal = text ? ParseJournal(*text) : std::nullopt;
+        if (!journal) {
+            dialogs_.Message(texts::JournalUnreadableText(WidenName(path)));
+            return;
+        }
+        if (!dialogs_.Confirm(texts::UndoQuestionText(WidenName(journal->folder),
+                                                      LocalTimeText(journal->started),
+                                                      journal->entries.size()))) {
+            return;
+        }
+        auto work = std::make_unique<Work>(WorkKind::Undo);
+        // The undo writes a journal of its own first, so that it can be undone in turn.
+        const std::string journals = os::JournalFolder();
+        work->journal = JournalWriter::Start(journals, JournalKind::Undo, journal->folder);
+        if (!work->journal) {
+            dialogs_.Message(texts::JournalNotStartedText(WidenName(journals)));
+            return;
+        }
+        work->list = List::Results;
+        work->shared.total = journal->entries.size();
+        work->undoing = std::move(journal);
+        work->undoingPath = path;
+        work->tally = std::make_unique<UndoTally>(work->shared);
+        work_ = std::move(work);
+        StartUndo();
+    });
+}
+
+void MainController::StartUndo() {
+    Lock(true);
+    // Its result list names the files it left alone; what a pass listed there is gone, and
+    // so is the pass's report.
+    report_.reset();
+    view_.ClearList(List::Results);
+    view_.BeginFill(List::Results);
+    StartWorker();
+}
+
+void MainController::FinishUndo(Work& work) {
+    const bool stopped = work.undoEnd != UndoEnd::Done;
+    view_.SetLabelText(Label::Result, texts::UndoResultText(work.tally->counts, stopped));
+    view_.MoveCaretToStart(List::Results);
+    (void)work.journal->Finish();
+    if (work.undoEnd == UndoEnd::JournalFailed) {
+        dialogs_.Message(texts::JournalBrokeText(WidenName(work.journal->Path())));
+    }
+    // A stopped undo leaves the journal open: the next one puts back the rest.
+    if (!stopped && !MarkUndone(work.undoingPath, UtcNow())) {
+        dialogs_.Message(texts::NotMarkedUndoneText(WidenName(work.undoingPath)));
+    }
+}
+
+void MainController::BerichtSpeichern1Click() {
+    Guarded([this] {
+        if (IsWorking() || !report_) return;
+        const std::optional<std::u16string> path =
+            dialogs_.ChooseReportFile(texts::kReportTitle, texts::kReportName);
+        if (!path) return;
+        // The report replaces what stands under its name: never a mail file.
+        if (EndsWithMailExtension(*path)) {
+            dialogs_.Message(texts::ReportIsMailText(*path));
+        } else if (!report_->Write(NarrowName(*path))) {
+            dialogs_.Message(texts::ReportNotWrittenText(*path));
+        }
+    });
+}
+
+}  // namespace solvane::ui

@@ -1,0 +1,105 @@
+// What the main window's logic (MainController) needs of a window, by the role each control
+// plays. The Qt window and the Win32 window implement it with their toolkit's controls; the
+// tests with a recording fake. Every call comes on the window's own thread, but Wake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/shared/Work.h"
+
+namespace solvane::ui {
+
+// The three status labels: the chosen folder (AusgewaehlterOrdnerLabel), the total
+// (AnzahlEmlDateienLabel) and the result of the last pass (ErgebnisNachDatumsetzenLabel).
+enum class Label { Folder, Total, Result };
+// The file list (TntMemo1) and the result list (TntMemo2).
+enum class List { Files, Results };
+// What work locks: the folder button, both pass buttons, the day threshold, and the menu
+// commands "Letztes Wiederherstellen rückgängig machen …" and "Bericht speichern …".
+enum class Input {
+    FolderButton,
+    CheckButton,
+    RestoreButton,
+    Threshold,
+    UndoCommand,
+    ReportCommand
+};
+
+// Reads the file list for a pass a slice at a time, so that a long list doesn't hold up the
+// window's thread for long. The list must not change until every line is read.
+class ListReader {
+  public:
+    virtual ~ListReader() = default;
+    [[nodiscard]] virtual std::size_t Total() const = 0;
+    // Adds up to about `most` further lines to `out`; true once every line is there.
+    virtual bool ReadSome(LineBlock& out, std::size_t most) = 0;
+};
+
+// Where the help was looked for, and where it was found.
+struct HelpLookup {
+    std::optional<std::u16string> found;  // the full path of the help file
+    std::vector<std::u16string> folders;  // the folders looked in, in order
+};
+
+class MainView {
+  public:
+    virtual ~MainView() = default;
+
+    // A label sizes itself to its text, one line high.
+    [[nodiscard]] virtual std::u16string LabelText(Label label) const = 0;
+    virtual void SetLabelText(Label label, std::u16string_view text) = 0;
+
+    virtual void ClearList(List list) = 0;
+    virtual void AddLine(List list, std::u16string_view line) = 0;
+    // While work fills a list: BeginFill holds its drawing off, AddLines adds what came,
+    // ShowFilled draws the lines so far, EndFill draws them all and lets the list draw again.
+    virtual void BeginFill(List list) = 0;
+    virtual void AddLines(List list, LineList&& lines) = 0;
+    virtual void ShowFilled(List list) = 0;
+    virtual void EndFill(List list) = 0;
+    // The lines as a list of lines counts them (no line after a final line break).
+    [[nodiscard]] virtual std::size_t LineCount(List list) = 0;
+    // Caret and view to the start, so that the list shows its first lines.
+    virtual void MoveCaretToStart(List list) = 0;
+    // A read-only list can be scrolled and read, but nobody types into it.
+    virtual void SetReadOnly(List list, bool readOnly) = 0;
+    [[nodiscard]] virtual std::unique_ptr<ListReader> ReadFileList() = 0;
+
+    // The spin box's value: 0 for an empty text or one that is no whole number.
+    [[nodiscard]] virtual std::int32_t Threshold() = 0;
+    virtual void SetEnabled(Input input, bool enabled) = 0;
+
+    // Work keeps the focus where it was: KeepFocus notes the focused control before the
+    // inputs are locked, FocusStopIfLocked gives "Abbrechen" the focus when that control is
+    // locked now, and RestoreFocus gives it back when it takes input again.
+    virtual void KeepFocus() = 0;
+    virtual void FocusStopIfLocked() = 0;
+    virtual void RestoreFocus() = 0;
+
+    // The slim progress bar under the result label: shown at 0, or hidden.
+    virtual void ShowProgressBar(bool shown) = 0;
+    virtual void SetProgress(int thousandths) = 0;
+    // Work starts or has ended: the window's own keys that stop it follow; an ended piece of
+    // work has shown its outcome.
+    virtual void SetWorking(bool working) = 0;
+
+    // Calls the controller's Pump every `intervalMs` on the window's thread, or stops.
+    virtual void StartPump(int intervalMs) = 0;
+    virtual void StopPump() = 0;
+    // From any thread: call the controller's Pump soon on the window's thread. The window
+    // may be closing; the call then goes nowhere.
+    virtual void Wake() = 0;
+    // Closes the window for good (the controller has agreed).
+    virtual void CloseWindow() = 0;
+
+    // Looks for the help file where this platform keeps it.
+    [[nodiscard]] virtual HelpLookup LookUpHelp() = 0;
+};
+
+}  // namespace solvane::ui
