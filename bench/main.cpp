@@ -53,9 +53,8 @@ struct Options {
     bool window = true;
     bool cold = true;
     bool scale = false;
-    bool compareReadAhead = false;  // the plain read-ahead against the tuned one
-    std::string generate;           // only write the archive into this folder
-    std::string reset;              // only reset the dates of the archive in this folder
+    std::string generate;  // only write the archive into this folder
+    std::string reset;     // only reset the dates of the archive in this folder
 };
 
 // ---- The child side: one measured run, reported as one line of figures. ----
@@ -165,7 +164,6 @@ double Longest(const std::vector<double>& values) {
 struct Context {
     Options options;
     std::string self;           // this program
-    std::string tuned;          // this program with the tuned read-ahead, empty when not built
     std::string cli;            // solvane-cli
     std::string floor;          // solvane-floor
     std::string stateHome;      // where solvane-cli's restore keeps its journals
@@ -464,41 +462,6 @@ void ProcessSection(const Context& c, std::size_t mailFiles, bool cold) {
         r, r, r, r);
 }
 
-// Only while the two read-aheads are compared: the check pass in-process with the plain
-// read-ahead (this program) and the tuned one (solvane-bench-tuned), alternating.
-void ReadAheadSection(const Context& c, std::size_t mailFiles, bool cold) {
-    if (c.tuned.empty()) {
-        std::printf("\nRead-ahead: solvane-bench-tuned is not built\n");
-        return;
-    }
-    std::printf("\nRead-ahead, plain against tuned (check pass, N = %zu, median of %d runs)\n",
-                mailFiles, c.options.reps);
-    std::printf("%-24s %9s %9s %9s %9s %7s\n", "work", "plain ms", "tuned ms", "plain cpu",
-                "tuned cpu", "t/p");
-    for (const bool isCold : {false, true}) {
-        if (isCold && !cold) break;
-        for (const int readers : {2, c.options.readers}) {
-            std::vector<Sample> samples(2);
-            for (int rep = 0; rep < c.options.reps; ++rep) {
-                for (std::size_t v = 0; v < 2; ++v) {
-                    if (isCold && !DropCaches()) samples[v].ok = false;
-                    Run({v == 0 ? c.self : c.tuned, "--child", "check-core", c.archive.root,
-                         std::to_string(readers)},
-                        samples[v]);
-                }
-            }
-            const std::string label =
-                std::string(isCold ? "cold" : "warm") + ", " + std::to_string(readers) + " readers";
-            std::printf("%-24s %9.1f %9.1f %9.1f %9.1f %7.2f%s\n", label.c_str(),
-                        samples[0].median(), samples[1].median(), samples[0].cpuMedian(),
-                        samples[1].cpuMedian(), Ratio(samples[1].median(), samples[0].median()),
-                        samples[0].ok && samples[1].ok ? "" : "   (runs failed)");
-        }
-    }
-    std::printf(
-        "t/p: tuned / plain wall time; below 0.95 the tuned one is faster by more than 5 %%\n");
-}
-
 // The warm check pass's time per file on trees of N/4, N and (with --scale) 4 N mails, so
 // that a cost growing faster than the number of files shows.
 void ScaleSection(const Context& c, std::size_t mailFiles, const std::string& bigRoot,
@@ -627,8 +590,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.cold = false;
         } else if (arg == "--scale") {
             options.scale = true;
-        } else if (arg == "--compare-read-ahead") {
-            options.compareReadAhead = true;
         } else if (arg == "--no-window") {
             options.window = false;
         } else if (arg == "--generate" && hasValue) {
@@ -639,7 +600,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             std::fprintf(stderr,
                          "usage: solvane-bench [--files N] [--reps R] [--readers R] [--keep]\n"
                          "                     [--no-window] [--no-cold] [--scale]\n"
-                         "                     [--compare-read-ahead]\n"
                          "       solvane-bench [--files N] --generate|--reset FOLDER\n");
             return false;
         }
@@ -692,10 +652,6 @@ int RunBenchmark(const Options& options) {
     c.self = folder + "/solvane-bench";
     c.cli = folder + "/../cli/solvane-cli";
     c.floor = folder + "/solvane-floor";
-    if (options.compareReadAhead &&
-        ::access((folder + "/solvane-bench-tuned").c_str(), X_OK) == 0) {
-        c.tuned = folder + "/solvane-bench-tuned";
-    }
     const std::string windowProgram = folder + "/solvane-bench-window";
     if (options.window && ::access(windowProgram.c_str(), X_OK) == 0) {
         c.windowProgram = windowProgram;
@@ -712,7 +668,6 @@ int RunBenchmark(const Options& options) {
     const bool cold = options.cold && DropCaches();
     if (ok) {
         PrintKinds(summary);
-        if (options.compareReadAhead) ReadAheadSection(c, summary.mailFiles, cold);
         ProcessSection(c, summary.mailFiles, cold);
         CoreSection(c, summary.mailFiles, cold);
         PassSection(c, summary.mailFiles, cold);

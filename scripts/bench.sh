@@ -9,9 +9,8 @@
 # a load average under 0.5 before the start.
 #
 #   bash scripts/bench.sh [N] [--reps R] [--keep] [--no-window] [--no-cold]
-#                         [--compare-read-ahead]                    (N defaults to 100000)
+#                         (N defaults to 100000)
 #
-# --compare-read-ahead adds the check pass with the plain read-ahead against the tuned one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +22,7 @@ fi
 
 bash scripts/setup.sh
 cmake --preset bench >/dev/null
-targets=(solvane-bench solvane-floor solvane-cli solvane-bench-tuned)
+targets=(solvane-bench solvane-floor solvane-cli)
 known=$(cmake --build --preset bench --target help)
 if [[ $known == *solvane-bench-window* ]]; then
   targets+=(solvane-bench-window)
