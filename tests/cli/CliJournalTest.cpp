@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,37 +29,11 @@
 #include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane::testing {
 namespace {
-
-// Points the journal folder of the programs at `folder` for the life of the object.
-class JournalHome {
-  public:
-    explicit JournalHome(const std::string& folder) {
-        const char* old = std::getenv(kName);  // NOLINT(concurrency-mt-unsafe)
-        if (old != nullptr) old_ = old;
-        Put(folder);
-    }
-    ~JournalHome() { Put(old_.value_or("")); }
-    JournalHome(const JournalHome&) = delete;
-    JournalHome& operator=(const JournalHome&) = delete;
-
-  private:
-#ifdef _WIN32
-    static constexpr const char* kName = "LOCALAPPDATA";
-    static void Put(const std::string& value) {
-        (void)::_putenv_s(kName, value.c_str());
-    }
-#else
-    static constexpr const char* kName = "XDG_STATE_HOME";
-    static void Put(const std::string& value) {
-        (void)::setenv(kName, value.c_str(), 1);
-    }
-#endif
-    std::optional<std::string> old_;
-};
 
 // A file's content, read without touching its access time (where the system allows).
 std::string ContentOf(const std::string& path) {
@@ -121,7 +94,7 @@ struct Tree {
 
 TEST(CliJournal, RestoreThenUndoGivesEveryFileItsTimeBackAndTheUndoCanBeUndone) {
     const TempDir dir;
-    const JournalHome home(dir / "state");
+    const JournalsIn home(dir / "state");
     const Tree tree(dir, 40);
     const CliRun restore = Cli({"restore", "-r", dir / "mail"});
     EXPECT_EQ(restore.status, 0) << restore.err;
@@ -153,7 +126,7 @@ TEST(CliJournal, RestoreThenUndoGivesEveryFileItsTimeBackAndTheUndoCanBeUndone) 
 
 TEST(CliJournal, UndoLeavesAloneAFileChangedSinceAndNamesIt) {
     const TempDir dir;
-    const JournalHome home(dir / "state");
+    const JournalsIn home(dir / "state");
     const Tree tree(dir, 8);
     ASSERT_EQ(Cli({"restore", "-r", dir / "mail"}).status, 0);
     SetTimes(tree.paths[1], tree.before[1].accessed, {1'700'000'000, 0});
@@ -183,7 +156,7 @@ TEST(CliJournal, UndoLeavesAloneAFileChangedSinceAndNamesIt) {
 // reason, exit status 3, as for a restore; the others are put back all the same.
 TEST(CliJournal, UndoEndsWithThreeWhereAFileCantBePutBack) {
     const TempDir dir;
-    const JournalHome home(dir / "state");
+    const JournalsIn home(dir / "state");
     const Tree tree(dir, 4);
     ASSERT_EQ(Cli({"restore", "-r", dir / "mail"}).status, 0);
     MakeReadOnly(tree.paths[1]);
@@ -202,7 +175,7 @@ TEST(CliJournal, UndoEndsWithThreeWhereAFileCantBePutBack) {
 TEST(CliJournal, AJournalThatCantBeWrittenStopsTheRestoreBeforeAnyChange) {
     const TempDir dir;
     const std::string notAFolder = dir.Write("state", "");
-    const JournalHome home(notAFolder);
+    const JournalsIn home(notAFolder);
     const Tree tree(dir, 6);
     const CliRun restore = Cli({"restore", "-r", dir / "mail"});
     EXPECT_EQ(restore.status, 1);
@@ -237,7 +210,7 @@ std::size_t CountEnding(const std::vector<std::string>& rows, const std::string&
 
 TEST(CliJournal, TheReportHasARowForEveryMailAndAgreesWithTheLabels) {
     const TempDir dir;
-    const JournalHome home(dir / "state");
+    const JournalsIn home(dir / "state");
     const CivilDateTime later = HoursAfter(kMailDate, 72);
     const std::string a = WriteSampleMail(dir, "in/a.eml", SampleKind::Date, later);
 #ifdef _WIN32
@@ -336,7 +309,7 @@ bool UndoneAfterEnd(const Tree& tree, const std::string& when) {
 // every outcome must end the same way.
 TEST(CliJournal, ARestoreKilledAtAnyMomentIsUndoneExactly) {
     const TempDir dir;
-    const JournalHome home(dir / "state");
+    const JournalsIn home(dir / "state");
     const std::string journals = dir / "state/solvane/journals";
     const Tree tree(dir, 1500);
     const std::string folder = dir / "mail";
@@ -382,7 +355,7 @@ std::wstring CliProgram() {
 // exactly.
 TEST(CliJournal, ARestoreTerminatedAtAnyMomentIsUndoneExactly) {
     const TempDir dir;
-    const JournalHome home(dir / "state");
+    const JournalsIn home(dir / "state");
     const std::string journals = dir / "state/Solvane/Journals";
     const Tree tree(dir, 600);
     const std::string folder = dir / "mail";

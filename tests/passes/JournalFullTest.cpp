@@ -24,6 +24,7 @@
 #include "tests/cli/CliRun.h"
 #include "tests/passes/FakeHost.h"
 #include "tests/passes/SampleMail.h"
+#include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -179,33 +180,11 @@ TEST(JournalFull, ThePassStopsBeforeAnyFileItCouldNotRecord) {
     }
 }
 
-// Points the programs' journals below `folder` for the life of the object.
-class StateHome {
-  public:
-    explicit StateHome(const std::string& folder) {
-        const char* old = std::getenv("XDG_STATE_HOME");  // NOLINT(concurrency-mt-unsafe)
-        if (old != nullptr) old_ = old;
-        (void)::setenv("XDG_STATE_HOME", folder.c_str(), 1);
-    }
-    ~StateHome() {
-        if (old_) {
-            (void)::setenv("XDG_STATE_HOME", old_->c_str(), 1);
-        } else {
-            (void)::unsetenv("XDG_STATE_HOME");
-        }
-    }
-    StateHome(const StateHome&) = delete;
-    StateHome& operator=(const StateHome&) = delete;
-
-  private:
-    std::optional<std::string> old_;
-};
-
 TEST(JournalFull, TheCommandSaysSoEndsWithOneAndTheUndoPutsBackWhatWasSet) {
     for (const int batchesTaken : {0, 1}) {
         const TempDir dir;
         const Mails mails(dir);
-        const StateHome home(dir / "state");
+        const JournalsIn home(dir / "state");
         CliRun restore{};
         {
             // The head of the journal is its first write.
