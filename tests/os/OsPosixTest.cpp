@@ -524,10 +524,10 @@ TEST(RetryWhileOutOfHandles, TriesAgainOnlyForWantOfHandles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int tries = 0;
-        const int result = RetryWhileOutOfHandles(
-            [&] { return c.results[static_cast<std::size_t>(tries++)]; },
-            [](int r) { return r == -EMFILE || r == -ENFILE; },
-            [&](int done) { return done >= c.mostTries; });
+        const int result =
+            RetryWhileOutOfHandles([&] { return c.results[static_cast<std::size_t>(tries++)]; },
+                                   [](int r) { return r == -EMFILE || r == -ENFILE; },
+                                   [&](int done) { return done >= c.mostTries; });
         EXPECT_EQ(tries, c.expectedTries);
         EXPECT_EQ(result, c.expectedResult);
     }
