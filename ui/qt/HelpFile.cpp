@@ -2,40 +2,27 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <vector>
+#include <functional>
+#include <string>
 
 #include "ui/qt/WorkTexts.h"
-#include "ui/shared/WindowTexts.h"
+#include "ui/shared/HelpPlaces.h"
 
 namespace solvane::qt {
 
-namespace {
-
-// From the program's folder to the documentation folder, as CMake's install folders give it
-// (bin and share/doc/solvane: "../share/doc/solvane").
-constexpr const char* kDocFolderFromProgram = SOLVANE_DOC_FROM_PROGRAM;
-
-}  // namespace
-
 QString InstalledDocFolder(const QString& programFolder) {
-    return QDir::cleanPath(programFolder + u'/' + QString::fromUtf8(kDocFolderFromProgram));
+    return QDir::cleanPath(programFolder + u'/' + ToQString(ui::DocFolderFromProgram()));
 }
 
 QStringList HelpFileCandidates(const QString& startFolder, const QString& programFolder) {
-    QStringList folders;
-    if (!startFolder.isEmpty()) {
-        folders.append(startFolder);
-    }
-    if (!programFolder.isEmpty()) {
-        folders.append(programFolder);
-        folders.append(InstalledDocFolder(programFolder));
-    }
+    const auto join = [](std::u16string_view folder, std::u16string_view relative) {
+        return QDir::cleanPath(ToQString(folder) + u'/' + ToQString(relative)).toStdU16String();
+    };
     QStringList candidates;
-    for (const QString& folder : folders) {
-        const QString path = QDir::cleanPath(folder + u'/' + ToQString(ui::texts::kHelpFileName));
-        if (!candidates.contains(path)) {
-            candidates.append(path);
-        }
+    for (const std::u16string& path :
+         ui::HelpFileCandidates(startFolder.toStdU16String(), programFolder.toStdU16String(), join,
+                                std::equal_to<>())) {
+        candidates.append(ToQString(path));
     }
     return candidates;
 }

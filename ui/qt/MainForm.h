@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "ui/qt/MemoBox.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/MainController.h"
+#include "ui/shared/MainControls.h"
 #include "ui/shared/MainLayout.h"
 #include "ui/shared/MainView.h"
 #include "ui/shared/Work.h"
@@ -103,6 +105,11 @@ class TMainForm : public QMainWindow, private ui::MainView {
     };
 
     void CreateControls();
+    // The control made for `control`, as the type its kind makes.
+    template <typename Widget>
+    [[nodiscard]] Widget* Of(ui::layout::Control control) const {
+        return static_cast<Widget*>(controls_[static_cast<std::size_t>(control)]);
+    }
     void CreateMenus();
     void CreateWorkControls();
     void SetTabOrder();
@@ -158,6 +165,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
     [[nodiscard]] ui::HelpLookup LookUpHelp() override;
 
     QString startFolder_;
+    std::array<QWidget*, ui::layout::kControlCount> controls_{};  // in the table's order
     std::vector<Anchored> anchored_;
     bool openingSizeFramed_ = false;
     QPointer<QWidget> focusBefore_;  // the focused control when work began

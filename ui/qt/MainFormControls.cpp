@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <array>
+#include <variant>
 #include <vector>
 
 #include "ui/qt/AppIcon.h"
@@ -19,54 +20,72 @@
 #include "ui/qt/MainForm.h"
 #include "ui/qt/SpinEdit.h"
 #include "ui/qt/WorkTexts.h"
+#include "ui/shared/MainControls.h"
 #include "ui/shared/MainLayout.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
 
 namespace solvane::qt {
 
-namespace {
-
 namespace layout = ui::layout;
+using layout::Control;
 
-QPoint At(layout::Point at) {
-    return {at.x, at.y};
-}
+namespace {
 
 QRect Box(const layout::Place& place) {
     return {place.box.left, place.box.top, place.box.width, place.box.height};
 }
 
-template <typename Widget>
-Widget* Place(Widget* widget, const char* name, QRect rect, const QFont& font) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(rect);
-    widget->setFont(font);
-    return widget;
+QFont FontOf(layout::Font font) {
+    const bool list = font == layout::Font::List;
+    return UnicodeFont(list ? layout::kListFontPixels : layout::kTextFontPixels,
+                       font == layout::Font::BoldText);
 }
 
-QLabel* MakeLabel(QWidget* client, const char* name, QPoint at, const QString& text,
-                  const QFont& font) {
-    auto* label = Place(new QLabel(client), name, QRect(at, QSize(8, kLabelHeight)), font);
+QLabel* MakeLabel(QWidget* client, const layout::ControlSpec& spec) {
+    auto* label = new QLabel(client);
     label->setTextFormat(Qt::PlainText);  // folder names may hold '<' and '&'
     label->setWordWrap(false);
-    SetLabelText(*label, text);
+    label->setGeometry(Box(spec.place));
+    label->setFont(FontOf(spec.font));
+    SetLabelText(*label, ToQString(spec.text));
     return label;
 }
 
-QPushButton* MakeButton(QWidget* client, const char* name, QRect rect, const QString& text) {
-    auto* button = Place(new QPushButton(text, client), name, rect,
-                         UnicodeFont(layout::kTextFontPixels, true));
+QPushButton* MakeButton(QWidget* client, const layout::ControlSpec& spec) {
+    auto* button = new QPushButton(ToQString(spec.text), client);
     button->setAutoDefault(false);
     return button;
 }
 
 // A list box, named for screen readers in both its forms.
-MemoBox* MakeMemo(QWidget* client, const char* name, QRect rect, const QString& readerName) {
-    MemoBox* memo = Place(new MemoBox(client), name, rect, UnicodeFont(layout::kListFontPixels));
-    memo->setAccessibleName(readerName);
-    memo->Editor().setAccessibleName(readerName);
+MemoBox* MakeMemo(QWidget* client, const layout::ControlSpec& spec) {
+    auto* memo = new MemoBox(client);
+    memo->setAccessibleName(ToQString(spec.readerName));
+    memo->Editor().setAccessibleName(ToQString(spec.readerName));
     return memo;
+}
+
+QWidget* MakeControl(QWidget* client, const layout::ControlSpec& spec) {
+    QWidget* made = nullptr;
+    switch (spec.kind) {
+        case layout::Kind::Label:
+            return MakeLabel(client, spec);
+        case layout::Kind::Button:
+            made = MakeButton(client, spec);
+            break;
+        case layout::Kind::List:
+            made = MakeMemo(client, spec);
+            break;
+        case layout::Kind::DayField:
+            made = new SpinEdit(client);
+            made->setToolTip(ToQString(spec.text));
+            break;
+    }
+    made->setGeometry(Box(spec.place));
+    made->setFont(FontOf(spec.font));
+    if (!spec.enabled) made->setEnabled(false);
+    return made;
 }
 
 QRect Anchor(QRect design, unsigned edges, QSize grow) {
@@ -75,6 +94,40 @@ QRect Anchor(QRect design, unsigned edges, QSize grow) {
                        {grow.width(), grow.height()});
     return {placed.left, placed.top, placed.width, placed.height};
 }
+
+// Where each control of the table is kept, in the order of layout::Control.
+using Slot = std::variant<QLabel * TMainForm::*, QPushButton * TMainForm::*, MemoBox * TMainForm::*,
+                          SpinEdit * TMainForm::*>;
+const std::array<Slot, layout::kControlCount> kSlots{
+    &TMainForm::Label3,
+    &TMainForm::Label1,
+    &TMainForm::Label5,
+    &TMainForm::SpinEdit1,
+    &TMainForm::Label4,
+    &TMainForm::AusgewaehlterOrdnerLabel,
+    &TMainForm::TntMemo1,
+    &TMainForm::AnzahlEmlDateienLabel,
+    &TMainForm::ErgebnisNachDatumsetzenLabel,
+    &TMainForm::TntMemo2,
+    &TMainForm::UeberpruefenButton,
+    &TMainForm::DateiDatumAendernButton,
+    &TMainForm::OrdnerWaehlenButton,
+    &TMainForm::AbbrechenButton,
+};
+
+// Keeps `made` in `member` as the type its kind makes; a table that pairs a member with a
+// control of another kind leaves the member empty, which the window's tests show at once.
+template <typename Widget>
+void Keep(Widget*& member, QWidget* made) {
+    member = qobject_cast<Widget*>(made);
+}
+
+// Where each menu and each menu command is kept, in the order of the shared tables.
+constexpr std::array kMenuSlots{&TMainForm::Datei1, &TMainForm::Hilfe1};
+constexpr std::array<QAction * TMainForm::*, layout::kCommandCount> kCommandSlots{
+    &TMainForm::Rueckgaengig1, &TMainForm::BerichtSpeichern1,
+    &TMainForm::Beenden1,      &TMainForm::Hilfedatei1,
+    &TMainForm::info,          &TMainForm::WebsitevonVelmora1};
 
 }  // namespace
 
@@ -89,53 +142,18 @@ void TMainForm::CreateControls() {
     setCentralWidget(client);
     client->installEventFilter(this);
 
-    const QFont l = UnicodeFont(layout::kTextFontPixels);
-    Label3 = MakeLabel(client, "Label3", At(layout::kLabel3), ToQString(ui::texts::kLabel3), l);
-    Label1 = MakeLabel(client, "Label1", At(layout::kLabel1), ToQString(ui::texts::kLabel1), l);
-    Label5 = MakeLabel(client, "Label5", At(layout::kLabel5), ToQString(ui::texts::kLabel5), l);
-    SpinEdit1 = Place(new SpinEdit(client), "SpinEdit1", Box(layout::kSpinEdit1),
-                      UnicodeFont(layout::kListFontPixels));
-    SpinEdit1->setToolTip(ToQString(ui::texts::kSpinEditTip));
-    Label4 = MakeLabel(client, "Label4", At(layout::kLabel4), ToQString(ui::texts::kLabel4), l);
-    Label4->setBuddy(SpinEdit1);  // a screen reader names the box by the sentence beside it
-    AusgewaehlterOrdnerLabel =
-        MakeLabel(client, "AusgewaehlterOrdnerLabel", At(layout::kAusgewaehlterOrdnerLabel),
-                  ToQString(ui::texts::kNoValue), l);
-    TntMemo1 =
-        MakeMemo(client, "TntMemo1", Box(layout::kTntMemo1), ToQString(ui::texts::kFileListName));
-    AnzahlEmlDateienLabel =
-        MakeLabel(client, "AnzahlEmlDateienLabel", At(layout::kAnzahlEmlDateienLabel),
-                  ToQString(ui::texts::kNoValue), l);
-    ErgebnisNachDatumsetzenLabel =
-        MakeLabel(client, "ErgebnisNachDatumsetzenLabel", At(layout::kErgebnisNachDatumsetzenLabel),
-                  ToQString(ui::texts::kNoValue), l);
+    for (const layout::ControlSpec& spec : layout::kControls) {
+        QWidget* made = MakeControl(client, spec);
+        made->setObjectName(QString::fromLatin1(spec.name));
+        controls_[static_cast<std::size_t>(spec.control)] = made;
+        std::visit([&](auto member) { Keep(this->*member, made); },
+                   kSlots[static_cast<std::size_t>(spec.control)]);
+        if (layout::Anchored(spec)) anchored_.push_back({made, made->geometry(), spec.place.edges});
+    }
+    Of<QLabel>(layout::kDayFieldLabel)->setBuddy(SpinEdit1);
     QPalette purple = ErgebnisNachDatumsetzenLabel->palette();
     purple.setColor(QPalette::WindowText, kPurple);
     ErgebnisNachDatumsetzenLabel->setPalette(purple);
-    TntMemo2 =
-        MakeMemo(client, "TntMemo2", Box(layout::kTntMemo2), ToQString(ui::texts::kResultListName));
-    UeberpruefenButton = MakeButton(client, "UeberpruefenButton", Box(layout::kUeberpruefenButton),
-                                    ToQString(ui::texts::kUeberpruefenButton));
-    DateiDatumAendernButton =
-        MakeButton(client, "DateiDatumAendernButton", Box(layout::kDateiDatumAendernButton),
-                   ToQString(ui::texts::kDateiDatumAendernButton));
-    OrdnerWaehlenButton =
-        MakeButton(client, "OrdnerWaehlenButton", Box(layout::kOrdnerWaehlenButton),
-                   ToQString(ui::texts::kOrdnerWaehlenButton));
-    AbbrechenButton = MakeButton(client, "AbbrechenButton", Box(layout::kAbbrechenButton),
-                                 ToQString(ui::texts::kAbbrechenButton));
-    UeberpruefenButton->setEnabled(false);
-    DateiDatumAendernButton->setEnabled(false);
-
-    anchored_ = {
-        {TntMemo1, TntMemo1->geometry(), layout::kTntMemo1.edges},
-        {TntMemo2, TntMemo2->geometry(), layout::kTntMemo2.edges},
-        {UeberpruefenButton, UeberpruefenButton->geometry(), layout::kUeberpruefenButton.edges},
-        {DateiDatumAendernButton, DateiDatumAendernButton->geometry(),
-         layout::kDateiDatumAendernButton.edges},
-        {OrdnerWaehlenButton, OrdnerWaehlenButton->geometry(), layout::kOrdnerWaehlenButton.edges},
-        {AbbrechenButton, AbbrechenButton->geometry(), layout::kAbbrechenButton.edges},
-    };
 }
 
 void TMainForm::CreateMenus() {
@@ -144,36 +162,23 @@ void TMainForm::CreateMenus() {
     // The menu stays in the window, also on desktops with a global menu bar: the layout
     // counts it in the window's outer height.
     MainMenu1->setNativeMenuBar(false);
-    auto add = [](QMenu* menu, const char* name, const QString& text) {
-        QAction* action = menu->addAction(text);
-        action->setObjectName(QString::fromLatin1(name));
-        return action;
-    };
-    Datei1 = MainMenu1->addMenu(ToQString(ui::texts::kMenuDatei));
-    Datei1->setObjectName(QStringLiteral("Datei1"));
-    Rueckgaengig1 = add(Datei1, "Rueckgaengig1", ToQString(ui::texts::kMenuRueckgaengig));
-    BerichtSpeichern1 = add(Datei1, "BerichtSpeichern1", ToQString(ui::texts::kMenuBericht));
-    Datei1->addSeparator();
-    Beenden1 = add(Datei1, "Beenden1", ToQString(ui::texts::kMenuBeenden));
-    Hilfe1 = MainMenu1->addMenu(ToQString(ui::texts::kMenuHilfe));
-    Hilfe1->setObjectName(QStringLiteral("Hilfe1"));
-    Hilfedatei1 = add(Hilfe1, "Hilfedatei1", ToQString(ui::texts::kMenuHilfethemen));
-    info = add(Hilfe1, "info", ToQString(ui::texts::kMenuInfo));
-    WebsitevonVelmora1 = add(Hilfe1, "WebsitevonVelmora1", ToQString(ui::texts::kMenuWebsite));
+    for (std::size_t m = 0; m < layout::kMenus.size(); ++m) {
+        QMenu* menu = MainMenu1->addMenu(ToQString(layout::kMenus[m].text));
+        menu->setObjectName(QString::fromLatin1(layout::kMenus[m].name));
+        this->*kMenuSlots[m] = menu;
+        for (const layout::MenuItem& item : layout::kMenus[m].items) {
+            if (item.separatorBefore) menu->addSeparator();
+            QAction* action = menu->addAction(ToQString(item.text));
+            action->setObjectName(QString::fromLatin1(item.name));
+            this->*kCommandSlots[static_cast<std::size_t>(item.command)] = action;
+        }
+    }
 }
 
 void TMainForm::SetTabOrder() {
-    // In the order of layout::Control.
-    const std::array<QWidget*, 7> controls{OrdnerWaehlenButton,
-                                           DateiDatumAendernButton,
-                                           UeberpruefenButton,
-                                           TntMemo1,
-                                           AbbrechenButton,
-                                           TntMemo2,
-                                           SpinEdit1};
     std::vector<QWidget*> chain;
     for (const layout::Control control : layout::kTabOrder) {
-        chain.push_back(controls[static_cast<std::size_t>(control)]);
+        chain.push_back(controls_[static_cast<std::size_t>(control)]);
         // A list box is followed by the editor that takes its lines when somebody edits them.
         if (auto* memo = qobject_cast<MemoBox*>(chain.back())) chain.push_back(&memo->Editor());
     }

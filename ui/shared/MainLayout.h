@@ -62,24 +62,6 @@ inline constexpr Place kAbbrechenButton{{485, 418, 126, 25}, kRight | kBottom};
 inline constexpr int kTextFontPixels = 13;
 inline constexpr int kListFontPixels = 12;
 
-// Tab goes through the controls in this order.
-enum class Control {
-    OrdnerWaehlenButton,
-    DateiDatumAendernButton,
-    UeberpruefenButton,
-    TntMemo1,
-    AbbrechenButton,
-    TntMemo2,
-    SpinEdit1
-};
-inline constexpr std::array kTabOrder = {Control::OrdnerWaehlenButton,
-                                         Control::DateiDatumAendernButton,
-                                         Control::UeberpruefenButton,
-                                         Control::TntMemo1,
-                                         Control::AbbrechenButton,
-                                         Control::TntMemo2,
-                                         Control::SpinEdit1};
-
 // The place of a control laid out at `design` that keeps its distances to `edges` in a
 // client area grown by `grow` (less than nothing when it shrank): anchored to both of two
 // opposite edges it grows, to one it moves; never smaller than nothing.

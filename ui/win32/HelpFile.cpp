@@ -4,16 +4,12 @@
 
 #include <algorithm>
 
-#include "ui/shared/WindowTexts.h"
+#include "ui/shared/HelpPlaces.h"
 #include "ui/win32/Text.h"
 
 namespace solvane::win32 {
 
 namespace {
-
-// From the program's folder to the documentation folder, as CMake's install folders give it
-// (bin and share/doc/solvane: "../share/doc/solvane").
-constexpr const char* kDocFolderFromProgram = SOLVANE_DOC_FROM_PROGRAM;
 
 std::wstring FullPath(const std::wstring& path) {
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -52,21 +48,17 @@ std::wstring ProgramFolder() {
 
 std::vector<std::wstring> HelpFileCandidates(const std::wstring& startFolder,
                                              const std::wstring& programFolder) {
-    std::vector<std::wstring> folders;
-    if (!startFolder.empty()) folders.push_back(startFolder);
-    if (!programFolder.empty()) {
-        folders.push_back(programFolder);
-        const std::string doc = kDocFolderFromProgram;
-        folders.push_back(Joined(programFolder, std::wstring(doc.begin(), doc.end())));
-    }
-    const std::wstring name = Wide(ui::texts::kHelpFileName);
+    const auto join = [](std::u16string_view folder, std::u16string_view relative) {
+        return U16(FullPath(Joined(Wide(folder), Wide(relative))));
+    };
+    const auto same = [](std::u16string_view one, std::u16string_view other) {
+        return CompareStringOrdinal(Wide(one).c_str(), -1, Wide(other).c_str(), -1, TRUE) ==
+               CSTR_EQUAL;
+    };
     std::vector<std::wstring> candidates;
-    for (const std::wstring& folder : folders) {
-        const std::wstring path = FullPath(Joined(folder, name));
-        const auto same = [&path](const std::wstring& other) {
-            return CompareStringOrdinal(path.c_str(), -1, other.c_str(), -1, TRUE) == CSTR_EQUAL;
-        };
-        if (std::none_of(candidates.begin(), candidates.end(), same)) candidates.push_back(path);
+    for (const std::u16string& path :
+         ui::HelpFileCandidates(U16(startFolder), U16(programFolder), join, same)) {
+        candidates.push_back(Wide(path));
     }
     return candidates;
 }

@@ -66,7 +66,7 @@ TMainForm::~TMainForm() {
         quitOnClose_ = false;
         DestroyWindow(window_);
     }
-    for (HFONT font : {fontL_, fontB_, fontM_}) DeleteObject(font);
+    for (HFONT font : fonts_) DeleteObject(font);
 }
 
 void TMainForm::Show(int showCommand) {

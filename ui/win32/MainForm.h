@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "passes/Passes.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/MainController.h"
+#include "ui/shared/MainControls.h"
 #include "ui/shared/MainLayout.h"
 #include "ui/shared/MainView.h"
 #include "ui/shared/WindowPlace.h"
@@ -47,13 +49,19 @@ enum ControlId : int {
     kSpinButtonId,
     kProgressBarId,
     kLabelId,  // the labels, which send nothing
-    kBeenden1Id = 200,
-    kRueckgaengig1Id,
+    // The menu commands, in the order of ui::layout::Command (see CommandId).
+    kRueckgaengig1Id = 200,
     kBerichtSpeichern1Id,
+    kBeenden1Id,
     kHilfedatei1Id,
     kInfoId,
     kWebsitevonVelmora1Id,
 };
+
+[[nodiscard]] constexpr int CommandId(ui::layout::Command command) {
+    return kRueckgaengig1Id + static_cast<int>(command);
+}
+static_assert(CommandId(ui::layout::Command::WebsitevonVelmora1) == kWebsitevonVelmora1Id);
 
 // The window's timer that looks for the worker's lines and progress, and the message by
 // which the worker says that it has ended.
@@ -109,6 +117,12 @@ class TMainForm : private ui::MainView {
     HWND Fortschritt = nullptr;  // the slim bar under the result label while a pass runs
 
   private:
+    struct Slot {
+        HWND TMainForm::*member;
+        int id;
+    };
+    static const std::array<Slot, ui::layout::kControlCount> kSlots;
+
     struct Anchored {
         HWND control;
         RECT design;
@@ -129,9 +143,16 @@ class TMainForm : private ui::MainView {
     void ApplyAnchors(SIZE client);
     void PlaceStatusLabels();
     void PlaceProgressBar();
-    HWND MakeLabel(int left, int top, std::u16string_view text, HFONT font);
-    HWND MakeButton(int id, RECT rect, std::u16string_view text);
+    HWND MakeControl(const ui::layout::ControlSpec& spec);
+    HWND MakeLabel(const ui::layout::ControlSpec& spec, RECT rect);
+    HWND MakeButton(const ui::layout::ControlSpec& spec, int id, RECT rect);
     HWND MakeMemo(int id, RECT rect);
+    [[nodiscard]] HFONT FontOf(ui::layout::Font font) const {
+        return fonts_[static_cast<std::size_t>(font)];
+    }
+    [[nodiscard]] HWND HandleOf(ui::layout::Control control) const {
+        return this->*kSlots[static_cast<std::size_t>(control)].member;
+    }
     void SetLabel(HWND label, std::u16string_view text);
 
     void FormCreate();
@@ -181,13 +202,11 @@ class TMainForm : private ui::MainView {
     HWND window_ = nullptr;
     std::unique_ptr<SpinEdit> spin_;
     HWND toolTip_ = nullptr;
-    HFONT fontL_ = nullptr, fontB_ = nullptr, fontM_ = nullptr;
+    std::array<HFONT, 3> fonts_{};  // in the order of ui::layout::Font
     HBRUSH face_ = nullptr;
     std::vector<Anchored> anchored_;
     HWND focusBeforeDeactivation_ = nullptr;
     HWND focusBeforeWork_ = nullptr;
-    // Labels that take no room and name the lists and the progress bar for screen readers.
-    HWND fileListName_ = nullptr, resultListName_ = nullptr, progressName_ = nullptr;
     std::wstring startFolder_;
     // Last, so that it is destroyed first: its worker must have ended before the window goes.
     ui::MainController controller_;

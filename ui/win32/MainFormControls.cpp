@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <vector>
 
+#include "ui/shared/MainControls.h"
 #include "ui/shared/MainLayout.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/Fonts.h"
@@ -36,15 +36,37 @@ RECT Anchor(const RECT& design, unsigned edges, SIZE grow) {
     return {placed.left, placed.top, placed.left + placed.width, placed.top + placed.height};
 }
 
+// Where each menu is kept, in the order of the shared table.
+constexpr std::array kMenuSlots{&TMainForm::Datei1, &TMainForm::Hilfe1};
+
 }  // namespace
 
-HWND TMainForm::MakeLabel(int left, int top, std::u16string_view text, HFONT font) {
+// Where each control of the table is kept, and the identifier its messages carry; in the
+// order of layout::Control.
+const std::array<TMainForm::Slot, layout::kControlCount> TMainForm::kSlots{{
+    {&TMainForm::Label3, kLabelId},
+    {&TMainForm::Label1, kLabelId},
+    {&TMainForm::Label5, kLabelId},
+    {&TMainForm::SpinEdit1, kSpinEdit1Id},
+    {&TMainForm::Label4, kLabelId},
+    {&TMainForm::AusgewaehlterOrdnerLabel, kLabelId},
+    {&TMainForm::TntMemo1, kTntMemo1Id},
+    {&TMainForm::AnzahlEmlDateienLabel, kLabelId},
+    {&TMainForm::ErgebnisNachDatumsetzenLabel, kLabelId},
+    {&TMainForm::TntMemo2, kTntMemo2Id},
+    {&TMainForm::UeberpruefenButton, kUeberpruefenButtonId},
+    {&TMainForm::DateiDatumAendernButton, kDateiDatumAendernButtonId},
+    {&TMainForm::OrdnerWaehlenButton, kOrdnerWaehlenButtonId},
+    {&TMainForm::AbbrechenButton, kAbbrechenButtonId},
+}};
+
+HWND TMainForm::MakeLabel(const layout::ControlSpec& spec, RECT rect) {
     // One line, never wrapped; folder names may hold '&': no access keys.
     HWND label = CreateWindowExW(
-        0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, px_(left),
-        px_(top), 8, px_(kLabelHeight), window_, IdOf(kLabelId), instance_, nullptr);
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SetLabel(label, text);
+        0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, rect.left,
+        rect.top, 8, px_(kLabelHeight), window_, IdOf(kLabelId), instance_, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
+    SetLabel(label, spec.text);
     return label;
 }
 
@@ -58,13 +80,11 @@ void TMainForm::SetLabel(HWND label, std::u16string_view text) {
     InvalidateRect(label, nullptr, TRUE);
 }
 
-HWND TMainForm::MakeButton(int id, RECT rect, std::u16string_view text) {
-    HWND button = CreateWindowExW(0, L"BUTTON", Wide(text).c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rect.left,
-                                  rect.top, rect.right - rect.left, rect.bottom - rect.top, window_,
-                                  IdOf(id), instance_, nullptr);
-    SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(fontB_), FALSE);
-    return button;
+HWND TMainForm::MakeButton(const layout::ControlSpec& spec, int id, RECT rect) {
+    return CreateWindowExW(0, L"BUTTON", Wide(spec.text).c_str(),
+                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rect.left, rect.top,
+                           rect.right - rect.left, rect.bottom - rect.top, window_, IdOf(id),
+                           instance_, nullptr);
 }
 
 // Editable, no word wrap, both scroll bars always there; Tab moves on to the next control.
@@ -75,55 +95,47 @@ HWND TMainForm::MakeMemo(int id, RECT rect) {
                                     ES_NOHIDESEL,
                                 rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                                 window_, IdOf(id), instance_, nullptr);
-    SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(fontM_), FALSE);
     SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
     return memo;
 }
 
+HWND TMainForm::MakeControl(const layout::ControlSpec& spec) {
+    const int id = kSlots[static_cast<std::size_t>(spec.control)].id;
+    const ui::ScreenBox& box = spec.place.box;
+    const RECT rect = px_.Rect(box.left, box.top, box.width, box.height);
+    HWND made = nullptr;
+    switch (spec.kind) {
+        case layout::Kind::Label:
+            return MakeLabel(spec, rect);
+        case layout::Kind::Button:
+            made = MakeButton(spec, id, rect);
+            break;
+        case layout::Kind::List:
+            made = MakeMemo(id, rect);
+            break;
+        case layout::Kind::DayField:
+            spin_ = std::make_unique<SpinEdit>(window_, instance_, id, kSpinButtonId, rect,
+                                               FontOf(spec.font));
+            return spin_->Edit();
+    }
+    SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
+    if (!spec.enabled) EnableWindow(made, FALSE);
+    return made;
+}
+
 void TMainForm::CreateControls() {
-    fontL_ = MakeFont(Face::Unicode, px_(layout::kTextFontPixels));
-    fontB_ = MakeFont(Face::Unicode, px_(layout::kTextFontPixels), /*bold=*/true);
-    fontM_ = MakeFont(Face::UnicodeList, px_(layout::kListFontPixels));
-
-    const auto scaled = [this](const layout::Place& place) {
-        return px_.Rect(place.box.left, place.box.top, place.box.width, place.box.height);
-    };
-    const auto label = [this](layout::Point at, std::u16string_view text) {
-        return MakeLabel(at.x, at.y, text, fontL_);
-    };
-    Label3 = label(layout::kLabel3, texts::kLabel3);
-    Label1 = label(layout::kLabel1, texts::kLabel1);
-    Label5 = label(layout::kLabel5, texts::kLabel5);
-    spin_ = std::make_unique<SpinEdit>(window_, instance_, kSpinEdit1Id, kSpinButtonId,
-                                       scaled(layout::kSpinEdit1), fontM_);
-    SpinEdit1 = spin_->Edit();
-    Label4 = label(layout::kLabel4, texts::kLabel4);
-    AusgewaehlterOrdnerLabel = label(layout::kAusgewaehlterOrdnerLabel, texts::kNoValue);
-    TntMemo1 = MakeMemo(kTntMemo1Id, scaled(layout::kTntMemo1));
-    AnzahlEmlDateienLabel = label(layout::kAnzahlEmlDateienLabel, texts::kNoValue);
-    ErgebnisNachDatumsetzenLabel = label(layout::kErgebnisNachDatumsetzenLabel, texts::kNoValue);
-    TntMemo2 = MakeMemo(kTntMemo2Id, scaled(layout::kTntMemo2));
-    UeberpruefenButton = MakeButton(kUeberpruefenButtonId, scaled(layout::kUeberpruefenButton),
-                                    texts::kUeberpruefenButton);
-    DateiDatumAendernButton =
-        MakeButton(kDateiDatumAendernButtonId, scaled(layout::kDateiDatumAendernButton),
-                   texts::kDateiDatumAendernButton);
-    OrdnerWaehlenButton = MakeButton(kOrdnerWaehlenButtonId, scaled(layout::kOrdnerWaehlenButton),
-                                     texts::kOrdnerWaehlenButton);
-    AbbrechenButton =
-        MakeButton(kAbbrechenButtonId, scaled(layout::kAbbrechenButton), texts::kAbbrechenButton);
-    EnableWindow(UeberpruefenButton, FALSE);
-    EnableWindow(DateiDatumAendernButton, FALSE);
-
-    // What a screen reader calls the lists and the progress bar (see SetTabOrder).
-    const auto name = [this](std::u16string_view text) {
-        return CreateWindowExW(0, L"STATIC", Wide(text).c_str(),
-                               WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, window_,
-                               IdOf(kLabelId), instance_, nullptr);
-    };
-    fileListName_ = name(texts::kFileListName);
-    resultListName_ = name(texts::kResultListName);
-    progressName_ = name(texts::kProgressName);
+    fonts_ = {MakeFont(Face::Unicode, px_(layout::kTextFontPixels)),
+              MakeFont(Face::Unicode, px_(layout::kTextFontPixels), /*bold=*/true),
+              MakeFont(Face::UnicodeList, px_(layout::kListFontPixels))};
+    for (const layout::ControlSpec& spec : layout::kControls) {
+        HWND made = MakeControl(spec);
+        this->*kSlots[static_cast<std::size_t>(spec.control)].member = made;
+        if (!layout::Anchored(spec)) continue;
+        RECT design;
+        GetWindowRect(made, &design);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&design), 2);
+        anchored_.push_back({made, design, spec.place.edges});
+    }
 
     // A slim bar in the gap between the result label and the result list, shown only while
     // a pass runs.
@@ -135,7 +147,7 @@ void TMainForm::CreateControls() {
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, instance_, nullptr);
-    std::wstring tip = Wide(texts::kSpinEditTip);
+    std::wstring tip = Wide(layout::SpecOf(layout::Control::SpinEdit1).text);
     for (HWND part : {spin_->Edit(), spin_->Buttons()}) {
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
@@ -145,42 +157,21 @@ void TMainForm::CreateControls() {
         tool.lpszText = tip.data();
         SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-
-    auto design = [](HWND control) {
-        RECT rect;
-        GetWindowRect(control, &rect);
-        MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
-        return rect;
-    };
-    anchored_ = {
-        {TntMemo1, design(TntMemo1), layout::kTntMemo1.edges},
-        {TntMemo2, design(TntMemo2), layout::kTntMemo2.edges},
-        {UeberpruefenButton, design(UeberpruefenButton), layout::kUeberpruefenButton.edges},
-        {DateiDatumAendernButton, design(DateiDatumAendernButton),
-         layout::kDateiDatumAendernButton.edges},
-        {OrdnerWaehlenButton, design(OrdnerWaehlenButton), layout::kOrdnerWaehlenButton.edges},
-        {AbbrechenButton, design(AbbrechenButton), layout::kAbbrechenButton.edges},
-    };
 }
 
 void TMainForm::CreateMenus() {
-    auto item = [](HMENU menu, int id, std::u16string_view text) {
-        AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(id), Wide(text).c_str());
-    };
     MainMenu1 = CreateMenu();
-    Datei1 = CreatePopupMenu();
-    item(Datei1, kRueckgaengig1Id, texts::kMenuRueckgaengig);
-    item(Datei1, kBerichtSpeichern1Id, texts::kMenuBericht);
-    AppendMenuW(Datei1, MF_SEPARATOR, 0, nullptr);
-    item(Datei1, kBeenden1Id, texts::kMenuBeenden);
-    Hilfe1 = CreatePopupMenu();
-    item(Hilfe1, kHilfedatei1Id, texts::kMenuHilfethemen);
-    item(Hilfe1, kInfoId, texts::kMenuInfo);
-    item(Hilfe1, kWebsitevonVelmora1Id, texts::kMenuWebsite);
-    AppendMenuW(MainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(Datei1),
-                Wide(texts::kMenuDatei).c_str());
-    AppendMenuW(MainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(Hilfe1),
-                Wide(texts::kMenuHilfe).c_str());
+    for (std::size_t m = 0; m < layout::kMenus.size(); ++m) {
+        HMENU menu = CreatePopupMenu();
+        this->*kMenuSlots[m] = menu;
+        for (const layout::MenuItem& item : layout::kMenus[m].items) {
+            if (item.separatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(CommandId(item.command)),
+                        Wide(item.text).c_str());
+        }
+        AppendMenuW(MainMenu1, MF_POPUP, reinterpret_cast<UINT_PTR>(menu),
+                    Wide(layout::kMenus[m].text).c_str());
+    }
     SetMenu(window_, MainMenu1);
 }
 
@@ -188,29 +179,20 @@ void TMainForm::CreateMenus() {
 // a control that has no text of its own by the label right before it in that order: the day
 // field by the sentence beside it, the lists and the progress bar by labels that take no room.
 void TMainForm::SetTabOrder() {
-    // In the order of layout::Control.
-    const std::array<HWND, 7> controls{OrdnerWaehlenButton,
-                                       DateiDatumAendernButton,
-                                       UeberpruefenButton,
-                                       TntMemo1,
-                                       AbbrechenButton,
-                                       TntMemo2,
-                                       SpinEdit1};
-    const std::array<std::pair<HWND, HWND>, 4> names{{{TntMemo1, fileListName_},
-                                                      {TntMemo2, resultListName_},
-                                                      {SpinEdit1, Label4},
-                                                      {Fortschritt, progressName_}}};
-    std::vector<HWND> chain;
-    auto add = [&](HWND control) {
-        for (const auto& [named, name] : names) {
-            if (named == control) chain.push_back(name);
-        }
-        chain.push_back(control);
+    const auto name = [this](std::u16string_view text) {
+        return CreateWindowExW(0, L"STATIC", Wide(text).c_str(),
+                               WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, window_,
+                               IdOf(kLabelId), instance_, nullptr);
     };
+    std::vector<HWND> chain;
     for (const layout::Control control : layout::kTabOrder) {
-        add(controls[static_cast<std::size_t>(control)]);
+        const layout::ControlSpec& spec = layout::SpecOf(control);
+        if (!spec.readerName.empty()) chain.push_back(name(spec.readerName));
+        if (spec.kind == layout::Kind::DayField) chain.push_back(HandleOf(layout::kDayFieldLabel));
+        chain.push_back(HandleOf(control));
     }
-    add(Fortschritt);
+    chain.push_back(name(texts::kProgressName));
+    chain.push_back(Fortschritt);
     SetWindowPos(chain[0], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     for (std::size_t i = 1; i < chain.size(); ++i) {
         SetWindowPos(chain[i], chain[i - 1], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
