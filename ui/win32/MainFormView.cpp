@@ -110,8 +110,10 @@ std::int32_t TMainForm::Threshold() {
 void TMainForm::SetEnabled(ui::Input input, bool enabled) {
     if (input == ui::Input::Threshold) return spin_->Enable(enabled);
     if (input == ui::Input::UndoCommand || input == ui::Input::ReportCommand) {
-        const int item = input == ui::Input::UndoCommand ? kRueckgaengig1Id : kBerichtSpeichern1Id;
-        EnableMenuItem(Datei1, item, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        const auto item = static_cast<UINT>(input == ui::Input::UndoCommand ? kRueckgaengig1Id
+                                                                            : kBerichtSpeichern1Id);
+        EnableMenuItem(Datei1, item,
+                       static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)));
         return;
     }
     EnableWindow(std::array{OrdnerWaehlenButton, UeberpruefenButton,
