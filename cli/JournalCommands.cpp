@@ -8,33 +8,10 @@
 namespace solvane {
 namespace {
 
-// A journal's start as a local time, "2026-12-15 20:06:55", with the offset in force now.
-std::string LocalTimeText(os::UtcTime time) {
-    time.seconds += os::CurrentUtcOffsetSeconds();
-    std::string text = FormatUtcTime(time);
-    if (text.size() < 19 || text[0] == '@') return text;
-    text.resize(19);
-    text[10] = ' ';
-    return text;
-}
-
 // The journal `given` names: a path, or the name of a journal in the journal folder.
 std::string JournalPath(const std::string& given, const std::string& folder) {
     if (os::Exists(given) || folder.empty()) return given;
     return folder + given;
-}
-
-// The newest journal not yet undone; empty when there is none.
-std::string NewestOpenJournal(const std::string& folder) {
-    const std::vector<std::string> journals = ListJournals(folder);
-    for (std::size_t i = journals.size(); i-- > 0;) {  // newest first
-        const std::string& path = journals[i];
-        const std::optional<std::string> text = os::ReadWholeFile(path);
-        if (!text) continue;
-        const std::optional<Journal> journal = ParseJournal(*text);
-        if (journal && !journal->undone) return path;
-    }
-    return {};
 }
 
 // What an undo tells: the files it left alone as it meets them, and the counts at the end.
@@ -125,7 +102,7 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     if (journal->undone) {
-        err << "solvane-cli: Hinweis: Das Journal wurde am " << LocalTimeText(*journal->undone)
+        err << "solvane-cli: Hinweis: Das Journal wurde am " << LocalJournalTime(*journal->undone)
             << " schon rückgängig gemacht.\n";
     }
     if (journal->damagedLines > 0) {
@@ -179,7 +156,7 @@ int RunJournals(std::ostream& out, std::ostream& err) {
             out << "unlesbar  " << path << '\n';
             continue;
         }
-        out << LocalTimeText(journal->started) << "  "
+        out << LocalJournalTime(journal->started) << "  "
             << (journal->kind == JournalKind::Undo ? "undo   " : "restore") << "  "
             << journal->entries.size() << " Dateien  "
             << (journal->undone ? "rückgängig gemacht" : "offen") << "  " << journal->folder << "  "

@@ -207,6 +207,15 @@ std::string FormatUtcTime(os::UtcTime time) {
     return text;
 }
 
+std::string LocalJournalTime(os::UtcTime time) {
+    time.seconds += os::CurrentUtcOffsetSeconds();
+    std::string text = FormatUtcTime(time);
+    if (text.size() < 19 || text[0] == '@') return text;
+    text.resize(19);
+    text[10] = ' ';
+    return text;
+}
+
 std::optional<os::UtcTime> ParseUtcTime(std::string_view text) {
     if (text.starts_with('@')) return ParseSecondsForm(text.substr(1));
     // YYYY-MM-DDTHH:MM:SS.nnnnnnnnnZ
@@ -357,6 +366,18 @@ std::vector<std::string> ListJournals(const std::string& journalFolder) {
     std::sort(names.begin(), names.end());
     for (std::string& name : names) name.insert(0, folder);
     return names;
+}
+
+std::string NewestOpenJournal(const std::string& journalFolder) {
+    if (journalFolder.empty()) return {};
+    const std::vector<std::string> journals = ListJournals(journalFolder);
+    for (std::size_t i = journals.size(); i-- > 0;) {  // newest first
+        const std::optional<std::string> text = os::ReadWholeFile(journals[i]);
+        if (!text) continue;
+        const std::optional<Journal> journal = ParseJournal(*text);
+        if (journal && !journal->undone) return journals[i];
+    }
+    return {};
 }
 
 // The record goes on a line of its own even behind a last line a crash cut off.

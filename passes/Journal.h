@@ -56,6 +56,9 @@ struct Journal {
 };
 
 [[nodiscard]] std::string FormatUtcTime(os::UtcTime time);
+// A journal's time as a local time, "2026-12-15 20:06:55", with the offset in force now; a
+// year outside 0000-9999 as FormatUtcTime writes it.
+[[nodiscard]] std::string LocalJournalTime(os::UtcTime time);
 [[nodiscard]] std::optional<os::UtcTime> ParseUtcTime(std::string_view text);
 [[nodiscard]] std::string EscapePath(std::string_view path);
 [[nodiscard]] std::optional<std::string> UnescapePath(std::string_view text);
@@ -104,6 +107,9 @@ class JournalWriter {
 
 // The journals in `journalFolder`, as full paths, oldest first.
 [[nodiscard]] std::vector<std::string> ListJournals(const std::string& journalFolder);
+// The newest journal in `journalFolder` not undone yet (undo journals included), as a full
+// path; empty when there is none or no folder.
+[[nodiscard]] std::string NewestOpenJournal(const std::string& journalFolder);
 
 // Adds the "undone" line to the journal at `path`; false when it can't be written.
 [[nodiscard]] bool MarkUndone(const std::string& path, os::UtcTime when);

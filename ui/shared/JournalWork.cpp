@@ -1,34 +1,12 @@
 #include "ui/shared/JournalWork.h"
 
-#include <optional>
-#include <vector>
-
 #include "engine/Text.h"
 #include "passes/Journal.h"
 
 namespace solvane::ui {
 
-std::string NewestOpenJournal(const std::string& journalFolder) {
-    if (journalFolder.empty()) return {};
-    const std::vector<std::string> journals = ListJournals(journalFolder);
-    for (std::size_t i = journals.size(); i-- > 0;) {  // newest first
-        const std::optional<std::string> text = os::ReadWholeFile(journals[i]);
-        if (!text) continue;
-        const std::optional<Journal> journal = ParseJournal(*text);
-        if (journal && !journal->undone) return journals[i];
-    }
-    return {};
-}
-
 std::u16string LocalTimeText(os::UtcTime time) {
-    time.seconds += os::CurrentUtcOffsetSeconds();
-    std::string text = FormatUtcTime(time);
-    // A year outside 0000-9999 is written in seconds: shown as it is.
-    if (text.size() >= 19 && text[0] != '@') {
-        text.resize(19);
-        text[10] = ' ';
-    }
-    return WidenName(text);
+    return WidenName(LocalJournalTime(time));
 }
 
 void UndoTally::Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult /*reason*/) {

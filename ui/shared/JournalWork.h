@@ -12,10 +12,6 @@
 
 namespace solvane::ui {
 
-// The newest journal in `journalFolder` that was not undone yet (undo journals included, as
-// for solvane-cli undo), as a full path; empty when there is none.
-[[nodiscard]] std::string NewestOpenJournal(const std::string& journalFolder);
-
 // A time as the local time in force now, "2026-12-15 20:06:55".
 [[nodiscard]] std::u16string LocalTimeText(os::UtcTime time);
 
