@@ -153,22 +153,46 @@ class Evaluation {
     }
 
     // Waits until the entries of the waiting batch are on the disk, then sets and reports
-    // its files; none of them when the disk didn't take the entries.
+    // its files not settled yet; none of them when the disk didn't take the entries.
     void Settle() {
-        if (commit_.valid() && !commit_.get()) {
+        (void)EntriesOnDisk(true);
+        while (SettleNext()) {
+        }
+        waiting_.clear();
+        settled_ = 0;
+    }
+
+    // True once the waiting batch's entries are on the disk (or it had none to write); with
+    // `wait`, waits for them.
+    bool EntriesOnDisk(bool wait) {
+        if (!commit_.valid()) return true;
+        if (!wait && commit_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            return false;
+        }
+        if (!commit_.get()) {
             journalFailed_ = true;
             stopped_ = true;
         }
-        for (DecidedFile& decided : waiting_) {
-            if (stopped_) break;
-            Conclude(decided.path, decided.file, decided.report, decided.differs, &decided);
-            decided.file = os::File();
-        }
-        waiting_.clear();
+        return true;
+    }
+
+    // Sets and reports the next file of the waiting batch; false when none is left, or the
+    // pass stopped.
+    bool SettleNext() {
+        if (stopped_ || settled_ == waiting_.size()) return false;
+        DecidedFile& decided = waiting_[settled_++];
+        Conclude(decided.path, decided.file, decided.report, decided.differs, &decided);
+        decided.file = os::File();
+        return true;
     }
 
     void Defer(std::u16string_view path, os::File& file, MailFileReport report, bool differs) {
         if (batch_.empty()) batchStart_ = std::chrono::steady_clock::now();
+        // The files of the batch before are set one for each file taken into this one, once
+        // their entries are on the disk: setting keeps the pace of reading, instead of the
+        // readers standing idle while a whole batch is set at once.
+        if (settled_ < waiting_.size() && EntriesOnDisk(false)) (void)SettleNext();
+        if (stopped_) return;
         DecidedFile& decided = batch_.emplace_back();
         decided.path.assign(path);
         decided.differs = differs;
@@ -228,6 +252,7 @@ class Evaluation {
     ExcerptBuffer again_;               // the Received fallback's second read
     std::vector<DecidedFile> batch_;    // being filled
     std::vector<DecidedFile> waiting_;  // handed on: its entries are on their way to the disk
+    std::size_t settled_ = 0;           // the files of waiting_ set and reported so far
     std::future<bool> commit_;          // writes waiting_'s entries; true once they are on it
     std::size_t toSet_ = 0;
     std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch

@@ -3,6 +3,7 @@
 // the journal, and an undo puts each time back unless the file changed since.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -248,6 +249,77 @@ TEST(JournalPass, ARestoreWithAJournalDoesAndSaysWhatOneWithoutDoes) {
                 << i;
         }
         EXPECT_TRUE(journal->finished);
+    }
+}
+
+// Enough files for several batches of the journal: the files of one batch are set while
+// the next one fills. Whatever the readers and wherever a stop falls, the pass says what one
+// without a journal says, and every file it set was in the journal first.
+TEST(JournalPass, OverManyBatchesEveryFileSetIsJournaledAndReportedInOrder) {
+    constexpr std::size_t kFiles = 600;
+    for (const int readers : {1, 16}) {
+        for (const std::size_t stopAfter : {kFiles, std::size_t{37}, std::size_t{300}}) {
+            const TempDir plain;
+            const TempDir journaled;
+            std::vector<std::string> withoutPaths;
+            std::vector<std::string> withPaths;
+            for (std::size_t i = 0; i < kFiles; ++i) {
+                const std::string name = "in/" + std::to_string(i) + ".eml";
+                // Every seventh file near its date: not set, yet in the batches' order.
+                const int hours = i % 7 == 0 ? 2 : 24 * 40;
+                for (auto* dir : {&plain, &journaled}) {
+                    (dir == &plain ? withoutPaths : withPaths)
+                        .push_back(WriteSampleMail(*dir, name, SampleKind::Date,
+                                                   HoursAfter(kMailDate, hours)));
+                }
+            }
+            std::vector<FileTimes> before;
+            for (const std::string& path : withPaths) before.push_back(StatTimes(path));
+            FakeHost hostWithout;
+            FakeHost hostWith;
+            hostWithout.SetLines(withoutPaths, plain / "in");
+            hostWith.SetLines(withPaths, journaled / "in");
+            hostWithout.stopAfter = stopAfter;
+            hostWith.stopAfter = stopAfter;
+            PassCounters countersWithout;
+            PassCounters countersWith;
+            const PassEnd end = stopAfter == kFiles ? PassEnd::Done : PassEnd::Stopped;
+            EXPECT_EQ(RunPass(PassKind::Restore, hostWithout, countersWithout, hostWithout.folder,
+                              readers),
+                      end);
+            auto writer = JournalWriter::Start(journaled / "journals", JournalKind::Restore,
+                                               journaled / "in");
+            ASSERT_NE(writer, nullptr);
+            EXPECT_EQ(RunPass(PassKind::Restore, hostWith, countersWith, hostWith.folder, readers,
+                              writer.get()),
+                      end);
+            ASSERT_TRUE(writer->Finish());
+
+            ASSERT_EQ(hostWith.calls.size(), hostWithout.calls.size()) << stopAfter;
+            for (std::size_t i = 0; i < hostWith.calls.size(); ++i) {
+                EXPECT_EQ(Strip(hostWith.calls[i], journaled.path()),
+                          Strip(hostWithout.calls[i], plain.path()));
+            }
+            EXPECT_EQ(hostWith.progress, hostWithout.progress);
+            EXPECT_EQ(hostWith.progress.size(), stopAfter);
+            EXPECT_EQ(countersWith.SetCount, countersWithout.SetCount);
+
+            const std::optional<Journal> journal = ReadJournal(writer->Path());
+            ASSERT_TRUE(journal);
+            std::size_t changed = 0;
+            for (std::size_t i = 0; i < withPaths.size(); ++i) {
+                if (StatTimes(withPaths[i]).modified.tv_sec == before[i].modified.tv_sec) {
+                    continue;
+                }
+                ++changed;
+                EXPECT_LT(i, stopAfter) << "set after the stop: " << i;
+                const auto entry =
+                    std::find_if(journal->entries.begin(), journal->entries.end(),
+                                 [&](const JournalEntry& e) { return e.path == withPaths[i]; });
+                EXPECT_NE(entry, journal->entries.end()) << "set without an entry: " << i;
+            }
+            EXPECT_EQ(changed, static_cast<std::size_t>(countersWith.SetCount));
+        }
     }
 }
 
