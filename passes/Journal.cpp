@@ -316,13 +316,13 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
     return writer;
 }
 
-void JournalWriter::Add(const JournalEntry& entry) {
+void JournalWriter::Add(std::string_view path, os::UtcTime before, os::UtcTime set) {
     pending_ += "entry ";
-    AppendUtcTime(pending_, entry.before);
+    AppendUtcTime(pending_, before);
     pending_ += ' ';
-    AppendUtcTime(pending_, entry.set);
+    AppendUtcTime(pending_, set);
     pending_ += ' ';
-    AppendEscapedPath(pending_, entry.path);
+    AppendEscapedPath(pending_, path);
     pending_ += '\n';
     ++entries_;
 }

@@ -79,7 +79,8 @@ class JournalWriter {
     [[nodiscard]] static std::unique_ptr<JournalWriter> Start(const std::string& journalFolder,
                                                               JournalKind kind,
                                                               const std::string& mailFolder);
-    void Add(const JournalEntry& entry);
+    void Add(const JournalEntry& entry) { Add(entry.path, entry.before, entry.set); }
+    void Add(std::string_view path, os::UtcTime before, os::UtcTime set);
     // Writes the entries added since the last commit and syncs them; false when the disk
     // doesn't take them. After one such failure nothing more is written: a line the disk
     // took half of is never followed by another.

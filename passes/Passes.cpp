@@ -84,6 +84,31 @@ struct DecidedFile {
     std::optional<os::UtcTime> set;
 };
 
+// The files of one batch, in list order. Emptied, it keeps its files' strings for the next
+// batch: a journaled file costs no allocation of its own once the batches are full size.
+class Batch {
+  public:
+    [[nodiscard]] bool empty() const { return size_ == 0; }
+    [[nodiscard]] std::size_t size() const { return size_; }
+    DecidedFile& operator[](std::size_t i) { return files_[i]; }
+    // A file at the end, with its path, report and time to set to be filled in.
+    DecidedFile& Add() {
+        if (size_ == files_.size()) files_.emplace_back();
+        DecidedFile& file = files_[size_++];
+        file.set.reset();
+        return file;
+    }
+    // Lets go of the files (on Windows, the handles kept for setting) and empties the batch.
+    void Clear() {
+        for (std::size_t i = 0; i < size_; ++i) files_[i].file = os::File();
+        size_ = 0;
+    }
+
+  private:
+    std::vector<DecidedFile> files_;
+    std::size_t size_ = 0;
+};
+
 // Files of a batch are set only once their entries are on the disk, and every batch costs
 // a sync of the journal (milliseconds on a disk), which another thread waits for while the
 // pass evaluates the files of the next batch. The first batch is small, so that the first
@@ -141,7 +166,7 @@ class Evaluation {
     void HandOn() {
         Settle();
         if (batch_.empty()) return;
-        waiting_.swap(batch_);  // each keeps the memory it had: no batch grows again
+        std::swap(waiting_, batch_);
         if (toSet_ > 0) {
             commit_ =
                 std::async(std::launch::async, [journal = journal_, text = journal_->TakeBatch()] {
@@ -158,7 +183,7 @@ class Evaluation {
         (void)EntriesOnDisk(true);
         while (SettleNext()) {
         }
-        waiting_.clear();
+        waiting_.Clear();
         settled_ = 0;
     }
 
@@ -193,17 +218,16 @@ class Evaluation {
         // readers standing idle while a whole batch is set at once.
         if (settled_ < waiting_.size() && EntriesOnDisk(false)) (void)SettleNext();
         if (stopped_) return;
-        DecidedFile& decided = batch_.emplace_back();
+        DecidedFile& decided = batch_.Add();
         decided.path.assign(path);
         decided.differs = differs;
         if (differs) {
             const std::optional<os::UtcTime> set = LastWriteForSetting(*report.mailDate);
             if (set && file.LastWrite()) {
-                JournalEntry entry{NarrowName(path), *file.LastWrite(), *set};
-                journal_->Add(entry);
+                NarrowNameInto(decided.narrowPath, path);
+                journal_->Add(decided.narrowPath, *file.LastWrite(), *set);
                 file.KeepOnlyForSetting();
                 decided.file = std::move(file);
-                decided.narrowPath = std::move(entry.path);
                 decided.set = set;
                 ++toSet_;
             }
@@ -249,11 +273,11 @@ class Evaluation {
     std::size_t done_ = 0;
     bool stopped_ = false;
     bool journalFailed_ = false;
-    ExcerptBuffer again_;               // the Received fallback's second read
-    std::vector<DecidedFile> batch_;    // being filled
-    std::vector<DecidedFile> waiting_;  // handed on: its entries are on their way to the disk
-    std::size_t settled_ = 0;           // the files of waiting_ set and reported so far
-    std::future<bool> commit_;          // writes waiting_'s entries; true once they are on it
+    ExcerptBuffer again_;       // the Received fallback's second read
+    Batch batch_;               // being filled
+    Batch waiting_;             // handed on: its entries are on their way to the disk
+    std::size_t settled_ = 0;   // the files of waiting_ set and reported so far
+    std::future<bool> commit_;  // writes waiting_'s entries; true once they are on it
     std::size_t toSet_ = 0;
     std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch
     std::chrono::steady_clock::time_point batchStart_;
