@@ -61,9 +61,9 @@ bool QtDialogs::ChooseFolder(std::u16string_view title, std::u16string_view root
 std::optional<std::u16string> QtDialogs::ChooseReportFile(std::u16string_view title,
                                                           std::u16string_view name) {
     QFileDialog dialog(owner_, ToQString(title), ToQString(name),
-                       QStringLiteral("CSV-Dateien (*.csv)"));
+                       ToQString(ui::texts::kReportFilterCaption));
     dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setDefaultSuffix(ToQString(ui::texts::kReportExtension));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -20,8 +20,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT notification, LPARAM data, LPARAM 
 // `folder` is the previous choice; it is emptied first when it no longer names a folder. The
 // tree starts at `root` where that parses ("d:" on a machine with a drive D), at the desktop
 // otherwise. True, with `folder` set to the confirmed folder's full path, when the user
-// confirms; false, with `folder` as emptied or not, when the user cancels or no shell
-// allocator is to be had.
+// confirms; false, with `folder` as emptied or not, when the user cancels.
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& root,
                      std::wstring& folder, bool editBox, bool includeFiles, bool newFolderButton);
 
