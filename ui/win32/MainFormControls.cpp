@@ -127,11 +127,12 @@ void TMainForm::CreateControls() {
                                nullptr, instance_, nullptr);
     std::wstring tip = Wide(layout::SpecOf(layout::Control::SpinEdit1).toolTip);
     for (HWND part : {spin_->Edit(), spin_->Buttons()}) {
-        TOOLINFOW tool{.cbSize = sizeof(TOOLINFOW),
-                       .uFlags = TTF_IDISHWND | TTF_SUBCLASS,
-                       .hwnd = window_,
-                       .uId = reinterpret_cast<UINT_PTR>(part),
-                       .lpszText = tip.data()};
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = window_;
+        tool.uId = reinterpret_cast<UINT_PTR>(part);
+        tool.lpszText = tip.data();
         SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
