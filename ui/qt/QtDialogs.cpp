@@ -50,9 +50,8 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text) {
 bool QtDialogs::ChooseFolder(std::u16string_view title, std::u16string_view root,
                              std::u16string& folder) {
     QString chosen = ToQString(folder);
-    const bool confirmed = BrowseForFolder(owner_, ToQString(title), ToQString(root), chosen,
-                                           /*editBox=*/true, /*includeFiles=*/false,
-                                           /*newFolderButton=*/false);
+    const bool confirmed =
+        BrowseForFolder(owner_, ToQString(title), ToQString(root), chosen, ui::kFolderChooser);
     // The chooser empties a preselection that names no folder any more, also when cancelled.
     folder = chosen.toStdU16String();
     return confirmed;

@@ -51,11 +51,11 @@ using ItemList = std::unique_ptr<ITEMIDLIST, FreeItemList>;
 
 }  // namespace
 
-UINT BrowseFlags(bool editBox, bool includeFiles, bool newFolderButton) {
+UINT BrowseFlags(const ui::ChooserOptions& options) {
     UINT flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    if (editBox) flags |= BIF_EDITBOX;
-    if (!newFolderButton) flags |= BIF_NONEWFOLDERBUTTON;
-    if (includeFiles) flags |= BIF_BROWSEINCLUDEFILES;
+    if (options.editBox) flags |= BIF_EDITBOX;
+    if (!options.newFolderButton) flags |= BIF_NONEWFOLDERBUTTON;
+    if (options.includeFiles) flags |= BIF_BROWSEINCLUDEFILES;
     return flags;
 }
 
@@ -67,7 +67,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT notification, LPARAM, LPARAM previ
 }
 
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& root,
-                     std::wstring& folder, bool editBox, bool includeFiles, bool newFolderButton) {
+                     std::wstring& folder, const ui::ChooserOptions& options) {
     if (!folder.empty() && !IsFolder(folder)) folder.clear();
     // A root that doesn't parse (no drive D) gives none: the tree starts at the desktop.
     PIDLIST_ABSOLUTE parsedRoot = nullptr;
@@ -81,7 +81,7 @@ bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& 
     request.pidlRoot = rootItem.get();
     request.pszDisplayName = name.data();
     request.lpszTitle = title.c_str();
-    request.ulFlags = BrowseFlags(editBox, includeFiles, newFolderButton);
+    request.ulFlags = BrowseFlags(options);
     request.lpfn = &BrowseCallback;
     request.lParam = folder.empty() ? 0 : reinterpret_cast<LPARAM>(folder.c_str());
 

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "ui/shared/Dialogs.h"
+
 namespace solvane::win32 {
 
 // The flags of the dialog request: only file-system folders, the resizable new-style dialog,
 // and as asked an edit field, files in the tree and no new-folder button. With the window's
-// arguments (edit field, no files, no new-folder button) they are 0x0251.
-[[nodiscard]] UINT BrowseFlags(bool editBox, bool includeFiles, bool newFolderButton);
+// options (ui::kFolderChooser: edit field, no files, no new-folder button) they are 0x0251.
+[[nodiscard]] UINT BrowseFlags(const ui::ChooserOptions& options);
 
 // The dialog's notification routine: once the dialog has set itself up, it selects the
 // previous folder (`previous`, a wide text, or 0 for none). Always 0.
@@ -22,6 +24,6 @@ int CALLBACK BrowseCallback(HWND dialog, UINT notification, LPARAM data, LPARAM 
 // otherwise. True, with `folder` set to the confirmed folder's full path, when the user
 // confirms; false, with `folder` as emptied or not, when the user cancels.
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& root,
-                     std::wstring& folder, bool editBox, bool includeFiles, bool newFolderButton);
+                     std::wstring& folder, const ui::ChooserOptions& options);
 
 }  // namespace solvane::win32

@@ -58,9 +58,8 @@ LRESULT CALLBACK PrepareQuestionBox(int code, WPARAM wParam, LPARAM lParam) {
 bool ShellDialogs::ChooseFolder(std::u16string_view title, std::u16string_view root,
                                 std::u16string& folder) {
     std::wstring chosen = Wide(folder);
-    const bool confirmed = BrowseForFolder(owner_, Wide(title), Wide(root), chosen,
-                                           /*editBox=*/true, /*includeFiles=*/false,
-                                           /*newFolderButton=*/false);
+    const bool confirmed =
+        BrowseForFolder(owner_, Wide(title), Wide(root), chosen, ui::kFolderChooser);
     // The chooser empties a preselection that names no folder any more, also when cancelled.
     folder = U16(chosen);
     return confirmed;
