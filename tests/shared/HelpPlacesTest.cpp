@@ -2,6 +2,10 @@
 // platform's rules, and which place holds the file.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -177,7 +181,7 @@ TEST(HelpPlaces, TheFirstPlaceThatHoldsTheFileWins) {
     }
 }
 
-TEST(HelpPlaces, ALinkToTheFileCountsAndABrokenOneDoesNot) {
+TEST(HelpPlaces, ALinkToTheFileCountsButABrokenOneOrAFifoDoesNot) {
 #ifdef _WIN32
     GTEST_SKIP() << "links need rights a test doesn't have on Windows";
 #else
@@ -190,6 +194,10 @@ TEST(HelpPlaces, ALinkToTheFileCountsAndABrokenOneDoesNot) {
     EXPECT_EQ(LookUpHelp(WidenName(root / "good"), u"").found,
               WidenName(root / "good/Solvane-Hilfe.pdf"));
     EXPECT_EQ(LookUpHelp(WidenName(root / "broken"), u"").found, std::nullopt);
+    // A viewer handed a FIFO would wait on it for ever.
+    root.MakeFolder("fifo");
+    ASSERT_EQ(::mkfifo((root / "fifo/Solvane-Hilfe.pdf").c_str(), 0600), 0);
+    EXPECT_EQ(LookUpHelp(WidenName(root / "fifo"), u"").found, std::nullopt);
 #endif
 }
 

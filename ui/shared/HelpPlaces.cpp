@@ -42,10 +42,10 @@ char16_t Folded(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-// A file, links followed: a folder of that name, or a link that leads nowhere, doesn't count.
+// A regular file, links followed: a folder, a FIFO (which a viewer would wait on for ever) or
+// a link that leads nowhere doesn't count.
 bool IsFile(std::u16string_view path) {
-    const std::string narrow = NarrowName(path);
-    return os::Exists(narrow) && !os::IsFolder(narrow);
+    return os::IsRegularFile(NarrowName(path));
 }
 
 }  // namespace
