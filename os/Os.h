@@ -294,6 +294,9 @@ using FolderId = FileId;
 // True when `path` names anything that exists (links followed: a dangling link does not).
 [[nodiscard]] bool Exists(const std::string& path);
 
+// True when `path` names a regular file (links followed): no folder, FIFO or device.
+[[nodiscard]] bool IsRegularFile(const std::string& path);
+
 // The process's current working folder; empty when it can't be had.
 [[nodiscard]] std::string CurrentFolder();
 

@@ -625,6 +625,11 @@ bool Exists(const std::string& path) {
     return StatPath(path, st);
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return StatPath(path, st) && S_ISREG(st.st_mode);
+}
+
 std::string CurrentFolder() {
     std::string buffer(PATH_MAX, '\0');
     if (::getcwd(buffer.data(), buffer.size()) == nullptr) return {};

@@ -751,6 +751,11 @@ bool Exists(const std::string& path) {
     return wide && LookUp(*wide).has_value();
 }
 
+// A path in a folder names no FIFO or device on Windows: what exists and is no folder.
+bool IsRegularFile(const std::string& path) {
+    return Exists(path) && !IsFolder(path);
+}
+
 std::string CurrentFolder() {
     const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
     if (needed == 0) return {};

@@ -45,7 +45,7 @@ TEST(FolderChooser, TreeStartsAtTheRootWhenItNamesAFolder) {
 TEST(FolderChooser, DialogOffersFoldersOnlyWithAnEditFieldAndNoNewFolderButton) {
     TempDir dir;
     const auto dialog = MakeFolderDialog(nullptr, QStringLiteral("Ordner wählen"), Q(dir.path()),
-                                         QString(), true, false, false);
+                                         QString(), ui::kFolderChooser);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Ordner wählen"));
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
     EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
@@ -65,7 +65,7 @@ TEST(FolderChooser, PreviousFolderIsPreselected) {
     TempDir dir;
     const std::string previous = dir.MakeFolder("Mail/2005");
     const auto dialog = MakeFolderDialog(nullptr, QStringLiteral("Ordner wählen"),
-                                         QStringLiteral("d:"), Q(previous), true, false, false);
+                                         QStringLiteral("d:"), Q(previous), ui::kFolderChooser);
     EXPECT_EQ(dialog->directory().absolutePath(), Q(dir / "Mail"));
     EXPECT_EQ(dialog->selectedFiles(), QStringList{Q(previous)});
 }
@@ -78,7 +78,7 @@ bool Browse(QString& folder, std::function<void(QFileDialog&)> answer) {
         answer(*dialog);
     });
     return BrowseForFolder(nullptr, QStringLiteral("Ordner wählen"), QStringLiteral("d:"), folder,
-                           true, false, false);
+                           ui::kFolderChooser);
 }
 
 TEST(FolderChooser, ConfirmGivesTheFullPathAndCancelKeepsTheFolder) {

@@ -4,11 +4,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <filesystem>
 
 #include "WindowFixture.h"
 #include "tests/support/TempDir.h"
-#include "ui/qt/HelpFile.h"
+#include "ui/shared/HelpPlaces.h"
 
 namespace solvane::qt::testing {
 namespace {
@@ -27,79 +26,6 @@ std::unique_ptr<TMainForm> FormStartedIn(const std::string& folder, ui::Dialogs&
 
 void ChooseHelp(TMainForm& form) {
     form.findChild<QAction*>(QStringLiteral("Hilfedatei1"))->trigger();
-}
-
-TEST(HelpFile, IsLookedForInTheStartFolderBesideTheProgramAndInTheDocumentation) {
-    struct Case {
-        QString start, program;
-        QStringList expected;
-    };
-    const std::vector<Case> cases = {
-        {"/home/anna/",
-         "/usr/bin",
-         {"/home/anna/Solvane-Hilfe.pdf", "/usr/bin/Solvane-Hilfe.pdf",
-          "/usr/share/doc/solvane/Solvane-Hilfe.pdf"}},
-        // Installed under another prefix, the documentation is found from the program.
-        {"/tmp/",
-         "/opt/solvane/bin",
-         {"/tmp/Solvane-Hilfe.pdf", "/opt/solvane/bin/Solvane-Hilfe.pdf",
-          "/opt/solvane/share/doc/solvane/Solvane-Hilfe.pdf"}},
-        // Started in the program's own folder: that place is tried once.
-        {"/usr/bin/",
-         "/usr/bin",
-         {"/usr/bin/Solvane-Hilfe.pdf", "/usr/share/doc/solvane/Solvane-Hilfe.pdf"}},
-        // No start folder (the working folder could not be found out).
-        {"",
-         "/usr/bin",
-         {"/usr/bin/Solvane-Hilfe.pdf", "/usr/share/doc/solvane/Solvane-Hilfe.pdf"}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(HelpFileCandidates(c.start, c.program), c.expected) << c.start.toStdString();
-    }
-}
-
-TEST(HelpFile, TheFirstPlaceThatHoldsTheFileWins) {
-    enum Place { kStart, kProgram, kDoc, kNone };
-    struct Case {
-        const char* what;
-        std::vector<Place> files;    // places that hold the PDF
-        std::vector<Place> folders;  // places that hold a folder of that name
-        Place expected;
-    };
-    const std::vector<Case> cases = {
-        {"every place", {kStart, kProgram, kDoc}, {}, kStart},
-        {"beside the program and installed", {kProgram, kDoc}, {}, kProgram},
-        {"installed only", {kDoc}, {}, kDoc},
-        {"nowhere", {}, {}, kNone},
-        {"a folder of that name doesn't count", {kDoc}, {kStart, kProgram}, kDoc},
-    };
-    for (const Case& c : cases) {
-        TempDir root;
-        const std::string relative[] = {"home", "prefix/bin", "prefix/share/doc/solvane"};
-        std::vector<std::string> places;
-        for (const std::string& folder : relative) places.push_back(root.MakeFolder(folder));
-        for (Place p : c.files) root.Write(relative[p] + "/Solvane-Hilfe.pdf", "%PDF");
-        for (Place p : c.folders) root.MakeFolder(relative[p] + "/Solvane-Hilfe.pdf");
-        const std::optional<QString> found =
-            FindHelpFile(HelpFileCandidates(Q(places[kStart]) + u'/', Q(places[kProgram])));
-        if (c.expected == kNone) {
-            EXPECT_EQ(found, std::nullopt) << c.what;
-        } else {
-            EXPECT_EQ(found, Q(places[c.expected]) + "/Solvane-Hilfe.pdf") << c.what;
-        }
-    }
-}
-
-TEST(HelpFile, ALinkToTheFileCountsAndABrokenOneDoesNot) {
-    TempDir root;
-    const std::string pdf = root.Write("doc/Solvane-Hilfe.pdf", "%PDF");
-    root.MakeFolder("good");
-    root.MakeFolder("broken");
-    std::filesystem::create_symlink(pdf, root / "good/Solvane-Hilfe.pdf");
-    std::filesystem::create_symlink(root / "missing.pdf", root / "broken/Solvane-Hilfe.pdf");
-    EXPECT_EQ(FindHelpFile({Q(root / "good/Solvane-Hilfe.pdf")}),
-              Q(root / "good/Solvane-Hilfe.pdf"));
-    EXPECT_EQ(FindHelpFile({Q(root / "broken/Solvane-Hilfe.pdf")}), std::nullopt);
 }
 
 TEST(HelpCommand, OpensTheHelpFileOfTheStartFolder) {
@@ -121,8 +47,10 @@ TEST(HelpCommand, OpensTheHelpFileOfTheStartFolder) {
 // folder found from it holds the help, so with an empty start folder there is none.
 TEST(HelpCommand, SaysWhereItLookedWhenThereIsNoHelpFile) {
     const QString program = QCoreApplication::applicationDirPath();
+    const QString doc =
+        ToQString(ui::WholePath(program.toStdU16String(), ui::DocFolderFromProgram()));
     ASSERT_FALSE(QFileInfo::exists(program + "/Solvane-Hilfe.pdf"));
-    ASSERT_FALSE(QFileInfo::exists(InstalledDocFolder(program) + "/Solvane-Hilfe.pdf"));
+    ASSERT_FALSE(QFileInfo::exists(doc + "/Solvane-Hilfe.pdf"));
     TempDir start;
     ScriptedDialogs dialogs;
     const auto form = FormStartedIn(start.path(), dialogs);
@@ -132,7 +60,7 @@ TEST(HelpCommand, SaysWhereItLookedWhenThereIsNoHelpFile) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(ToQString(dialogs.messages[0]),
               "Die Hilfedatei \"Solvane-Hilfe.pdf\" wurde nicht gefunden. Gesucht in:\n" +
-                  Q(start.path()) + "\n" + program + "\n" + InstalledDocFolder(program));
+                  Q(start.path()) + "\n" + program + "\n" + doc);
     EXPECT_TRUE(dialogs.errors.empty());
 }
 

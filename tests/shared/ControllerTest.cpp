@@ -2,6 +2,7 @@
 // choice, both passes, locking and stopping, closing, the help and the messages.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowMails.h"
+#include "ui/shared/HelpPlaces.h"
 #include "ui/shared/MainController.h"
 
 namespace solvane::ui::testing {
@@ -276,39 +278,65 @@ TEST_F(ControllerTest, AnErrorEndsTheCommandAndTheWindowStaysUsable) {
     EXPECT_EQ(dialogs.errors.size(), 1u);
 }
 
+// The working folder of the process while it lives.
+class InFolder {
+  public:
+    explicit InFolder(const std::string& folder) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(solvane::testing::PathOf(folder));
+    }
+    ~InFolder() { std::filesystem::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+};
+
+// The start folder is the working folder the window was made in; the help is looked for
+// there first, then beside the program the window names.
 TEST_F(ControllerTest, TheHelpAndTheWebSiteGoToTheDesktop) {
+    const std::string start = dir.MakeFolder("start");
+    const std::u16string program = U(dir.MakeFolder("prefix/bin"));
+    const std::u16string pdf = WholePath(U(start), u"Solvane-Hilfe.pdf");
     struct Case {
         const char* what;
-        HelpLookup help;
+        bool helpThere;
         bool desktopOpens;
         std::vector<ScriptedDialogs::Opened> opened;
         std::vector<std::u16string> messages;
     };
     const std::vector<Case> cases = {
-        {"help found",
-         {u"/h/Solvane-Hilfe.pdf", {u"/h"}},
-         true,
-         {{true, u"/h/Solvane-Hilfe.pdf"}},
-         {}},
+        {"help found", true, true, {{true, pdf}}, {}},
         {"help found, no viewer",
-         {u"/h/Solvane-Hilfe.pdf", {u"/h"}},
+         true,
          false,
-         {{true, u"/h/Solvane-Hilfe.pdf"}},
-         {u"Die Hilfedatei \"/h/Solvane-Hilfe.pdf\" ließ sich nicht öffnen. Ist ein Programm zum "
-          u"Anzeigen von PDF-Dateien eingerichtet?"}},
+         {{true, pdf}},
+         {u"Die Hilfedatei \"" + pdf +
+          u"\" ließ sich nicht öffnen. Ist ein Programm zum Anzeigen von PDF-Dateien "
+          u"eingerichtet?"}},
         {"no help",
-         {std::nullopt, {u"/start", u"/prog"}},
+         false,
          true,
          {},
-         {u"Die Hilfedatei \"Solvane-Hilfe.pdf\" wurde nicht gefunden. Gesucht "
-          u"in:\n/start\n/prog"}},
+         {u"Die Hilfedatei \"Solvane-Hilfe.pdf\" wurde nicht gefunden. Gesucht in:\n" + U(start) +
+          u"\n" + program + u"\n" + WholePath(program, DocFolderFromProgram())}},
     };
     for (const Case& c : cases) {
+        if (c.helpThere) {
+            dir.Write("start/Solvane-Hilfe.pdf", "%PDF");
+        } else {
+            std::filesystem::remove(solvane::testing::PathOf(dir / "start/Solvane-Hilfe.pdf"));
+        }
         ScriptedDialogs answers;
         answers.desktopOpens = c.desktopOpens;
         FakeView window;
-        window.help = c.help;
+        window.programFolder = program;
         MainController logic(window, answers);
+        {
+            const InFolder inStart(start);
+            logic.FormCreate();
+        }
+        EXPECT_EQ(logic.StartFolder(), U(start) + kPlatformPaths.separator) << c.what;
         logic.Hilfedatei1Click();
         ASSERT_EQ(answers.opened.size(), c.opened.size()) << c.what;
         for (std::size_t i = 0; i < c.opened.size(); ++i) {

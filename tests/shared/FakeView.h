@@ -40,7 +40,7 @@ class FakeView final : public MainView {
     int workEnded = 0;  // SetWorking(false) calls
     int pumpMs = -1;    // -1: no pump
     bool closed = false;
-    HelpLookup help;
+    std::u16string programFolder;
     bool everHeld = false;  // any fill or reader was still open when the work ended
 
     std::vector<std::u16string>& Files() { return lists[0]; }
@@ -83,7 +83,7 @@ class FakeView final : public MainView {
     void StopPump() override { pumpMs = -1; }
     void Wake() override;
     void CloseWindow() override { closed = true; }
-    [[nodiscard]] HelpLookup LookUpHelp() override { return help; }
+    [[nodiscard]] std::u16string ProgramFolder() const override { return programFolder; }
 
   private:
     static std::size_t Index(List list) { return list == List::Files ? 0 : 1; }

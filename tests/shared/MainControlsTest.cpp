@@ -1,15 +1,13 @@
-// What both windows build from one table: the main window's controls, and the places the
-// help is looked for.
+// What both windows build from one table: the main window's controls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
-#include "ui/shared/HelpPlaces.h"
 #include "ui/shared/MainControls.h"
 
 namespace solvane::ui {
@@ -30,16 +28,17 @@ TEST(MainControls, EachControlSitsAtItsOwnPlaceWithAName) {
     }
 }
 
-// Tab reaches every control that takes the focus once, and no label; a list has no text of
-// its own and needs a name a screen reader speaks, a label or button speaks its text.
+// Tab reaches every control that takes the focus once, and no label or progress bar; a list
+// or the progress bar has no text of its own and needs a name a screen reader speaks, a
+// label or button speaks its text.
 TEST(MainControls, TabReachesEveryInputOnceAndEachIsNamed) {
     std::vector<Control> reached(layout::kTabOrder.begin(), layout::kTabOrder.end());
     std::sort(reached.begin(), reached.end());
     EXPECT_EQ(std::adjacent_find(reached.begin(), reached.end()), reached.end());
     for (const ControlSpec& spec : layout::kControls) {
         const bool tabbed = std::binary_search(reached.begin(), reached.end(), spec.control);
-        EXPECT_EQ(tabbed, spec.kind != Kind::Label) << spec.name;
-        if (spec.kind == Kind::List) {
+        EXPECT_EQ(tabbed, spec.kind != Kind::Label && spec.kind != Kind::ProgressBar) << spec.name;
+        if (spec.kind == Kind::List || spec.kind == Kind::ProgressBar) {
             EXPECT_FALSE(spec.readerName.empty()) << spec.name;
         }
         if (spec.kind == Kind::Label || spec.kind == Kind::Button) {
@@ -49,45 +48,49 @@ TEST(MainControls, TabReachesEveryInputOnceAndEachIsNamed) {
     EXPECT_EQ(layout::SpecOf(layout::kDayFieldLabel).kind, Kind::Label);
 }
 
-// Only the controls laid out against the right or bottom edge follow the window's size.
+// Only the controls laid out against the right or bottom edge follow the window's size; the
+// progress bar keeps its gap above the result list.
 TEST(MainControls, TheListsAndButtonsFollowTheWindowTheRestStays) {
+    const layout::Place& results = layout::SpecOf(Control::TntMemo2).place;
+    const layout::Place& bar = layout::SpecOf(Control::Fortschritt).place;
+    EXPECT_EQ(bar.edges, results.edges);
+    EXPECT_EQ(bar.box.left, results.box.left);
+    EXPECT_EQ(bar.box.width, results.box.width);
+    EXPECT_LT(bar.box.top + bar.box.height, results.box.top);
     for (const ControlSpec& spec : layout::kControls) {
-        const bool follows = spec.kind == Kind::List || spec.kind == Kind::Button;
+        const bool follows =
+            spec.kind == Kind::List || spec.kind == Kind::Button || spec.kind == Kind::ProgressBar;
         EXPECT_EQ(layout::Anchored(spec), follows) << spec.name;
     }
 }
 
-// The folders come in their order, each joined by the platform; a place the platform calls
-// the same as an earlier one (here: the same but for case) is given once.
-TEST(HelpPlaces, TheFoldersComeInOrderEachPlaceOnce) {
-    const JoinPath join = [](std::u16string_view folder, std::u16string_view relative) {
-        return std::u16string(folder) + u'|' + std::u16string(relative);
-    };
-    const SamePath sameButCase = [](std::u16string_view one, std::u16string_view other) {
-        const auto lower = [](char16_t c) {
-            return c < 128 ? static_cast<char16_t>(std::tolower(c)) : c;
-        };
-        return std::equal(one.begin(), one.end(), other.begin(), other.end(),
-                          [&](char16_t a, char16_t b) { return lower(a) == lower(b); });
-    };
-    const std::u16string name = u"Solvane-Hilfe.pdf";
-    const std::u16string doc = DocFolderFromProgram() + u'/' + name;
-    struct Case {
-        std::u16string_view start, program;
-        std::vector<std::u16string> expected;
-    };
-    const std::vector<Case> cases = {
-        {u"S", u"P", {u"S|" + name, u"P|" + name, u"P|" + doc}},
-        {u"", u"P", {u"P|" + name, u"P|" + doc}},
-        {u"S", u"", {u"S|" + name}},
-        {u"", u"", {}},
-        {u"p", u"P", {u"p|" + name, u"P|" + doc}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(HelpFileCandidates(c.start, c.program, join, sameButCase), c.expected)
-            << std::string(c.start.begin(), c.start.end());
+// Work locks the folder button, both pass buttons, the day field and two commands of the
+// "Datei" menu, each once; what it locks can be locked (no label, no list).
+TEST(MainControls, WorkLocksInputsThatTakeInputAndTheFileMenusCommands) {
+    std::set<Control> controls;
+    std::set<layout::Command> commands;
+    for (const layout::Lockable& what : layout::kLockables) {
+        if (const auto* control = std::get_if<Control>(&what)) {
+            const Kind kind = layout::SpecOf(*control).kind;
+            EXPECT_TRUE(kind == Kind::Button || kind == Kind::DayField)
+                << layout::SpecOf(*control).name;
+            EXPECT_TRUE(controls.insert(*control).second) << layout::SpecOf(*control).name;
+        } else {
+            const layout::Command command = std::get<layout::Command>(what);
+            const auto& items = layout::kDateiItems;
+            EXPECT_NE(
+                std::find_if(items.begin(), items.end(),
+                             [&](const layout::MenuItem& item) { return item.command == command; }),
+                items.end());
+            EXPECT_TRUE(commands.insert(command).second);
+        }
     }
-    EXPECT_EQ(DocFolderFromProgram().find(u'\\'), std::u16string::npos);
+    EXPECT_EQ(std::get<Control>(layout::LockableOf(Input::Threshold)), Control::SpinEdit1);
+    EXPECT_EQ(std::get<layout::Command>(layout::LockableOf(Input::ReportCommand)),
+              layout::Command::BerichtSpeichern1);
+    EXPECT_EQ(std::get<Control>(layout::LockableOf(Input::FolderButton)),
+              Control::OrdnerWaehlenButton);
+    EXPECT_FALSE(layout::SpecOf(Control::SpinEdit1).toolTip.empty());
 }
 
 }  // namespace

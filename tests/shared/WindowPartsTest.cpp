@@ -103,12 +103,38 @@ TEST(MainLayout, AnchoredControlsGrowOrMoveWithTheClientArea) {
     }
 }
 
+// The labels between the lists keep their distances below the file list, in the layout's
+// pixels and in a window's scaled ones: the total a gap below the list, the result a label's
+// height and a gap below the total.
+TEST(MainLayout, TheStatusLabelsFollowTheFileList) {
+    using namespace layout;
+    const auto twice = [](int pixels) { return 2 * pixels; };
+    struct Case {
+        int fileListBottom;
+        bool scaled;
+        StatusLabelTops expected;
+    };
+    const Case cases[] = {
+        // As laid out, the file list ends at 126 + 74 = 200: the total stands where it was drawn.
+        {200, false, {kAnzahlEmlDateienLabel.y, 233}},
+        {300, false, {305, 333}},
+        {400, true, {410, 466}},
+    };
+    for (const Case& c : cases) {
+        const StatusLabelTops tops = c.scaled ? StatusLabelsBelow(c.fileListBottom, twice)
+                                              : StatusLabelsBelow(c.fileListBottom, kUnscaled);
+        EXPECT_EQ(tops.total, c.expected.total) << c.fileListBottom;
+        EXPECT_EQ(tops.result, c.expected.result) << c.fileListBottom;
+    }
+}
+
 // Laid out in the design's client area, every control lies inside it, and the window's least
 // size is no larger than the one it opens with.
 TEST(MainLayout, TheControlsLieInsideTheDesignedClientArea) {
     using namespace layout;
-    for (const Place& place : {kSpinEdit1, kTntMemo1, kTntMemo2, kUeberpruefenButton,
-                               kDateiDatumAendernButton, kOrdnerWaehlenButton, kAbbrechenButton}) {
+    for (const Place& place :
+         {kSpinEdit1, kTntMemo1, kTntMemo2, kUeberpruefenButton, kDateiDatumAendernButton,
+          kOrdnerWaehlenButton, kAbbrechenButton, kFortschritt}) {
         EXPECT_EQ(FitOnScreen(place.box, {0, 0, kDesignClientSize.width, kDesignClientSize.height}),
                   place.box)
             << place.box.left << "," << place.box.top;

@@ -1,7 +1,8 @@
 // The menu commands of the Windows window and its about box.
 #include "WindowFixture.h"
 #include "solvane/Version.h"
-#include "ui/win32/HelpFile.h"
+#include "ui/shared/HelpPlaces.h"
+#include "ui/win32/ProgramFolder.h"
 
 namespace solvane::win32::testing {
 namespace {
@@ -57,14 +58,14 @@ TEST_F(WindowTest, HelpIsLookedForInTheStartFolderThenBesideTheProgram) {
     TMainForm started(scripted, GetModuleHandleW(nullptr), false);
     EXPECT_EQ(started.StartFolder(), W(start) + L"\\");
 
-    const std::vector<std::wstring> candidates =
-        HelpFileCandidates(started.StartFolder(), ProgramFolder());
-    ASSERT_EQ(candidates.size(), 3u);
-    EXPECT_EQ(candidates[0], W(start) + L"\\Solvane-Hilfe.pdf");
-    EXPECT_EQ(candidates[1], ProgramFolder() + L"\\Solvane-Hilfe.pdf");
+    // By Windows' rules: backslashes, the documentation folder found from the program's.
     const std::wstring program = ProgramFolder();
-    EXPECT_EQ(candidates[2], program.substr(0, program.find_last_of(L'\\')) +
-                                 L"\\share\\doc\\solvane\\Solvane-Hilfe.pdf");
+    const ui::HelpLookup help = ui::LookUpHelp(U16(started.StartFolder()), U16(program));
+    EXPECT_EQ(help.found, std::nullopt);
+    EXPECT_EQ(help.folders,
+              (std::vector<std::u16string>{
+                  U16(W(start)), U16(program),
+                  U16(program.substr(0, program.find_last_of(L'\\')) + L"\\share\\doc\\solvane")}));
 
     // None there: the message names the folders looked in.
     SendMessageW(started.Handle(), WM_COMMAND, MAKEWPARAM(kHilfedatei1Id, 0), 0);
@@ -80,9 +81,8 @@ TEST_F(WindowTest, HelpIsLookedForInTheStartFolderThenBesideTheProgram) {
 
     // A folder of that name doesn't count; a later file does.
     dir.MakeFolder("start/Solvane-Hilfe.pdf/x");
-    EXPECT_FALSE(FindHelpFile(candidates));
     const std::string pdf = dir.Write("other/Solvane-Hilfe.pdf", "%PDF");
-    EXPECT_EQ(FindHelpFile({candidates[0], W(pdf)}), W(pdf));
+    EXPECT_EQ(ui::LookUpHelp(U16(started.StartFolder()), U16(W(dir / "other"))).found, U16(W(pdf)));
 }
 
 TEST_F(WindowTest, HelpFoundInTheStartFolderIsOpenedOrTheFailureSaid) {

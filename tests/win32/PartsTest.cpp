@@ -15,17 +15,17 @@ namespace {
 
 TEST(FolderChooserTest, FlagsFollowTheArguments) {
     const struct {
-        bool editBox, includeFiles, newFolderButton;
+        ui::ChooserOptions options;
         UINT flags;
     } cases[] = {
-        {true, false, false, 0x0251},  // the window's choice
-        {false, false, false, 0x0241},
-        {true, true, false, 0x4251},
-        {true, false, true, 0x0051},
+        {ui::kFolderChooser, 0x0251},  // the window's choice
+        {{false, false, false}, 0x0241},
+        {{true, true, false}, 0x4251},
+        {{true, false, true}, 0x0051},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(BrowseFlags(c.editBox, c.includeFiles, c.newFolderButton), c.flags)
-            << c.editBox << c.includeFiles << c.newFolderButton;
+        EXPECT_EQ(BrowseFlags(c.options), c.flags)
+            << c.options.editBox << c.options.includeFiles << c.options.newFolderButton;
     }
 }
 

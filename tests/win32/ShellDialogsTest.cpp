@@ -98,7 +98,7 @@ TEST_F(ShellDialogsTest, TheFolderDialogHasAnEditFieldNoNewFolderButtonAndGivesA
         controls = VisibleControls(dialog);
         PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     });
-    EXPECT_TRUE(BrowseForFolder(form.Handle(), L"Ordner wählen", L"", folder, true, false, false));
+    EXPECT_TRUE(BrowseForFolder(form.Handle(), L"Ordner wählen", L"", folder, ui::kFolderChooser));
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         << folder;
@@ -120,7 +120,7 @@ TEST_F(ShellDialogsTest, AVanishedPreviousFolderIsForgottenAndCancelGivesFalse) 
     std::wstring folder = W(dir / "vanished");
     WhenUp([](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
     EXPECT_FALSE(
-        BrowseForFolder(form.Handle(), L"Ordner wählen", L"d:", folder, true, false, false));
+        BrowseForFolder(form.Handle(), L"Ordner wählen", L"d:", folder, ui::kFolderChooser));
     EXPECT_EQ(folder, L"");
     EXPECT_TRUE(IsWindowEnabled(form.Handle()));
 }

@@ -54,21 +54,20 @@ QString ResolveBrowseRoot(const QString& root) {
 
 std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const QString& title,
                                               const QString& root, const QString& folder,
-                                              bool editBox, bool includeFiles,
-                                              bool newFolderButton) {
+                                              const ui::ChooserOptions& options) {
     auto dialog = std::make_unique<QFileDialog>(owner, title);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setOption(QFileDialog::ShowDirsOnly, !includeFiles);
+    dialog->setOption(QFileDialog::ShowDirsOnly, !options.includeFiles);
     // Read-only also takes rename and delete out of the dialog's context menu: choosing a
     // folder must not change the file system.
-    dialog->setOption(QFileDialog::ReadOnly, !newFolderButton);
-    if (!newFolderButton) {
+    dialog->setOption(QFileDialog::ReadOnly, !options.newFolderButton);
+    if (!options.newFolderButton) {
         HideChild<QToolButton>(*dialog, "newFolderButton");
     }
-    if (!editBox) {
+    if (!options.editBox) {
         HideChild<QLineEdit>(*dialog, "fileNameEdit");
         HideChild<QLabel>(*dialog, "fileNameLabel");
     }
@@ -79,12 +78,11 @@ std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const QString& tit
 }
 
 bool BrowseForFolder(QWidget* owner, const QString& title, const QString& root, QString& folder,
-                     bool editBox, bool includeFiles, bool newFolderButton) {
+                     const ui::ChooserOptions& options) {
     if (!NamesFolder(folder)) {
         folder.clear();
     }
-    auto dialog =
-        MakeFolderDialog(owner, title, root, folder, editBox, includeFiles, newFolderButton);
+    auto dialog = MakeFolderDialog(owner, title, root, folder, options);
     if (dialog->exec() != QDialog::Accepted) {
         return false;
     }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "ui/shared/Dialogs.h"
+
 class QFileDialog;
 class QWidget;
 
@@ -15,20 +17,19 @@ namespace solvane::qt {
 [[nodiscard]] QString ResolveBrowseRoot(const QString& root);
 
 // Builds the dialog, application-modal and not yet shown: folders only (files too when
-// `includeFiles`), an edit field for typing a path when `editBox`, a button for new folders
-// only when `newFolderButton`. `folder`, when it is not empty, is preselected; the caller
-// has checked that it still names a folder.
+// `options.includeFiles`), an edit field for typing a path when `options.editBox`, a button
+// for new folders only when `options.newFolderButton`. `folder`, when it is not empty, is
+// preselected; the caller has checked that it still names a folder.
 [[nodiscard]] std::unique_ptr<QFileDialog> MakeFolderDialog(QWidget* owner, const QString& title,
                                                             const QString& root,
-                                                            const QString& folder, bool editBox,
-                                                            bool includeFiles,
-                                                            bool newFolderButton);
+                                                            const QString& folder,
+                                                            const ui::ChooserOptions& options);
 
 // Shows the folder dialog and waits for it. On entry `folder` is the previous choice; it is
 // emptied first when it no longer names a folder. True, with `folder` set to the confirmed
 // folder's full path (no trailing "/" except for "/" itself), when the user confirms; false,
 // with `folder` as emptied or not, when the user cancels.
 bool BrowseForFolder(QWidget* owner, const QString& title, const QString& root, QString& folder,
-                     bool editBox, bool includeFiles, bool newFolderButton);
+                     const ui::ChooserOptions& options);
 
 }  // namespace solvane::qt

@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "files/Folders.h"
 #include "ui/qt/AppIcon.h"
 #include "ui/qt/WorkTexts.h"
 #include "ui/shared/WindowTexts.h"
@@ -54,16 +53,6 @@ void TMainForm::ConnectHandlers() {
             [this] { MainMenu1->setActiveAction(Datei1->menuAction()); });
     helpKey_ = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(helpKey_, &QShortcut::activated, Hilfedatei1, &QAction::trigger);
-}
-
-// The start folder is the first place the help file is looked for: the working folder the
-// program was started in, not the program's own folder.
-void TMainForm::FormCreate() {
-    startFolder_ = ToQString(CurrentFolder());
-    if (!startFolder_.isEmpty() && !startFolder_.endsWith(u'/')) {
-        startFolder_ += u'/';
-    }
-    controller_.FormCreate();
 }
 
 QString TMainForm::SelectedFolder() const {

@@ -14,6 +14,7 @@
 
 #include "passes/Passes.h"
 #include "ui/qt/MemoBox.h"
+#include "ui/qt/WorkTexts.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/MainController.h"
 #include "ui/shared/MainControls.h"
@@ -52,7 +53,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
     explicit TMainForm(ui::Dialogs& dialogs, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    [[nodiscard]] const QString& StartFolder() const { return startFolder_; }
+    [[nodiscard]] QString StartFolder() const { return ToQString(controller_.StartFolder()); }
     [[nodiscard]] QString SelectedFolder() const;
     [[nodiscard]] const PassCounters& Counters() const { return controller_.Counters(); }
 
@@ -115,15 +116,14 @@ class TMainForm : public QMainWindow, private ui::MainView {
     void SetTabOrder();
     void ConnectHandlers();
 
-    void FormCreate();
     void FormResize();
     void ApplyAnchors(QSize client);
     void PlaceStatusLabels();
-    void PlaceProgressBar();
     void KeepOuterSize();
     void PlaceOnScreen();
     [[nodiscard]] QRect AvailableArea() const;
 
+    void FormCreate() { controller_.FormCreate(); }
     void OrdnerWaehlenButtonClick() { controller_.OrdnerWaehlenButtonClick(); }
     void UeberpruefenButtonClick() { controller_.UeberpruefenButtonClick(); }
     void DateiDatumAendernButtonClick() { controller_.DateiDatumAendernButtonClick(); }
@@ -162,10 +162,10 @@ class TMainForm : public QMainWindow, private ui::MainView {
     void StopPump() override;
     void Wake() override;
     void CloseWindow() override;
-    [[nodiscard]] ui::HelpLookup LookUpHelp() override;
+    [[nodiscard]] std::u16string ProgramFolder() const override;
 
-    QString startFolder_;
     std::array<QWidget*, ui::layout::kControlCount> controls_{};  // in the table's order
+    std::array<QAction*, ui::layout::kCommandCount> actions_{};   // in the order of Command
     std::vector<Anchored> anchored_;
     bool openingSizeFramed_ = false;
     QPointer<QWidget> focusBefore_;  // the focused control when work began

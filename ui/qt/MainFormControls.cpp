@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -66,6 +67,17 @@ MemoBox* MakeMemo(QWidget* client, const layout::ControlSpec& spec) {
     return memo;
 }
 
+// A slim bar without a text, which takes no focus, hidden until work runs.
+QProgressBar* MakeProgressBar(QWidget* client, const layout::ControlSpec& spec) {
+    auto* bar = new QProgressBar(client);
+    bar->setAccessibleName(ToQString(spec.readerName));
+    bar->setTextVisible(false);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setRange(0, ui::kProgressSteps);
+    bar->hide();
+    return bar;
+}
+
 QWidget* MakeControl(QWidget* client, const layout::ControlSpec& spec) {
     QWidget* made = nullptr;
     switch (spec.kind) {
@@ -79,9 +91,12 @@ QWidget* MakeControl(QWidget* client, const layout::ControlSpec& spec) {
             break;
         case layout::Kind::DayField:
             made = new SpinEdit(client);
-            made->setToolTip(ToQString(spec.text));
+            break;
+        case layout::Kind::ProgressBar:
+            made = MakeProgressBar(client, spec);
             break;
     }
+    made->setToolTip(ToQString(spec.toolTip));
     made->setGeometry(Box(spec.place));
     made->setFont(FontOf(spec.font));
     if (!spec.enabled) made->setEnabled(false);
@@ -97,7 +112,7 @@ QRect Anchor(QRect design, unsigned edges, QSize grow) {
 
 // Where each control of the table is kept, in the order of layout::Control.
 using Slot = std::variant<QLabel * TMainForm::*, QPushButton * TMainForm::*, MemoBox * TMainForm::*,
-                          SpinEdit * TMainForm::*>;
+                          SpinEdit * TMainForm::*, QProgressBar * TMainForm::*>;
 const std::array<Slot, layout::kControlCount> kSlots{
     &TMainForm::Label3,
     &TMainForm::Label1,
@@ -113,6 +128,7 @@ const std::array<Slot, layout::kControlCount> kSlots{
     &TMainForm::DateiDatumAendernButton,
     &TMainForm::OrdnerWaehlenButton,
     &TMainForm::AbbrechenButton,
+    &TMainForm::Fortschritt,
 };
 
 // Keeps `made` in `member` as the type its kind makes; a table that pairs a member with a
@@ -170,6 +186,7 @@ void TMainForm::CreateMenus() {
             if (item.separatorBefore) menu->addSeparator();
             QAction* action = menu->addAction(ToQString(item.text));
             action->setObjectName(QString::fromLatin1(item.name));
+            actions_[static_cast<std::size_t>(item.command)] = action;
             this->*kCommandSlots[static_cast<std::size_t>(item.command)] = action;
         }
     }
@@ -196,11 +213,10 @@ void TMainForm::ApplyAnchors(QSize client) {
 // The two labels between the lists follow the file list, whose height changes with the
 // window's.
 void TMainForm::PlaceStatusLabels() {
-    AnzahlEmlDateienLabel->move(AnzahlEmlDateienLabel->x(),
-                                TntMemo1->y() + TntMemo1->height() + layout::kTotalLabelGap);
-    ErgebnisNachDatumsetzenLabel->move(
-        ErgebnisNachDatumsetzenLabel->x(),
-        AnzahlEmlDateienLabel->y() + AnzahlEmlDateienLabel->height() + layout::kResultLabelGap);
+    const layout::StatusLabelTops tops =
+        layout::StatusLabelsBelow(TntMemo1->y() + TntMemo1->height(), layout::kUnscaled);
+    AnzahlEmlDateienLabel->move(AnzahlEmlDateienLabel->x(), tops.total);
+    ErgebnisNachDatumsetzenLabel->move(ErgebnisNachDatumsetzenLabel->x(), tops.result);
 }
 
 // The outer size counts the frame that the window manager draws around the window; it is
@@ -263,7 +279,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize) {
         ApplyAnchors(static_cast<QResizeEvent*>(event)->size());
         PlaceStatusLabels();
-        PlaceProgressBar();
     }
     // Enter and Return press the focused push button, as on the desktop the window was
     // drawn for; no button is the window's default button.

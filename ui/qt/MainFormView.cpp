@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
@@ -11,8 +10,8 @@
 #include <QShortcut>
 #include <QTimer>
 #include <array>
+#include <variant>
 
-#include "ui/qt/HelpFile.h"
 #include "ui/qt/MainForm.h"
 #include "ui/qt/SpinEdit.h"
 #include "ui/qt/WorkTexts.h"
@@ -38,17 +37,6 @@ class MemoListReader final : public ui::ListReader {
 }  // namespace
 
 void TMainForm::CreateWorkControls() {
-    // A slim bar in the gap between the result label and the result list, shown only while
-    // work runs.
-    Fortschritt = new QProgressBar(centralWidget());
-    Fortschritt->setObjectName(QStringLiteral("Fortschritt"));
-    Fortschritt->setAccessibleName(ToQString(ui::texts::kProgressName));
-    Fortschritt->setTextVisible(false);
-    Fortschritt->setFocusPolicy(Qt::NoFocus);
-    Fortschritt->setRange(0, 1000);
-    Fortschritt->hide();
-    PlaceProgressBar();
-
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape_->setEnabled(false);
     connect(escape_, &QShortcut::activated, this, [this] { controller_.RequestStop(); });
@@ -61,10 +49,6 @@ void TMainForm::CreateWorkControls() {
          {OrdnerWaehlenButton, DateiDatumAendernButton, UeberpruefenButton, AbbrechenButton}) {
         button->installEventFilter(this);
     }
-}
-
-void TMainForm::PlaceProgressBar() {
-    Fortschritt->setGeometry(TntMemo2->x(), TntMemo2->y() - 6, TntMemo2->width(), 5);
 }
 
 QLabel* TMainForm::LabelOf(ui::Label label) const {
@@ -129,11 +113,13 @@ std::int32_t TMainForm::Threshold() {
 }
 
 void TMainForm::SetEnabled(ui::Input input, bool enabled) {
-    const std::array<QObject*, 6> inputs{OrdnerWaehlenButton,     UeberpruefenButton,
-                                         DateiDatumAendernButton, SpinEdit1,
-                                         Rueckgaengig1,           BerichtSpeichern1};
+    const ui::layout::Lockable what = ui::layout::LockableOf(input);
+    const auto* control = std::get_if<ui::layout::Control>(&what);
+    QObject* target = control != nullptr
+                          ? static_cast<QObject*>(controls_[static_cast<std::size_t>(*control)])
+                          : actions_[static_cast<std::size_t>(std::get<ui::layout::Command>(what))];
     // Buttons, the day field and menu commands all carry Qt's "enabled" property.
-    inputs[static_cast<std::size_t>(input)]->setProperty("enabled", enabled);
+    target->setProperty("enabled", enabled);
 }
 
 void TMainForm::KeepFocus() {
@@ -181,17 +167,8 @@ void TMainForm::CloseWindow() {
     close();
 }
 
-ui::HelpLookup TMainForm::LookUpHelp() {
-    const QStringList candidates =
-        HelpFileCandidates(startFolder_, QCoreApplication::applicationDirPath());
-    ui::HelpLookup help;
-    if (const std::optional<QString> found = FindHelpFile(candidates)) {
-        help.found = found->toStdU16String();
-    }
-    for (const QString& path : candidates) {
-        help.folders.push_back(QFileInfo(path).path().toStdU16String());
-    }
-    return help;
+std::u16string TMainForm::ProgramFolder() const {
+    return QCoreApplication::applicationDirPath().toStdU16String();
 }
 
 }  // namespace solvane::qt

@@ -50,9 +50,8 @@ std::unique_ptr<QMessageBox> MakeErrorBox(const QString& text) {
 bool QtDialogs::ChooseFolder(std::u16string_view title, std::u16string_view root,
                              std::u16string& folder) {
     QString chosen = ToQString(folder);
-    const bool confirmed = BrowseForFolder(owner_, ToQString(title), ToQString(root), chosen,
-                                           /*editBox=*/true, /*includeFiles=*/false,
-                                           /*newFolderButton=*/false);
+    const bool confirmed =
+        BrowseForFolder(owner_, ToQString(title), ToQString(root), chosen, ui::kFolderChooser);
     // The chooser empties a preselection that names no folder any more, also when cancelled.
     folder = chosen.toStdU16String();
     return confirmed;
@@ -61,9 +60,9 @@ bool QtDialogs::ChooseFolder(std::u16string_view title, std::u16string_view root
 std::optional<std::u16string> QtDialogs::ChooseReportFile(std::u16string_view title,
                                                           std::u16string_view name) {
     QFileDialog dialog(owner_, ToQString(title), ToQString(name),
-                       QStringLiteral("CSV-Dateien (*.csv)"));
+                       ToQString(ui::texts::kReportFilterCaption));
     dialog.setAcceptMode(QFileDialog::AcceptSave);  // asks before replacing a file
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setDefaultSuffix(ToQString(ui::texts::kReportExtension));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -10,12 +10,23 @@
 
 namespace solvane::ui {
 
+// How a folder chooser is asked for: an edit field for typing a path, files shown in its tree
+// besides the folders, a button that makes a new folder.
+struct ChooserOptions {
+    bool editBox = false;
+    bool includeFiles = false;
+    bool newFolderButton = false;
+};
+// The main window's folder chooser: an edit field, folders only, no new folder.
+inline constexpr ChooserOptions kFolderChooser{true, false, false};
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
 
-    // The folder chooser. `folder` holds the previous choice on entry (emptied when it names
-    // no folder any more) and the confirmed folder's full path when the result is true.
+    // The folder chooser (kFolderChooser). `folder` holds the previous choice on entry (emptied
+    // when it names no folder any more) and the confirmed folder's full path when the result is
+    // true.
     virtual bool ChooseFolder(std::u16string_view title, std::u16string_view root,
                               std::u16string& folder) = 0;
     // The platform's save dialog for a CSV file, offering `name`: the full path chosen, or

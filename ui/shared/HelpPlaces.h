@@ -1,8 +1,10 @@
 // Where both windows look for their help, the PDF "Solvane-Hilfe.pdf": which folders, in
-// which order. Making a path whole and comparing two paths is the platform's part.
+// which order, how a path is made whole and which paths are the same place. The window gives
+// only the folder its program lies in.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +15,40 @@ namespace solvane::ui {
 // between names (bin and share/doc/solvane give "../share/doc/solvane").
 [[nodiscard]] std::u16string DocFolderFromProgram();
 
+// How a platform writes paths: the character between names (Windows takes '/' as well), and
+// whether two names that differ only in case name the same file.
+struct PathRules {
+    char16_t separator;
+    bool caseBlind;
+};
+inline constexpr PathRules kPosixPaths{u'/', false};
+inline constexpr PathRules kWindowsPaths{u'\\', true};
+#ifdef _WIN32
+inline constexpr PathRules kPlatformPaths = kWindowsPaths;
+#else
+inline constexpr PathRules kPlatformPaths = kPosixPaths;
+#endif
+
+// `folder` (a whole path) and `relative` (names with '/' between them) as one path in the
+// platform's form: its separator between names, none twice in a row, "." names left out and
+// each ".." taking away the name before it, never the root ("/", "C:\", or a network share's
+// "\\server\share").
+[[nodiscard]] std::u16string WholePath(std::u16string_view folder, std::u16string_view relative,
+                                       PathRules rules = kPlatformPaths);
+// Whether two whole paths name the same place: the same text, but for the case of ASCII
+// letters where the platform's names ignore case.
+[[nodiscard]] bool SamePath(std::u16string_view one, std::u16string_view other,
+                            PathRules rules = kPlatformPaths);
+// The folder part of a whole path: up to its last separator, which is kept only where it is
+// the root "/".
+[[nodiscard]] std::u16string FolderOf(std::u16string_view path, PathRules rules = kPlatformPaths);
+
 // `folder` and `relative` (names with '/' between them) as one whole path in the
 // platform's form.
 using JoinPath =
     std::function<std::u16string(std::u16string_view folder, std::u16string_view relative)>;
 // Whether two whole paths name the same file on the platform.
-using SamePath = std::function<bool(std::u16string_view, std::u16string_view)>;
+using SamePathTest = std::function<bool(std::u16string_view, std::u16string_view)>;
 
 // The paths the help is looked for at, in this order: the start folder (a copy placed where
 // the program is started wins), beside the program (the build tree, or where the installer
@@ -28,6 +58,17 @@ using SamePath = std::function<bool(std::u16string_view, std::u16string_view)>;
 [[nodiscard]] std::vector<std::u16string> HelpFileCandidates(std::u16string_view startFolder,
                                                              std::u16string_view programFolder,
                                                              const JoinPath& join,
-                                                             const SamePath& same);
+                                                             const SamePathTest& same);
+
+// Where the help was looked for, and where it was found.
+struct HelpLookup {
+    std::optional<std::u16string> found;  // the full path of the help file
+    std::vector<std::u16string> folders;  // the folders looked in, in order
+};
+
+// Looks for the help at the places above, made whole by the platform's rules: the first
+// that is a file (links followed; a folder of that name doesn't count).
+[[nodiscard]] HelpLookup LookUpHelp(std::u16string_view startFolder,
+                                    std::u16string_view programFolder);
 
 }  // namespace solvane::ui

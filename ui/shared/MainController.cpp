@@ -9,9 +9,11 @@
 #include <optional>
 
 #include "engine/Text.h"
+#include "files/Folders.h"
 #include "files/MailFileCollection.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
+#include "ui/shared/HelpPlaces.h"
 #include "ui/shared/JournalWork.h"
 #include "ui/shared/MainControllerWork.h"
 #include "ui/shared/WindowTexts.h"
@@ -29,14 +31,16 @@ constexpr std::size_t kLinesPerLook = 256;
 // How often at the least the progress is shown anew, and the list being filled drawn.
 constexpr auto kProgressEvery = std::chrono::milliseconds(100);
 constexpr auto kListPaintEvery = std::chrono::milliseconds(kListPaintMs);
-// The progress bar counts in thousandths, so that any number of files fits its range.
-constexpr int kBarSteps = 1000;
 
 }  // namespace
 
 MainController::MainController(MainView& view, Dialogs& dialogs) : view_(view), dialogs_(dialogs) {}
 
 void MainController::FormCreate() {
+    startFolder_ = CurrentFolder();
+    if (!startFolder_.empty() && startFolder_.back() != kPlatformPaths.separator) {
+        startFolder_ += kPlatformPaths.separator;
+    }
     SetPassButtonsEnabled(false);
     view_.SetEnabled(Input::ReportCommand, false);
     UpdateUndoCommand();
@@ -117,7 +121,7 @@ void MainController::Close() {
 
 void MainController::Hilfedatei1Click() {
     Guarded([this] {
-        const HelpLookup help = view_.LookUpHelp();
+        const HelpLookup help = LookUpHelp(startFolder_, view_.ProgramFolder());
         if (!help.found) {
             dialogs_.Message(texts::HelpNotFoundText(help.folders));
         } else if (!dialogs_.OpenFile(*help.found)) {
@@ -304,8 +308,8 @@ void MainController::ShowProgress(bool now) {
         work.progressShown = std::move(text);
     }
     if (work.kind != WorkKind::Collection && total > 0) {
-        view_.SetProgress(
-            static_cast<int>(static_cast<double>(done) * kBarSteps / static_cast<double>(total)));
+        view_.SetProgress(static_cast<int>(static_cast<double>(done) * kProgressSteps /
+                                           static_cast<double>(total)));
     }
 }
 

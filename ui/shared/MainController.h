@@ -31,7 +31,8 @@ class MainController {
     MainController(const MainController&) = delete;
     MainController& operator=(const MainController&) = delete;
 
-    // The window's controls exist: the commands that depend on what went before follow it.
+    // The window's controls exist: the commands that depend on what went before follow it,
+    // and the working folder the program was started in becomes the start folder.
     void FormCreate();
 
     // The handlers of TMainForm.
@@ -62,6 +63,10 @@ class MainController {
     [[nodiscard]] bool IsWorking() const { return work_ != nullptr; }
     [[nodiscard]] const PassCounters& Counters() const { return counters_; }
     [[nodiscard]] const std::u16string& SelectedFolder() const { return selectedFolder_; }
+    // The first place the help file is looked for: the working folder the program was
+    // started in (not the program's own folder), with a separator at its end; empty when it
+    // can't be had.
+    [[nodiscard]] const std::u16string& StartFolder() const { return startFolder_; }
     // Holds the worker at a known point (see WorkerProbe); for the tests and the screenshots.
     void SetWorkerProbe(WorkerProbe probe) { workerProbe_ = std::move(probe); }
 
@@ -94,6 +99,7 @@ class MainController {
 
     MainView& view_;
     Dialogs& dialogs_;
+    std::u16string startFolder_;
     std::u16string browseRoot_;
     std::u16string selectedFolder_;
     PassCounters counters_;

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "ui/shared/MainLayout.h"
+#include "ui/shared/MainView.h"
 #include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui::layout {
@@ -28,25 +30,28 @@ enum class Control {
     DateiDatumAendernButton,
     OrdnerWaehlenButton,
     AbbrechenButton,
+    Fortschritt,
 };
-inline constexpr std::size_t kControlCount = 14;
+inline constexpr std::size_t kControlCount = 15;
 
 // A label is one line that sizes itself to its text, and never takes the focus; a button
-// is a bold push button; a list is a list box of lines; the day field is the spin box.
-enum class Kind { Label, Button, List, DayField };
+// is a bold push button; a list is a list box of lines; the day field is the spin box; the
+// progress bar counts to kProgressSteps, takes no focus and is shown only while work runs.
+enum class Kind { Label, Button, List, DayField, ProgressBar };
 enum class Font { Text, BoldText, List };
 
 struct ControlSpec {
     Control control;
     Kind kind;
     const char* name;          // the object name the tests find it by
-    std::u16string_view text;  // a label's or button's text, the day field's tool tip
+    std::u16string_view text;  // a label's or button's text
     Font font;
     Place place;  // a label's width is a start; it follows the text
-    // What a screen reader calls a list, which has no text of its own; empty where the
-    // control speaks its text (the day field: see kDayFieldLabel).
+    // What a screen reader calls a list or the progress bar, which have no text of their own;
+    // empty where the control speaks its text (the day field: see kDayFieldLabel).
     std::u16string_view readerName;
     bool enabled = true;
+    std::u16string_view toolTip = {};
 };
 
 [[nodiscard]] constexpr Place LabelAt(Point at) {
@@ -60,10 +65,12 @@ inline constexpr std::array<ControlSpec, kControlCount> kControls{{
     {Control::SpinEdit1,
      Kind::DayField,
      "SpinEdit1",
-     texts::kSpinEditTip,
+     {},
      Font::List,
      kSpinEdit1,
-     {}},
+     {},
+     true,
+     texts::kSpinEditTip},
     {Control::Label4, Kind::Label, "Label4", texts::kLabel4, Font::Text, LabelAt(kLabel4), {}},
     {Control::AusgewaehlterOrdnerLabel,
      Kind::Label,
@@ -118,6 +125,13 @@ inline constexpr std::array<ControlSpec, kControlCount> kControls{{
      Font::BoldText,
      kAbbrechenButton,
      {}},
+    {Control::Fortschritt,
+     Kind::ProgressBar,
+     "Fortschritt",
+     {},
+     Font::Text,
+     kFortschritt,
+     texts::kProgressName},
 }};
 
 // A screen reader names the day field by the sentence beside it.
@@ -181,5 +195,17 @@ inline constexpr std::array<MenuSpec, 2> kMenus{{
     {"Datei1", texts::kMenuDatei, kDateiItems},
     {"Hilfe1", texts::kMenuHilfe, kHilfeItems},
 }};
+
+// What each input that work locks is, in the order of ui::Input: a control of the table or a
+// menu command.
+using Lockable = std::variant<Control, Command>;
+inline constexpr std::array<Lockable, 6> kLockables{
+    Control::OrdnerWaehlenButton, Control::UeberpruefenButton, Control::DateiDatumAendernButton,
+    Control::SpinEdit1,           Command::Rueckgaengig1,      Command::BerichtSpeichern1};
+static_assert(static_cast<std::size_t>(Input::ReportCommand) + 1 == kLockables.size());
+
+[[nodiscard]] constexpr Lockable LockableOf(Input input) {
+    return kLockables[static_cast<std::size_t>(input)];
+}
 
 }  // namespace solvane::ui::layout

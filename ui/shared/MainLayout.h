@@ -57,6 +57,24 @@ inline constexpr Place kUeberpruefenButton{{14, 339, 598, 25}, kLeft | kRight | 
 inline constexpr Place kDateiDatumAendernButton{{14, 379, 598, 25}, kLeft | kRight | kBottom};
 inline constexpr Place kOrdnerWaehlenButton{{14, 418, 126, 25}, kLeft | kBottom};
 inline constexpr Place kAbbrechenButton{{485, 418, 126, 25}, kRight | kBottom};
+// The slim progress bar in the gap above the result list, which it follows.
+inline constexpr Place kFortschritt{{14, 252, 598, 5}, kLeft | kRight | kBottom};
+
+// A window whose toolkit scales by itself takes the layout's measures as they are.
+inline constexpr auto kUnscaled = [](int pixels) { return pixels; };
+
+// The tops of the two labels between the lists, which follow the file list down and up: from
+// `fileListBottom`, the first row below the list, each of the layout's measures passed
+// through the window's scale `px`.
+struct StatusLabelTops {
+    int total;   // AnzahlEmlDateienLabel
+    int result;  // ErgebnisNachDatumsetzenLabel
+};
+template <typename Scale>
+[[nodiscard]] constexpr StatusLabelTops StatusLabelsBelow(int fileListBottom, const Scale& px) {
+    const int total = fileListBottom + px(kTotalLabelGap);
+    return {total, total + px(kLabelHeight + kResultLabelGap)};
+}
 
 // Font sizes in pixels: labels and (bold) buttons; the lists and the day field.
 inline constexpr int kTextFontPixels = 13;

@@ -6,10 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "ui/shared/Work.h"
 
@@ -31,6 +29,9 @@ enum class Input {
     ReportCommand
 };
 
+// The progress bar counts in thousandths, so that any number of files fits its range.
+inline constexpr int kProgressSteps = 1000;
+
 // Reads the file list for a pass a slice at a time, so that a long list doesn't hold up the
 // window's thread for long. The list must not change until every line is read.
 class ListReader {
@@ -39,12 +40,6 @@ class ListReader {
     [[nodiscard]] virtual std::size_t Total() const = 0;
     // Adds up to about `most` further lines to `out`; true once every line is there.
     virtual bool ReadSome(LineBlock& out, std::size_t most) = 0;
-};
-
-// Where the help was looked for, and where it was found.
-struct HelpLookup {
-    std::optional<std::u16string> found;  // the full path of the help file
-    std::vector<std::u16string> folders;  // the folders looked in, in order
 };
 
 class MainView {
@@ -84,6 +79,7 @@ class MainView {
 
     // The slim progress bar under the result label: shown at 0, or hidden.
     virtual void ShowProgressBar(bool shown) = 0;
+    // From 0 to kProgressSteps.
     virtual void SetProgress(int thousandths) = 0;
     // Work starts or has ended: the window's own keys that stop it follow; an ended piece of
     // work has shown its outcome.
@@ -98,8 +94,9 @@ class MainView {
     // Closes the window for good (the controller has agreed).
     virtual void CloseWindow() = 0;
 
-    // Looks for the help file where this platform keeps it.
-    [[nodiscard]] virtual HelpLookup LookUpHelp() = 0;
+    // The folder the program file lies in, without a separator at its end: the help is
+    // looked for beside it and in the installation's documentation folder found from it.
+    [[nodiscard]] virtual std::u16string ProgramFolder() const = 0;
 };
 
 }  // namespace solvane::ui

@@ -52,9 +52,13 @@ struct UndoCounts {
 [[nodiscard]] std::u16string UndoLeftAloneLine(std::u16string_view path, bool missing);
 [[nodiscard]] std::u16string UndoNotSetLine(std::u16string_view path);
 
-// The report: the save dialog's title and the name it offers, and the failures.
+// The report: the save dialog's title, the name it offers, its one filter (a caption and a
+// pattern) and the extension a name typed without one gets, and the failures.
 inline constexpr std::u16string_view kReportTitle = u"Bericht speichern";
 inline constexpr std::u16string_view kReportName = u"Solvane-Bericht.csv";
+inline constexpr std::u16string_view kReportFilterCaption = u"CSV-Dateien (*.csv)";
+inline constexpr std::u16string_view kReportFilterPattern = u"*.csv";
+inline constexpr std::u16string_view kReportExtension = u"csv";
 [[nodiscard]] std::u16string ReportIsMailText(std::u16string_view path);
 [[nodiscard]] std::u16string ReportNotWrittenText(std::u16string_view path);
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "solvane/Version.h"
+#include "ui/shared/AboutLayout.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/Fonts.h"
 #include "ui/win32/Text.h"
@@ -10,6 +10,7 @@
 namespace solvane::win32 {
 
 namespace texts = ui::texts;
+namespace layout = ui::layout;
 
 namespace {
 
@@ -45,12 +46,17 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(panel, message, wParam, lParam);
 }
 
+// Where each label of the table is kept, in the order of layout::AboutLabel.
+constexpr std::array<HWND TAboutBox::*, layout::kAboutLabelCount> kLabelSlots{
+    &TAboutBox::ProductName, &TAboutBox::Label3, &TAboutBox::Label4, &TAboutBox::Version,
+    &TAboutBox::Copyright,   &TAboutBox::Label2, &TAboutBox::Label1};
+
 }  // namespace
 
 TAboutBox::TAboutBox(HINSTANCE instance) : instance_(instance) {
     RegisterWindowClass(instance, kClassName, &WindowProc);
     RegisterWindowClass(instance, kPanelClassName, &PanelProc);
-    RECT outer{0, 0, px_(kAboutClientSize.cx), px_(kAboutClientSize.cy)};
+    RECT outer{0, 0, px_(layout::kAboutClientSize.width), px_(layout::kAboutClientSize.height)};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
     window_ = CreateWindowExW(kExStyle, kClassName, Wide(texts::kAboutTitle).c_str(), kStyle, 0, 0,
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
@@ -62,64 +68,44 @@ TAboutBox::TAboutBox(HINSTANCE instance) : instance_(instance) {
         DeleteMenu(system, command, MF_BYCOMMAND);
     }
 
-    boxFont_ = MakeFont(Face::Dialog, px_(11));
-    productFont_ = MakeFont(Face::Dialog, px_(16), /*bold=*/true);
-    titleFont_ = MakeFont(Face::Dialog, px_(13), /*bold=*/true);
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont_), FALSE);
+    for (std::size_t f = 0; f < fonts_.size(); ++f) {
+        const auto font = static_cast<layout::AboutFont>(f);
+        fonts_[f] = MakeFont(Face::Dialog, px_(layout::kAboutFontPixels[f]), layout::IsBold(font));
+    }
+    const HFONT boxFont = fonts_[static_cast<std::size_t>(layout::AboutFont::Box)].get();
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont), FALSE);
 
-    // The labels lie inside the panel.
-    Panel1 =
-        CreateWindowExW(0, kPanelClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, px_(8),
-                        px_(8), px_(321), px_(193), window_, nullptr, instance, nullptr);
-    const std::string version = kVersion;
-    ProductName =
-        MakeLabel(Wide(texts::kAboutProduct) + std::wstring(version.begin(), version.end()),
-                  productFont_, px_(34), px_(17));
-    Label3 = MakeLabel(Wide(texts::kAboutLabel3), titleFont_, px_(35), px_(50));
-    Label4 = MakeLabel(Wide(texts::kAboutLabel4), titleFont_, px_(39), px_(75));
-    Version = MakeLabel(Wide(texts::kAboutVersion), titleFont_, px_(127), px_(106));
-    // The three lower lines stand centred on the middles of the widths they were drawn with,
-    // whatever the widths of their texts.
-    const struct {
-        HWND* label;
-        std::u16string_view text;
-        int left, top, width;
-    } centred[] = {{&Copyright, texts::kAboutCopyright, 52, 139, 218},
-                   {&Label2, texts::kAboutMail, 97, 156, 134},
-                   {&Label1, texts::kAboutInternet, 103, 171, 118}};
-    for (const auto& c : centred) {
-        const std::wstring text = Wide(c.text);
-        const int width = TextWidth(boxFont_, text);
-        *c.label = MakeLabel(text, boxFont_, px_(c.left) + (px_(c.width) - width) / 2, px_(c.top));
+    const ui::ScreenBox& panel = layout::kAboutPanel;
+    Panel1 = CreateWindowExW(0, kPanelClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                             px_(panel.left), px_(panel.top), px_(panel.width), px_(panel.height),
+                             window_, nullptr, instance, nullptr);
+    for (const layout::AboutLabelSpec& spec : layout::kAboutLabels) {
+        this->*kLabelSlots[static_cast<std::size_t>(spec.label)] = MakeLabel(spec);
     }
 
-    OKButton = CreateWindowExW(
-        0, L"BUTTON", Wide(texts::kOk).c_str(),
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, px_(131), px_(206), px_(75), px_(25),
-        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kAboutOkId)), instance, nullptr);
-    SendMessageW(OKButton, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont_), FALSE);
+    const ui::ScreenBox& ok = layout::kAboutOkButton;
+    OKButton = CreateWindowExW(0, L"BUTTON", Wide(texts::kOk).c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, px_(ok.left),
+                               px_(ok.top), px_(ok.width), px_(ok.height), window_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kAboutOkId)), instance,
+                               nullptr);
+    SendMessageW(OKButton, WM_SETFONT, reinterpret_cast<WPARAM>(boxFont), FALSE);
 }
 
 TAboutBox::~TAboutBox() {
     if (IsWindow(window_)) DestroyWindow(window_);
-    for (HFONT font : {boxFont_, productFont_, titleFont_}) DeleteObject(font);
 }
 
-// Each label sizes itself to its text.
-HWND TAboutBox::MakeLabel(std::wstring_view text, HFONT font, int left, int top) {
-    HWND label =
-        CreateWindowExW(0, L"STATIC", std::wstring(text).c_str(),
-                        WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, left, top,
-                        TextWidth(font, text), px_(20), Panel1, nullptr, instance_, nullptr);
+// Each label sizes itself to its text, one line of its font high.
+HWND TAboutBox::MakeLabel(const layout::AboutLabelSpec& spec) {
+    const HFONT font = fonts_[static_cast<std::size_t>(spec.font)].get();
+    const std::wstring text = Wide(layout::AboutText(spec));
+    const int width = TextWidth(font, text);
+    HWND label = CreateWindowExW(0, L"STATIC", text.c_str(),
+                                 WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX,
+                                 layout::AboutLabelLeft(spec, width, px_), px_(spec.at.y), width,
+                                 TextHeight(font), Panel1, nullptr, instance_, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    TEXTMETRICW metrics{};
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(screen, font);
-    GetTextMetricsW(screen, &metrics);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    SetWindowPos(label, nullptr, 0, 0, TextWidth(font, text), metrics.tmHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return label;
 }
 

@@ -4,14 +4,13 @@
 
 #include <windows.h>
 
-#include <string_view>
+#include <array>
 
+#include "ui/shared/AboutLayout.h"
 #include "ui/win32/Fonts.h"
 
 namespace solvane::win32 {
 
-// Pixels at 96 dpi (see Scale).
-inline constexpr SIZE kAboutClientSize{338, 238};
 // The OK button's identifier: Enter presses it, as the box's default button.
 inline constexpr int kAboutOkId = IDOK;
 
@@ -44,12 +43,12 @@ class TAboutBox {
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    HWND MakeLabel(std::wstring_view text, HFONT font, int left, int top);
+    HWND MakeLabel(const ui::layout::AboutLabelSpec& spec);
 
     HINSTANCE instance_;
     Scale px_;
     HWND window_ = nullptr;
-    HFONT boxFont_ = nullptr, productFont_ = nullptr, titleFont_ = nullptr;
+    std::array<OwnedFont, ui::layout::kAboutFontCount> fonts_;  // in the order of AboutFont
     bool shown_ = false;
     bool placed_ = false;
 };

@@ -4,6 +4,8 @@
 #include <ole2.h>
 #include <shlobj.h>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace solvane::win32 {
@@ -41,33 +43,19 @@ class ModalBracket {
     std::vector<HWND> disabled_;
 };
 
-// What the shell hands out, given back through its allocator on every way out.
-struct ShellMemory {
-    IMalloc* allocator = nullptr;
-    IShellFolder* desktop = nullptr;
-    wchar_t* buffer = nullptr;
-    LPITEMIDLIST root = nullptr;
-
-    ShellMemory() = default;
-    ShellMemory(const ShellMemory&) = delete;
-    ShellMemory& operator=(const ShellMemory&) = delete;
-    ~ShellMemory() {
-        if (allocator != nullptr) {
-            if (buffer != nullptr) allocator->Free(buffer);
-            if (root != nullptr) allocator->Free(root);
-        }
-        if (desktop != nullptr) desktop->Release();
-        if (allocator != nullptr) allocator->Release();
-    }
+// An item list the shell hands out, given back to its allocator when it goes.
+struct FreeItemList {
+    void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
 };
+using ItemList = std::unique_ptr<ITEMIDLIST, FreeItemList>;
 
 }  // namespace
 
-UINT BrowseFlags(bool editBox, bool includeFiles, bool newFolderButton) {
+UINT BrowseFlags(const ui::ChooserOptions& options) {
     UINT flags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    if (editBox) flags |= BIF_EDITBOX;
-    if (!newFolderButton) flags |= BIF_NONEWFOLDERBUTTON;
-    if (includeFiles) flags |= BIF_BROWSEINCLUDEFILES;
+    if (options.editBox) flags |= BIF_EDITBOX;
+    if (!options.newFolderButton) flags |= BIF_NONEWFOLDERBUTTON;
+    if (options.includeFiles) flags |= BIF_BROWSEINCLUDEFILES;
     return flags;
 }
 
@@ -79,43 +67,31 @@ int CALLBACK BrowseCallback(HWND dialog, UINT notification, LPARAM, LPARAM previ
 }
 
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& root,
-                     std::wstring& folder, bool editBox, bool includeFiles, bool newFolderButton) {
+                     std::wstring& folder, const ui::ChooserOptions& options) {
     if (!folder.empty() && !IsFolder(folder)) folder.clear();
-    ShellMemory shell;
-    if (SHGetMalloc(&shell.allocator) != S_OK || shell.allocator == nullptr) return false;
-    shell.buffer = static_cast<wchar_t*>(shell.allocator->Alloc(MAX_PATH * sizeof(wchar_t)));
-    if (shell.buffer == nullptr) return false;
-    shell.buffer[0] = L'\0';
-    if (!root.empty() && SUCCEEDED(SHGetDesktopFolder(&shell.desktop))) {
-        std::wstring name = root;  // ParseDisplayName wants a writable text
-        // When the root doesn't parse (no drive D), the tree starts at the desktop.
-        if (FAILED(shell.desktop->ParseDisplayName(owner, nullptr, name.data(), nullptr,
-                                                   &shell.root, nullptr))) {
-            shell.root = nullptr;
-        }
-    }
+    // A root that doesn't parse (no drive D) gives none: the tree starts at the desktop.
+    PIDLIST_ABSOLUTE parsedRoot = nullptr;
+    if (!root.empty()) SHParseDisplayName(root.c_str(), nullptr, &parsedRoot, 0, nullptr);
+    const ItemList rootItem(parsedRoot);
+    std::array<wchar_t, MAX_PATH> name{};        // the chosen folder's display name, then its path
     const HRESULT ole = OleInitialize(nullptr);  // the new-style dialog needs OLE here
 
     BROWSEINFOW request{};
     request.hwndOwner = owner;
-    request.pidlRoot = shell.root;
-    request.pszDisplayName = shell.buffer;
+    request.pidlRoot = rootItem.get();
+    request.pszDisplayName = name.data();
     request.lpszTitle = title.c_str();
-    request.ulFlags = BrowseFlags(editBox, includeFiles, newFolderButton);
+    request.ulFlags = BrowseFlags(options);
     request.lpfn = &BrowseCallback;
     request.lParam = folder.empty() ? 0 : reinterpret_cast<LPARAM>(folder.c_str());
 
-    LPITEMIDLIST chosen = nullptr;
-    {
-        const ModalBracket modal;
-        chosen = SHBrowseForFolderW(&request);
-    }
+    const ModalBracket modal;  // until the function returns
+    const ItemList chosen(SHBrowseForFolderW(&request));
     if (SUCCEEDED(ole)) OleUninitialize();
-    if (chosen == nullptr) return false;
-    shell.buffer[0] = L'\0';
-    SHGetPathFromIDListW(chosen, shell.buffer);
-    shell.allocator->Free(chosen);
-    folder = shell.buffer;
+    if (!chosen) return false;
+    name[0] = L'\0';
+    SHGetPathFromIDListW(chosen.get(), name.data());
+    folder = name.data();
     return true;
 }
 

@@ -5,12 +5,14 @@
 
 #include <string>
 
+#include "ui/shared/Dialogs.h"
+
 namespace solvane::win32 {
 
 // The flags of the dialog request: only file-system folders, the resizable new-style dialog,
 // and as asked an edit field, files in the tree and no new-folder button. With the window's
-// arguments (edit field, no files, no new-folder button) they are 0x0251.
-[[nodiscard]] UINT BrowseFlags(bool editBox, bool includeFiles, bool newFolderButton);
+// options (ui::kFolderChooser: edit field, no files, no new-folder button) they are 0x0251.
+[[nodiscard]] UINT BrowseFlags(const ui::ChooserOptions& options);
 
 // The dialog's notification routine: once the dialog has set itself up, it selects the
 // previous folder (`previous`, a wide text, or 0 for none). Always 0.
@@ -20,9 +22,8 @@ int CALLBACK BrowseCallback(HWND dialog, UINT notification, LPARAM data, LPARAM 
 // `folder` is the previous choice; it is emptied first when it no longer names a folder. The
 // tree starts at `root` where that parses ("d:" on a machine with a drive D), at the desktop
 // otherwise. True, with `folder` set to the confirmed folder's full path, when the user
-// confirms; false, with `folder` as emptied or not, when the user cancels or no shell
-// allocator is to be had.
+// confirms; false, with `folder` as emptied or not, when the user cancels.
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& root,
-                     std::wstring& folder, bool editBox, bool includeFiles, bool newFolderButton);
+                     std::wstring& folder, const ui::ChooserOptions& options);
 
 }  // namespace solvane::win32

@@ -6,6 +6,24 @@ namespace solvane::win32 {
 
 namespace {
 
+// The screen's device context while it lives, with `font` selected into it when one is given.
+class ScreenDc {
+  public:
+    explicit ScreenDc(HFONT font = nullptr)
+        : dc_(GetDC(nullptr)), old_(font != nullptr ? SelectObject(dc_, font) : nullptr) {}
+    ~ScreenDc() {
+        if (old_ != nullptr) SelectObject(dc_, old_);
+        ReleaseDC(nullptr, dc_);
+    }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+    [[nodiscard]] HDC Get() const { return dc_; }
+
+  private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
 int CALLBACK NoteFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
@@ -16,9 +34,7 @@ bool IsInstalled(const wchar_t* face) {
     wanted.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
     bool found = false;
-    HDC screen = GetDC(nullptr);
-    EnumFontFamiliesExW(screen, &wanted, NoteFound, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
+    EnumFontFamiliesExW(ScreenDc().Get(), &wanted, NoteFound, reinterpret_cast<LPARAM>(&found), 0);
     return found;
 }
 
@@ -43,7 +59,7 @@ std::wstring FaceName(Face face) {
     return L"Tahoma";
 }
 
-HFONT MakeFont(Face face, int pixels, bool bold) {
+OwnedFont MakeFont(Face face, int pixels, bool bold) {
     LOGFONTW font{};
     font.lfHeight = -pixels;  // character height, without the internal leading
     font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
@@ -51,26 +67,25 @@ HFONT MakeFont(Face face, int pixels, bool bold) {
     font.lfQuality = DEFAULT_QUALITY;
     const std::wstring name = FaceName(face);
     lstrcpynW(font.lfFaceName, name.c_str(), LF_FACESIZE);
-    return CreateFontIndirectW(&font);
+    return OwnedFont(CreateFontIndirectW(&font));
 }
 
-Scale::Scale() {
-    HDC screen = GetDC(nullptr);
-    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+Scale::Scale() : dpi_(GetDeviceCaps(ScreenDc().Get(), LOGPIXELSY)) {
     if (dpi_ <= 0) dpi_ = 96;
 }
 
 int TextWidth(HFONT font, std::wstring_view text) {
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(screen, font);
     // Measured as a label draws its text; the last character's overhang fits too.
     RECT bounds{};
-    DrawTextW(screen, text.data(), static_cast<int>(text.size()), &bounds,
+    DrawTextW(ScreenDc(font).Get(), text.data(), static_cast<int>(text.size()), &bounds,
               DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
     return bounds.right - bounds.left + (text.empty() ? 0 : 1);
+}
+
+int TextHeight(HFONT font) {
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(ScreenDc(font).Get(), &metrics);
+    return metrics.tmHeight;
 }
 
 }  // namespace solvane::win32

@@ -4,7 +4,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
+
+#include "ui/shared/WindowPlace.h"
 
 namespace solvane::win32 {
 
@@ -22,11 +26,19 @@ enum class Face {
 // The face name that `face` gives on this system.
 [[nodiscard]] std::wstring FaceName(Face face);
 
-// A font of character height `pixels` (at 96 dpi); the caller deletes it.
-[[nodiscard]] HFONT MakeFont(Face face, int pixels, bool bold = false);
+struct DeleteFont {
+    void operator()(HFONT font) const { DeleteObject(font); }
+};
+// A font that is deleted when it goes; the controls that show it must have gone first.
+using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, DeleteFont>;
+
+// A font of character height `pixels` (at 96 dpi).
+[[nodiscard]] OwnedFont MakeFont(Face face, int pixels, bool bold = false);
 
 // The width a label needs for `text` in `font`, in pixels.
 [[nodiscard]] int TextWidth(HFONT font, std::wstring_view text);
+// The height of a line of `font`, in pixels.
+[[nodiscard]] int TextHeight(HFONT font);
 
 inline constexpr COLORREF kPurple = RGB(128, 0, 128);
 
@@ -36,8 +48,11 @@ class Scale {
   public:
     Scale();
     [[nodiscard]] int operator()(int pixels) const { return MulDiv(pixels, dpi_, 96); }
-    [[nodiscard]] RECT Rect(int left, int top, int width, int height) const {
-        return {(*this)(left), (*this)(top), (*this)(left + width), (*this)(top + height)};
+    // A box's edges each scaled, so that boxes side by side stay side by side.
+    [[nodiscard]] ui::ScreenBox Box(const ui::ScreenBox& box) const {
+        const int left = (*this)(box.left), top = (*this)(box.top);
+        return {left, top, (*this)(box.left + box.width) - left,
+                (*this)(box.top + box.height) - top};
     }
 
   private:

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "files/Folders.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/Fonts.h"
@@ -41,22 +40,16 @@ TMainForm::TMainForm(ui::Dialogs& dialogs, HINSTANCE instance, bool quitOnClose)
                                         ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     RegisterWindowClass(instance);
+    // Where it was laid out, as far as the monitor's free area allows.
+    const ui::ScreenBox placed = ui::FitOnScreen(OpeningPlace(), FreeArea());
     window_ = CreateWindowExW(WS_EX_CONTROLPARENT, kClassName, Wide(texts::kWindowTitle).c_str(),
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, px_(kOpeningPosition.x),
-                              px_(kOpeningPosition.y), px_(kOpeningOuterSize.cx),
-                              px_(kOpeningOuterSize.cy), nullptr, nullptr, instance, nullptr);
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, placed.left, placed.top,
+                              placed.width, placed.height, nullptr, nullptr, instance, nullptr);
     SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
     CreateControls();
     SetTabOrder();
     CreateMenus();  // the menu bar takes its height from the client area: the anchors follow
-    // Where it was laid out, as far as the monitor's free area allows.
-    const ui::ScreenBox placed =
-        ui::FitOnScreen({px_(kOpeningPosition.x), px_(kOpeningPosition.y),
-                         px_(kOpeningOuterSize.cx), px_(kOpeningOuterSize.cy)},
-                        FreeArea());
-    SetWindowPos(window_, nullptr, placed.left, placed.top, placed.width, placed.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
     FormResize();
     FormCreate();
 }
@@ -66,7 +59,6 @@ TMainForm::~TMainForm() {
         quitOnClose_ = false;
         DestroyWindow(window_);
     }
-    for (HFONT font : fonts_) DeleteObject(font);
 }
 
 void TMainForm::Show(int showCommand) {
@@ -120,29 +112,25 @@ LRESULT CALLBACK TMainForm::WindowProc(HWND window, UINT message, WPARAM wParam,
     return form->Handle(message, wParam, lParam);
 }
 
+// The window's outer place as it was laid out.
+ui::ScreenBox TMainForm::OpeningPlace() const {
+    return {px_(kOpeningPosition.x), px_(kOpeningPosition.y), px_(kOpeningOuterSize.cx),
+            px_(kOpeningOuterSize.cy)};
+}
+
 // The free area (less the task bar) of the monitor the window is on, or would be on.
 ui::ScreenBox TMainForm::FreeArea() const {
-    const RECT designed = px_.Rect(kOpeningPosition.x, kOpeningPosition.y, kOpeningOuterSize.cx,
-                                   kOpeningOuterSize.cy);
+    const ui::ScreenBox opening = OpeningPlace();
+    const RECT designed{opening.left, opening.top, opening.left + opening.width,
+                        opening.top + opening.height};
     const HMONITOR monitor = IsWindowVisible(window_)
                                  ? MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)
                                  : MonitorFromRect(&designed, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    if (!GetMonitorInfoW(monitor, &info)) {
-        return {designed.left, designed.top, designed.right - designed.left,
-                designed.bottom - designed.top};
-    }
+    if (!GetMonitorInfoW(monitor, &info)) return opening;
     const RECT& work = info.rcWork;
     return {work.left, work.top, work.right - work.left, work.bottom - work.top};
-}
-
-// The start folder is the first place the help file is looked for: the working folder the
-// program was started in, not the program's own folder.
-void TMainForm::FormCreate() {
-    startFolder_ = Wide(CurrentFolder());
-    if (!startFolder_.empty() && startFolder_.back() != L'\\') startFolder_ += L'\\';
-    controller_.FormCreate();
 }
 
 std::wstring TMainForm::SelectedFolder() const {

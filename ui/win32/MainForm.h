@@ -19,6 +19,7 @@
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/Work.h"
 #include "ui/win32/Fonts.h"
+#include "ui/win32/Text.h"
 
 namespace solvane::win32 {
 
@@ -87,7 +88,7 @@ class TMainForm : private ui::MainView {
     // work. True when `message` was handled and must not be dispatched.
     bool PreTranslate(MSG& message);
 
-    [[nodiscard]] const std::wstring& StartFolder() const { return startFolder_; }
+    [[nodiscard]] std::wstring StartFolder() const { return Wide(controller_.StartFolder()); }
     [[nodiscard]] std::wstring SelectedFolder() const;
     [[nodiscard]] const PassCounters& Counters() const { return controller_.Counters(); }
     [[nodiscard]] SpinEdit& Spin() { return *spin_; }
@@ -125,7 +126,7 @@ class TMainForm : private ui::MainView {
 
     struct Anchored {
         HWND control;
-        RECT design;
+        ui::ScreenBox design;
         unsigned edges;  // ui::layout::Edge
     };
 
@@ -139,23 +140,20 @@ class TMainForm : private ui::MainView {
     void CreateMenus();
     void SetTabOrder();
     void FormResize();
+    [[nodiscard]] ui::ScreenBox OpeningPlace() const;
     [[nodiscard]] ui::ScreenBox FreeArea() const;
     void ApplyAnchors(SIZE client);
     void PlaceStatusLabels();
-    void PlaceProgressBar();
     HWND MakeControl(const ui::layout::ControlSpec& spec);
-    HWND MakeLabel(const ui::layout::ControlSpec& spec, RECT rect);
-    HWND MakeButton(const ui::layout::ControlSpec& spec, int id, RECT rect);
-    HWND MakeMemo(int id, RECT rect);
     [[nodiscard]] HFONT FontOf(ui::layout::Font font) const {
-        return fonts_[static_cast<std::size_t>(font)];
+        return fonts_[static_cast<std::size_t>(font)].get();
     }
     [[nodiscard]] HWND HandleOf(ui::layout::Control control) const {
         return this->*kSlots[static_cast<std::size_t>(control)].member;
     }
     void SetLabel(HWND label, std::u16string_view text);
 
-    void FormCreate();
+    void FormCreate() { controller_.FormCreate(); }
     void OrdnerWaehlenButtonClick() { controller_.OrdnerWaehlenButtonClick(); }
     void UeberpruefenButtonClick() { controller_.UeberpruefenButtonClick(); }
     void DateiDatumAendernButtonClick() { controller_.DateiDatumAendernButtonClick(); }
@@ -194,7 +192,7 @@ class TMainForm : private ui::MainView {
     void StopPump() override;
     void Wake() override;
     void CloseWindow() override;
-    [[nodiscard]] ui::HelpLookup LookUpHelp() override;
+    [[nodiscard]] std::u16string ProgramFolder() const override;
 
     HINSTANCE instance_;
     bool quitOnClose_;
@@ -202,12 +200,11 @@ class TMainForm : private ui::MainView {
     HWND window_ = nullptr;
     std::unique_ptr<SpinEdit> spin_;
     HWND toolTip_ = nullptr;
-    std::array<HFONT, 3> fonts_{};  // in the order of ui::layout::Font
+    std::array<OwnedFont, 3> fonts_;  // in the order of ui::layout::Font
     HBRUSH face_ = nullptr;
     std::vector<Anchored> anchored_;
     HWND focusBeforeDeactivation_ = nullptr;
     HWND focusBeforeWork_ = nullptr;
-    std::wstring startFolder_;
     // Last, so that it is destroyed first: its worker must have ended before the window goes.
     ui::MainController controller_;
 };

@@ -27,14 +27,34 @@ HMENU IdOf(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
 
-RECT Anchor(const RECT& design, unsigned edges, SIZE grow) {
-    const ui::ScreenBox placed =
-        layout::Anchor({static_cast<int>(design.left), static_cast<int>(design.top),
-                        static_cast<int>(design.right - design.left),
-                        static_cast<int>(design.bottom - design.top)},
-                       edges, {static_cast<int>(grow.cx), static_cast<int>(grow.cy)});
-    return {placed.left, placed.top, placed.left + placed.width, placed.top + placed.height};
+// Where `control` lies in its parent's client area.
+ui::ScreenBox PlaceOf(HWND control) {
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    return {place.left, place.top, place.right - place.left, place.bottom - place.top};
 }
+
+// How each kind of control is made, in the order of layout::Kind: its window class, styles
+// and extended styles. A label is one line, never wrapped, without access keys (folder names
+// may hold '&'). A list is an editable field of many lines without word wrap, both scroll
+// bars always there; Tab moves on to the next control. The day field is an edit field of
+// one line that its spin box (SpinEdit) takes over. The progress bar starts hidden.
+struct KindClass {
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
+};
+constexpr std::array<KindClass, 5> kKindClasses{{
+    {L"STATIC", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0},
+    {L"BUTTON", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0},
+    {L"EDIT",
+     WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL | ES_MULTILINE | ES_AUTOHSCROLL |
+         ES_AUTOVSCROLL | ES_WANTRETURN | ES_NOHIDESEL,
+     WS_EX_CLIENTEDGE},
+    {L"EDIT", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE},
+    {PROGRESS_CLASSW, PBS_SMOOTH, 0},
+}};
 
 // Where each menu is kept, in the order of the shared table.
 constexpr std::array kMenuSlots{&TMainForm::Datei1, &TMainForm::Hilfe1};
@@ -58,17 +78,8 @@ const std::array<TMainForm::Slot, layout::kControlCount> TMainForm::kSlots{{
     {&TMainForm::DateiDatumAendernButton, kDateiDatumAendernButtonId},
     {&TMainForm::OrdnerWaehlenButton, kOrdnerWaehlenButtonId},
     {&TMainForm::AbbrechenButton, kAbbrechenButtonId},
+    {&TMainForm::Fortschritt, kProgressBarId},
 }};
-
-HWND TMainForm::MakeLabel(const layout::ControlSpec& spec, RECT rect) {
-    // One line, never wrapped; folder names may hold '&': no access keys.
-    HWND label = CreateWindowExW(
-        0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, rect.left,
-        rect.top, 8, px_(kLabelHeight), window_, IdOf(kLabelId), instance_, nullptr);
-    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
-    SetLabel(label, spec.text);
-    return label;
-}
 
 // A label sizes itself to its text, one line high.
 void TMainForm::SetLabel(HWND label, std::u16string_view text) {
@@ -80,46 +91,23 @@ void TMainForm::SetLabel(HWND label, std::u16string_view text) {
     InvalidateRect(label, nullptr, TRUE);
 }
 
-HWND TMainForm::MakeButton(const layout::ControlSpec& spec, int id, RECT rect) {
-    return CreateWindowExW(0, L"BUTTON", Wide(spec.text).c_str(),
-                           WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, rect.left, rect.top,
-                           rect.right - rect.left, rect.bottom - rect.top, window_, IdOf(id),
-                           instance_, nullptr);
-}
-
-// Editable, no word wrap, both scroll bars always there; Tab moves on to the next control.
-HWND TMainForm::MakeMemo(int id, RECT rect) {
-    HWND memo = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL |
-                                    ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN |
-                                    ES_NOHIDESEL,
-                                rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                                window_, IdOf(id), instance_, nullptr);
-    SendMessageW(memo, EM_SETLIMITTEXT, 0, 0);  // no limit but the system's
-    return memo;
-}
-
 HWND TMainForm::MakeControl(const layout::ControlSpec& spec) {
+    const KindClass& kind = kKindClasses[static_cast<std::size_t>(spec.kind)];
     const int id = kSlots[static_cast<std::size_t>(spec.control)].id;
-    const ui::ScreenBox& box = spec.place.box;
-    const RECT rect = px_.Rect(box.left, box.top, box.width, box.height);
-    HWND made = nullptr;
-    switch (spec.kind) {
-        case layout::Kind::Label:
-            return MakeLabel(spec, rect);
-        case layout::Kind::Button:
-            made = MakeButton(spec, id, rect);
-            break;
-        case layout::Kind::List:
-            made = MakeMemo(id, rect);
-            break;
-        case layout::Kind::DayField:
-            spin_ = std::make_unique<SpinEdit>(window_, instance_, id, kSpinButtonId, rect,
-                                               FontOf(spec.font));
-            return spin_->Edit();
-    }
+    const ui::ScreenBox box = px_.Box(spec.place.box);
+    HWND made = CreateWindowExW(kind.exStyle, kind.windowClass, Wide(spec.text).c_str(),
+                                WS_CHILD | kind.style, box.left, box.top, box.width, box.height,
+                                window_, IdOf(id), instance_, nullptr);
     SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(spec.font)), FALSE);
     if (!spec.enabled) EnableWindow(made, FALSE);
+    if (spec.kind == layout::Kind::Label) SetLabel(made, spec.text);
+    if (spec.kind == layout::Kind::List) SendMessageW(made, EM_SETLIMITTEXT, 0, 0);  // no own limit
+    if (spec.kind == layout::Kind::ProgressBar) {
+        SendMessageW(made, PBM_SETRANGE32, 0, ui::kProgressSteps);
+    }
+    if (spec.kind == layout::Kind::DayField) {
+        spin_ = std::make_unique<SpinEdit>(made, instance_, kSpinButtonId);
+    }
     return made;
 }
 
@@ -130,24 +118,14 @@ void TMainForm::CreateControls() {
     for (const layout::ControlSpec& spec : layout::kControls) {
         HWND made = MakeControl(spec);
         this->*kSlots[static_cast<std::size_t>(spec.control)].member = made;
-        if (!layout::Anchored(spec)) continue;
-        RECT design;
-        GetWindowRect(made, &design);
-        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&design), 2);
-        anchored_.push_back({made, design, spec.place.edges});
+        if (layout::Anchored(spec)) anchored_.push_back({made, PlaceOf(made), spec.place.edges});
     }
-
-    // A slim bar in the gap between the result label and the result list, shown only while
-    // a pass runs.
-    Fortschritt = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | PBS_SMOOTH, 0, 0, 0, 0,
-                                  window_, IdOf(kProgressBarId), instance_, nullptr);
-    SendMessageW(Fortschritt, PBM_SETRANGE32, 0, 1000);
 
     // The tool tip of the spin box, on its field and on its buttons.
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_,
                                nullptr, instance_, nullptr);
-    std::wstring tip = Wide(layout::SpecOf(layout::Control::SpinEdit1).text);
+    std::wstring tip = Wide(layout::SpecOf(layout::Control::SpinEdit1).toolTip);
     for (HWND part : {spin_->Edit(), spin_->Buttons()}) {
         TOOLINFOW tool{};
         tool.cbSize = sizeof tool;
@@ -193,17 +171,19 @@ void TMainForm::SetTabOrder() {
     }
     chain.push_back(name(texts::kProgressName));
     chain.push_back(Fortschritt);
-    SetWindowPos(chain[0], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    for (std::size_t i = 1; i < chain.size(); ++i) {
-        SetWindowPos(chain[i], chain[i - 1], 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    HWND after = HWND_TOP;
+    for (HWND control : chain) {
+        SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = control;
     }
 }
 
 void TMainForm::ApplyAnchors(SIZE client) {
-    const SIZE grow{client.cx - px_(kDesignClientSize.cx), client.cy - px_(kDesignClientSize.cy)};
+    const layout::Size grow{static_cast<int>(client.cx) - px_(kDesignClientSize.cx),
+                            static_cast<int>(client.cy) - px_(kDesignClientSize.cy)};
     for (const Anchored& a : anchored_) {
-        const RECT r = Anchor(a.design, a.edges, grow);
-        SetWindowPos(a.control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+        const ui::ScreenBox r = layout::Anchor(a.design, a.edges, grow);
+        SetWindowPos(a.control, nullptr, r.left, r.top, r.width, r.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
@@ -211,24 +191,13 @@ void TMainForm::ApplyAnchors(SIZE client) {
 // The two labels between the lists follow the file list, whose height changes with the
 // window's.
 void TMainForm::PlaceStatusLabels() {
-    RECT memo;
-    GetWindowRect(TntMemo1, &memo);
-    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&memo), 2);
-    const int totalTop = memo.bottom + px_(layout::kTotalLabelGap);
-    SetWindowPos(AnzahlEmlDateienLabel, nullptr, px_(layout::kAnzahlEmlDateienLabel.x), totalTop, 0,
-                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const ui::ScreenBox files = PlaceOf(TntMemo1);
+    const layout::StatusLabelTops tops = layout::StatusLabelsBelow(files.top + files.height, px_);
+    SetWindowPos(AnzahlEmlDateienLabel, nullptr, px_(layout::kAnzahlEmlDateienLabel.x), tops.total,
+                 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(ErgebnisNachDatumsetzenLabel, nullptr,
-                 px_(layout::kErgebnisNachDatumsetzenLabel.x),
-                 totalTop + px_(kLabelHeight + layout::kResultLabelGap), 0, 0,
+                 px_(layout::kErgebnisNachDatumsetzenLabel.x), tops.result, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TMainForm::PlaceProgressBar() {
-    RECT memo;
-    GetWindowRect(TntMemo2, &memo);
-    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&memo), 2);
-    SetWindowPos(Fortschritt, nullptr, memo.left, memo.top - px_(6), memo.right - memo.left, px_(5),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A size from outside (a program, or a system without a minimum) springs back to the
@@ -248,7 +217,6 @@ void TMainForm::FormResize() {
     GetClientRect(window_, &client);
     ApplyAnchors({client.right, client.bottom});
     PlaceStatusLabels();
-    PlaceProgressBar();
 }
 
 }  // namespace solvane::win32

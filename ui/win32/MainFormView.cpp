@@ -6,10 +6,11 @@
 #include <commctrl.h>
 
 #include <array>
+#include <variant>
 
 #include "ui/win32/EditLines.h"
-#include "ui/win32/HelpFile.h"
 #include "ui/win32/MainForm.h"
+#include "ui/win32/ProgramFolder.h"
 #include "ui/win32/SpinEdit.h"
 #include "ui/win32/Text.h"
 
@@ -106,19 +107,15 @@ std::int32_t TMainForm::Threshold() {
     return spin_->Value();
 }
 
-// The day field's buttons follow its field; the two commands are items of the "Datei" menu.
+// The commands are items of the menu; the day field's buttons follow its field.
 void TMainForm::SetEnabled(ui::Input input, bool enabled) {
-    if (input == ui::Input::Threshold) return spin_->Enable(enabled);
-    if (input == ui::Input::UndoCommand || input == ui::Input::ReportCommand) {
-        const auto item = static_cast<UINT>(input == ui::Input::UndoCommand ? kRueckgaengig1Id
-                                                                            : kBerichtSpeichern1Id);
-        EnableMenuItem(Datei1, item,
-                       static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)));
+    const ui::layout::Lockable what = ui::layout::LockableOf(input);
+    if (const auto* control = std::get_if<ui::layout::Control>(&what)) {
+        EnableWindow(HandleOf(*control), enabled);
         return;
     }
-    EnableWindow(std::array{OrdnerWaehlenButton, UeberpruefenButton,
-                            DateiDatumAendernButton}[static_cast<std::size_t>(input)],
-                 enabled);
+    EnableMenuItem(MainMenu1, static_cast<UINT>(CommandId(std::get<ui::layout::Command>(what))),
+                   static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)));
 }
 
 void TMainForm::KeepFocus() {
@@ -164,15 +161,8 @@ void TMainForm::CloseWindow() {
     DestroyWindow(window_);
 }
 
-ui::HelpLookup TMainForm::LookUpHelp() {
-    const std::vector<std::wstring> candidates = HelpFileCandidates(startFolder_, ProgramFolder());
-    ui::HelpLookup help;
-    if (const std::optional<std::wstring> found = FindHelpFile(candidates))
-        help.found = U16(*found);
-    for (const std::wstring& path : candidates) {
-        help.folders.push_back(U16(path.substr(0, path.find_last_of(L'\\'))));
-    }
-    return help;
+std::u16string TMainForm::ProgramFolder() const {
+    return U16(win32::ProgramFolder());
 }
 
 }  // namespace solvane::win32

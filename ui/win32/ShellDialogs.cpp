@@ -6,9 +6,8 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
-#include <vector>
-
 #include "ui/shared/WindowTexts.h"
+#include "ui/shared/WorkTexts.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/FolderChooser.h"
 #include "ui/win32/ShellDialogs.h"
@@ -21,6 +20,12 @@ namespace texts = ui::texts;
 namespace {
 
 thread_local HHOOK questionHook = nullptr;
+
+void UnhookQuestionBox() {
+    if (questionHook == nullptr) return;
+    UnhookWindowsHookEx(questionHook);
+    questionHook = nullptr;
+}
 
 // Esc and the close box answer the question with No, as in the question boxes of the
 // design; the system's yes/no box would ignore both.
@@ -43,8 +48,7 @@ LRESULT CALLBACK PrepareQuestionBox(int code, WPARAM wParam, LPARAM lParam) {
         SetDlgItemTextW(box, IDNO, Wide(texts::kNoButton).c_str());
         EnableMenuItem(GetSystemMenu(box, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
         SetWindowSubclass(box, EscapeIsNo, 0, 0);
-        UnhookWindowsHookEx(questionHook);
-        questionHook = nullptr;
+        UnhookQuestionBox();
     }
     return CallNextHookEx(hook, code, wParam, lParam);
 }
@@ -54,9 +58,8 @@ LRESULT CALLBACK PrepareQuestionBox(int code, WPARAM wParam, LPARAM lParam) {
 bool ShellDialogs::ChooseFolder(std::u16string_view title, std::u16string_view root,
                                 std::u16string& folder) {
     std::wstring chosen = Wide(folder);
-    const bool confirmed = BrowseForFolder(owner_, Wide(title), Wide(root), chosen,
-                                           /*editBox=*/true, /*includeFiles=*/false,
-                                           /*newFolderButton=*/false);
+    const bool confirmed =
+        BrowseForFolder(owner_, Wide(title), Wide(root), chosen, ui::kFolderChooser);
     // The chooser empties a preselection that names no folder any more, also when cancelled.
     folder = U16(chosen);
     return confirmed;
@@ -64,32 +67,31 @@ bool ShellDialogs::ChooseFolder(std::u16string_view title, std::u16string_view r
 
 std::optional<std::u16string> ShellDialogs::ChooseReportFile(std::u16string_view title,
                                                              std::u16string_view name) {
-    std::vector<wchar_t> path(32768, L'\0');
-    const std::wstring offered = Wide(name);
-    offered.copy(path.data(), path.size() - 1);
+    std::wstring path = Wide(name);
+    path.resize(32768, L'\0');  // room for the path chosen
     const std::wstring caption = Wide(title);
-    static constexpr wchar_t kFilter[] = L"CSV-Dateien (*.csv)\0*.csv\0\0";
+    // The filter's caption and pattern, each ended by a NUL; c_str() ends the list.
+    const std::wstring filter =
+        Wide(texts::kReportFilterCaption) + L'\0' + Wide(texts::kReportFilterPattern) + L'\0';
+    const std::wstring extension = Wide(texts::kReportExtension);
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = owner_;
-    dialog.lpstrFilter = kFilter;
+    dialog.lpstrFilter = filter.c_str();
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrTitle = caption.c_str();
-    dialog.lpstrDefExt = L"csv";
+    dialog.lpstrDefExt = extension.c_str();
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
     if (!GetSaveFileNameW(&dialog)) return std::nullopt;
-    return U16(path.data());
+    return U16(path.c_str());
 }
 
 bool ShellDialogs::Confirm(std::u16string_view text) {
     questionHook = SetWindowsHookExW(WH_CBT, PrepareQuestionBox, nullptr, GetCurrentThreadId());
     const int answer = MessageBoxW(owner_, Wide(text).c_str(), Wide(texts::kConfirmTitle).c_str(),
                                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1);
-    if (questionHook != nullptr) {  // the box never came up
-        UnhookWindowsHookEx(questionHook);
-        questionHook = nullptr;
-    }
+    UnhookQuestionBox();  // when the box never came up
     return answer == IDYES;
 }
 

@@ -21,18 +21,14 @@ std::u16string DecimalSeparator() {
 
 }  // namespace
 
-SpinEdit::SpinEdit(HWND parent, HINSTANCE instance, int editId, int buttonsId, RECT rect,
-                   HFONT font) {
-    edit_ = CreateWindowExW(
-        WS_EX_CLIENTEDGE, L"EDIT", L"0", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
-        rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, parent,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(editId)), instance, nullptr);
-    SendMessageW(edit_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+SpinEdit::SpinEdit(HWND edit, HINSTANCE instance, int buttonsId) : edit_(edit) {
+    SetValue(0);
     // The buttons take their place at the right end of the field, which shrinks by their
     // width. Their own count isn't used: the value is the field's text.
     buttons_ = CreateWindowExW(
         0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS, 0, 0,
-        0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(buttonsId)), instance, nullptr);
+        0, 0, GetParent(edit), reinterpret_cast<HMENU>(static_cast<INT_PTR>(buttonsId)), instance,
+        nullptr);
     SendMessageW(buttons_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit_), 0);
     SendMessageW(buttons_, UDM_SETRANGE32, 0, 100);  // up is +1
     SendMessageW(buttons_, UDM_SETPOS32, 0, 50);
@@ -49,11 +45,6 @@ void SpinEdit::SetValue(std::int32_t value) {
 
 void SpinEdit::Step(int steps) {
     SetValue(ui::StepWholeNumber(Value(), steps));
-}
-
-void SpinEdit::Enable(bool enabled) {
-    EnableWindow(edit_, enabled);
-    EnableWindow(buttons_, enabled);
 }
 
 bool SpinEdit::OnNotify(const NMHDR& header) {
@@ -78,6 +69,7 @@ LRESULT CALLBACK SpinEdit::EditProc(HWND edit, UINT message, WPARAM wParam, LPAR
         spin.Step(wParam == VK_UP ? 1 : -1);
         return 0;
     }
+    if (message == WM_ENABLE) EnableWindow(spin.buttons_, static_cast<BOOL>(wParam));
     if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, EditProc, 0);
     return DefSubclassProc(edit, message, wParam, lParam);
 }

@@ -1,6 +1,7 @@
 // The day-threshold box: an edit field for a whole number with up and down buttons and no
 // bounds. Typing is limited to ASCII digits, "+", "-" and the locale's decimal separator
-// (anything else is refused with a beep); the buttons and the arrow keys step by one.
+// (anything else is refused with a beep); the buttons and the arrow keys step by one. The
+// buttons take input while the field does.
 #pragma once
 
 #include <windows.h>
@@ -12,7 +13,9 @@ namespace solvane::win32 {
 
 class SpinEdit {
   public:
-    SpinEdit(HWND parent, HINSTANCE instance, int editId, int buttonsId, RECT rect, HFONT font);
+    // Takes over `edit`, an edit field of one line, at 0, and puts the buttons (identifier
+    // `buttonsId`) at its right end.
+    SpinEdit(HWND edit, HINSTANCE instance, int buttonsId);
     SpinEdit(const SpinEdit&) = delete;
     SpinEdit& operator=(const SpinEdit&) = delete;
 
@@ -23,7 +26,6 @@ class SpinEdit {
     [[nodiscard]] std::int32_t Value() const;
     void SetValue(std::int32_t value);
     void Step(int steps);
-    void Enable(bool enabled);
 
     // The parent's WM_NOTIFY from the buttons: steps and keeps the buttons' own count out
     // of the text. True when it was theirs.

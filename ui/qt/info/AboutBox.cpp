@@ -4,29 +4,38 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <array>
 
-#include "solvane/Version.h"
 #include "ui/qt/Fonts.h"
 #include "ui/qt/WorkTexts.h"
+#include "ui/shared/AboutLayout.h"
 #include "ui/shared/WindowTexts.h"
 
 namespace solvane::qt {
 
 namespace {
 
-QLabel* MakeLabel(QWidget* panel, const char* name, const QString& text, const QFont& font,
-                  QPoint at) {
-    auto* label = new QLabel(text, panel);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->move(at);
-    label->resize(label->sizeHint());
-    return label;
+namespace layout = ui::layout;
+
+QRect Box(const ui::ScreenBox& box) {
+    return {box.left, box.top, box.width, box.height};
 }
 
-QFont TitleFont(int pixels) {
-    return DialogFont(pixels, /*bold=*/true);
+// Where each label of the table is kept, in the order of layout::AboutLabel.
+constexpr std::array<QLabel * TAboutBox::*, layout::kAboutLabelCount> kLabelSlots{
+    &TAboutBox::ProductName, &TAboutBox::Label3, &TAboutBox::Label4, &TAboutBox::Version,
+    &TAboutBox::Copyright,   &TAboutBox::Label2, &TAboutBox::Label1};
+
+// Each label sizes itself to its text.
+QLabel* MakeLabel(QWidget* panel, const layout::AboutLabelSpec& spec) {
+    auto* label = new QLabel(ToQString(layout::AboutText(spec)), panel);
+    label->setObjectName(QString::fromLatin1(spec.name));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(DialogFont(layout::kAboutFontPixels[static_cast<std::size_t>(spec.font)],
+                              layout::IsBold(spec.font)));
+    label->resize(label->sizeHint());
+    label->move(layout::AboutLabelLeft(spec, label->width(), layout::kUnscaled), spec.at.y);
+    return label;
 }
 
 }  // namespace
@@ -36,41 +45,20 @@ TAboutBox::TAboutBox(QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(ToQString(ui::texts::kAboutTitle));
-    setFont(DialogFont(11));
-    setFixedSize(kAboutClientSize);
+    setFont(DialogFont(layout::kAboutFontPixels[static_cast<std::size_t>(layout::AboutFont::Box)]));
+    setFixedSize(layout::kAboutClientSize.width, layout::kAboutClientSize.height);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);  // lowered outer, raised inner edge
-    Panel1->setGeometry(8, 8, 321, 193);
-
-    ProductName = MakeLabel(Panel1, "ProductName",
-                            ToQString(ui::texts::kAboutProduct) + QString::fromLatin1(kVersion),
-                            TitleFont(16), {34, 17});
-    Label3 =
-        MakeLabel(Panel1, "Label3", ToQString(ui::texts::kAboutLabel3), TitleFont(13), {35, 50});
-    Label4 =
-        MakeLabel(Panel1, "Label4", ToQString(ui::texts::kAboutLabel4), TitleFont(13), {39, 75});
-    Version = MakeLabel(Panel1, "Version", ToQString(ui::texts::kAboutVersion), TitleFont(13),
-                        {127, 106});
-    Copyright =
-        MakeLabel(Panel1, "Copyright", ToQString(ui::texts::kAboutCopyright), font(), {52, 139});
-    Label2 = MakeLabel(Panel1, "Label2", ToQString(ui::texts::kAboutMail), font(), {97, 156});
-    Label1 = MakeLabel(Panel1, "Label1", ToQString(ui::texts::kAboutInternet), font(), {103, 171});
-
-    // The three lower lines stand centred on the middles of the widths they were drawn with,
-    // whatever the widths of their texts.
-    const struct {
-        QLabel* label;
-        int left, width;
-    } centred[] = {{Copyright, 52, 218}, {Label2, 97, 134}, {Label1, 103, 118}};
-    for (const auto& c : centred) {
-        c.label->move(c.left + (c.width - c.label->width()) / 2, c.label->y());
+    Panel1->setGeometry(Box(layout::kAboutPanel));
+    for (const layout::AboutLabelSpec& spec : layout::kAboutLabels) {
+        this->*kLabelSlots[static_cast<std::size_t>(spec.label)] = MakeLabel(Panel1, spec);
     }
 
     OKButton = new QPushButton(ToQString(ui::texts::kOk), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(131, 206, 75, 25);
+    OKButton->setGeometry(Box(layout::kAboutOkButton));
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -9,8 +9,6 @@ class QPushButton;
 
 namespace solvane::qt {
 
-inline constexpr QSize kAboutClientSize{338, 238};
-
 class TAboutBox : public QDialog {
     Q_OBJECT
 

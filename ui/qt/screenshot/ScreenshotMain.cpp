@@ -139,8 +139,9 @@ int main(int argc, char** argv) {
     ok = Save(*confirm, out.filePath(QStringLiteral("confirm-box.png"))) && ok;
     confirm->hide();
 
-    const auto chooser = solvane::qt::MakeFolderDialog(
-        &form, QStringLiteral("Ordner wählen"), QStringLiteral("d:"), sample, true, false, false);
+    const auto chooser =
+        solvane::qt::MakeFolderDialog(&form, QStringLiteral("Ordner wählen"), QStringLiteral("d:"),
+                                      sample, solvane::ui::kFolderChooser);
     chooser->show();
     ok = WaitForListing(*chooser) && ok;
     ok = Save(*chooser, out.filePath(QStringLiteral("folder-dialog.png"))) && ok;
