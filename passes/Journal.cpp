@@ -316,29 +316,27 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
     return writer;
 }
 
-void JournalWriter::Add(std::string_view path, os::UtcTime before, os::UtcTime set) {
-    pending_ += "entry ";
-    AppendUtcTime(pending_, before);
-    pending_ += ' ';
-    AppendUtcTime(pending_, set);
-    pending_ += ' ';
-    AppendEscapedPath(pending_, path);
-    pending_ += '\n';
-    ++entries_;
+void JournalWriter::AppendEntry(std::string& text, std::string_view path, os::UtcTime before,
+                                os::UtcTime set) {
+    text += "entry ";
+    AppendUtcTime(text, before);
+    text += ' ';
+    AppendUtcTime(text, set);
+    text += ' ';
+    AppendEscapedPath(text, path);
+    text += '\n';
 }
 
 bool JournalWriter::Commit() {
-    return WriteBatch(TakeBatch());
+    const std::string batch = std::exchange(pending_, std::string());
+    return WriteEntries(batch, 0);
 }
 
-std::string JournalWriter::TakeBatch() {
-    return std::exchange(pending_, std::string());
-}
-
-bool JournalWriter::WriteBatch(std::string_view batch) {
+bool JournalWriter::WriteEntries(std::string_view text, std::size_t count) {
+    entries_ += count;
     if (failed_) return false;
-    if (batch.empty()) return true;
-    failed_ = !(file_.Write(batch) && file_.Sync());
+    if (text.empty()) return true;
+    failed_ = !(file_.Write(text) && file_.Sync());
     return !failed_;
 }
 

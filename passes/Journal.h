@@ -80,17 +80,22 @@ class JournalWriter {
                                                               JournalKind kind,
                                                               const std::string& mailFolder);
     void Add(const JournalEntry& entry) { Add(entry.path, entry.before, entry.set); }
-    void Add(std::string_view path, os::UtcTime before, os::UtcTime set);
+    void Add(std::string_view path, os::UtcTime before, os::UtcTime set) {
+        AppendEntry(pending_, path, before, set);
+        ++entries_;
+    }
     // Writes the entries added since the last commit and syncs them; false when the disk
     // doesn't take them. After one such failure nothing more is written: a line the disk
     // took half of is never followed by another.
     [[nodiscard]] bool Commit();
-    // Commit in two halves, for a pass that writes one batch while it adds the next:
-    // TakeBatch hands over the text of the entries added since the last commit (on the
-    // thread that adds them); WriteBatch writes and syncs it, and may run on another thread
-    // meanwhile. One WriteBatch at a time, and no Commit or Finish before it has returned.
-    [[nodiscard]] std::string TakeBatch();
-    [[nodiscard]] bool WriteBatch(std::string_view batch);
+    // For a pass that writes one batch while it decides the next: `text` holds `count`
+    // entries made by AppendEntry, on whichever thread. Like Commit, but it may run on
+    // another thread than the one that started the journal; one at a time, and no Add,
+    // Commit or Finish before it has returned.
+    [[nodiscard]] bool WriteEntries(std::string_view text, std::size_t count);
+    // One entry's line, at the end of `text`.
+    static void AppendEntry(std::string& text, std::string_view path, os::UtcTime before,
+                            os::UtcTime set);
     // Commits, adds the "finished" line, and closes the journal. A journal that never got an
     // entry is removed instead: there is nothing in it to undo.
     [[nodiscard]] bool Finish();

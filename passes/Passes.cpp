@@ -73,40 +73,94 @@ os::SetResult HandleDifferingFile(std::u16string_view path, PassKind pass,
 }
 
 // A file evaluated while its batch waits for the journal: what the host hears of it later.
+// Its texts lie in its batch.
 struct DecidedFile {
-    std::u16string path;
-    MailFileReport report;
+    MailFileReport report;  // with its date text left empty
     bool differs = false;
+    std::size_t pathEnd = 0;  // where its texts end in the batch's
+    std::size_t narrowEnd = 0;
+    std::size_t textEnd = 0;
     // For a file to set, as its journal entry has them: kept for setting (see
-    // os::File::KeepOnlyForSetting), its path's narrow form, and the time it gets.
+    // os::File::KeepOnlyForSetting), the time it had and the time it gets.
     os::File file;
-    std::string narrowPath;
+    os::UtcTime before;
     std::optional<os::UtcTime> set;
 };
 
-// The files of one batch, in list order. Emptied, it keeps its files' strings for the next
-// batch: a journaled file costs no allocation of its own once the batches are full size.
+// The files of one batch, in list order, with their texts one behind the other in a few
+// strings: a batch is filled and read front to back, and emptied it keeps its room for the
+// next, so that a journaled file costs no allocation of its own once the batches are full
+// size.
 class Batch {
   public:
-    [[nodiscard]] bool empty() const { return size_ == 0; }
-    [[nodiscard]] std::size_t size() const { return size_; }
-    DecidedFile& operator[](std::size_t i) { return files_[i]; }
-    // A file at the end, with its path, report and time to set to be filled in.
-    DecidedFile& Add() {
-        if (size_ == files_.size()) files_.emplace_back();
-        DecidedFile& file = files_[size_++];
-        file.set.reset();
-        return file;
+    [[nodiscard]] bool empty() const { return files_.empty(); }
+    [[nodiscard]] std::size_t size() const { return files_.size(); }
+    [[nodiscard]] const DecidedFile& operator[](std::size_t i) const { return files_[i]; }
+
+    // A file at the end, with its path and what was found of it. Takes the date text out of
+    // `report`.
+    void Add(std::u16string_view path, MailFileReport& report, bool differs) {
+        paths_.append(path);
+        if (report.sendDate) {
+            texts_.append(report.sendDate->text);
+            report.sendDate->text.clear();
+        }
+        DecidedFile& file = files_.emplace_back();
+        file.report = report;
+        file.differs = differs;
+        file.pathEnd = paths_.size();
+        file.narrowEnd = narrows_.size();
+        file.textEnd = texts_.size();
     }
-    // Lets go of the files (on Windows, the handles kept for setting) and empties the batch.
+    // The file added last is one to set: `file` is kept for setting, with the narrow form of
+    // its path, the time it has and the time it gets.
+    void SetLast(os::File& file, std::string_view narrow, os::UtcTime set) {
+        DecidedFile& last = files_.back();
+        narrows_.append(narrow);
+        last.narrowEnd = narrows_.size();
+        last.before = *file.LastWrite();
+        last.set = set;
+        file.KeepOnlyForSetting();
+        last.file = std::move(file);
+    }
+
+    [[nodiscard]] std::u16string_view PathOf(std::size_t i) const {
+        return Slice(paths_, &DecidedFile::pathEnd, i);
+    }
+    // Only for a file to set.
+    [[nodiscard]] std::string_view NarrowOf(std::size_t i) const {
+        return Slice(narrows_, &DecidedFile::narrowEnd, i);
+    }
+    // The report of file `i` with its date text, in `into`, whose room serves again.
+    const MailFileReport& ReportOf(std::size_t i, MailFileReport& into) const {
+        into = files_[i].report;
+        if (into.sendDate) into.sendDate->text.assign(Slice(texts_, &DecidedFile::textEnd, i));
+        return into;
+    }
+
+    // Lets go of file `i` (on Windows, the handle kept for setting).
+    void LetGo(std::size_t i) { files_[i].file = os::File(); }
+    // Lets go of the files and empties the batch.
     void Clear() {
-        for (std::size_t i = 0; i < size_; ++i) files_[i].file = os::File();
-        size_ = 0;
+        files_.clear();
+        paths_.clear();
+        narrows_.clear();
+        texts_.clear();
     }
 
   private:
+    template <typename Text>
+    [[nodiscard]] std::basic_string_view<typename Text::value_type> Slice(
+        const Text& text, std::size_t DecidedFile::*end, std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : files_[i - 1].*end;
+        return std::basic_string_view<typename Text::value_type>(text).substr(
+            begin, files_[i].*end - begin);
+    }
+
     std::vector<DecidedFile> files_;
-    std::size_t size_ = 0;
+    std::u16string paths_;
+    std::string narrows_;
+    std::u16string texts_;
 };
 
 // Files of a batch are set only once their entries are on the disk, and every batch costs
@@ -141,17 +195,19 @@ class Evaluation {
     // Before the first file: a stop asked for while the pass was being set up.
     void AskBeforeTheFirstFile() { stopped_ = host_.StopRequested(); }
 
-    void operator()(std::u16string_view path, os::File& file, std::string_view excerpt) {
+    // `narrow` is the narrow form of `path`.
+    void operator()(std::u16string_view path, const std::string& narrow, os::File& file,
+                    std::string_view excerpt) {
         if (stopped_) return;
         MailFileReport report = DescribeOpenMail(file, excerpt, again_);
         // No date text, or one that doesn't parse: skipped silently. The threshold is read
         // for every file, at the moment its difference is known.
         const bool differs = report.days && Differs(*report.days, host_.Threshold());
         if (journal_ == nullptr) {
-            Conclude(path, file, report, differs);
+            Conclude(path, narrow, file, report, differs);
             return;
         }
-        Defer(path, file, std::move(report), differs);
+        Defer(path, narrow, file, report, differs);
     }
 
     // Sets and reports the files of the last batches, once their entries are on the disk.
@@ -162,16 +218,24 @@ class Evaluation {
 
   private:
     // Ends the batch being filled: the batch before it is settled, and this one's entries
-    // go to the disk on another thread while the pass evaluates the next files.
+    // are written and go to the disk on another thread while the pass evaluates the next
+    // files. That thread alone reads the waiting batch until its entries are on the disk.
     void HandOn() {
         Settle();
         if (batch_.empty()) return;
         std::swap(waiting_, batch_);
         if (toSet_ > 0) {
-            commit_ =
-                std::async(std::launch::async, [journal = journal_, text = journal_->TakeBatch()] {
-                    return journal->WriteBatch(text);
-                });
+            commit_ = std::async(std::launch::async, [this, count = toSet_] {
+                entries_.clear();
+                for (std::size_t i = 0; i < waiting_.size(); ++i) {
+                    const DecidedFile& file = waiting_[i];
+                    if (file.set) {
+                        JournalWriter::AppendEntry(entries_, waiting_.NarrowOf(i), file.before,
+                                                   *file.set);
+                    }
+                }
+                return journal_->WriteEntries(entries_, count);
+            });
         }
         toSet_ = 0;
         setInBatch_ = std::min(setInBatch_ * 2, kMostSetInBatch);
@@ -205,34 +269,31 @@ class Evaluation {
     // pass stopped.
     bool SettleNext() {
         if (stopped_ || settled_ == waiting_.size()) return false;
-        DecidedFile& decided = waiting_[settled_++];
-        Conclude(decided.path, decided.file, decided.report, decided.differs, &decided);
-        decided.file = os::File();
+        const std::size_t i = settled_++;
+        const DecidedFile& decided = waiting_[i];
+        narrow_.assign(waiting_.NarrowOf(i));
+        Conclude(waiting_.PathOf(i), narrow_, decided.file, waiting_.ReportOf(i, report_),
+                 decided.differs, decided.set);
+        waiting_.LetGo(i);
         return true;
     }
 
-    void Defer(std::u16string_view path, os::File& file, MailFileReport report, bool differs) {
+    void Defer(std::u16string_view path, const std::string& narrow, os::File& file,
+               MailFileReport& report, bool differs) {
         if (batch_.empty()) batchStart_ = std::chrono::steady_clock::now();
         // The files of the batch before are set one for each file taken into this one, once
         // their entries are on the disk: setting keeps the pace of reading, instead of the
         // readers standing idle while a whole batch is set at once.
         if (settled_ < waiting_.size() && EntriesOnDisk(false)) (void)SettleNext();
         if (stopped_) return;
-        DecidedFile& decided = batch_.Add();
-        decided.path.assign(path);
-        decided.differs = differs;
+        batch_.Add(path, report, differs);
         if (differs) {
             const std::optional<os::UtcTime> set = LastWriteForSetting(*report.mailDate);
             if (set && file.LastWrite()) {
-                NarrowNameInto(decided.narrowPath, path);
-                journal_->Add(decided.narrowPath, *file.LastWrite(), *set);
-                file.KeepOnlyForSetting();
-                decided.file = std::move(file);
-                decided.set = set;
+                batch_.SetLast(file, narrow, *set);
                 ++toSet_;
             }
         }
-        decided.report = std::move(report);
         if (toSet_ >= setInBatch_ || batch_.size() >= kMostInBatch ||
             std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch) {
             HandOn();
@@ -240,17 +301,16 @@ class Evaluation {
     }
 
     // Everything the host hears of one file, in the order of the pass without a journal.
-    // A file of a journal's batch (`decided`) gets the very time its entry holds.
-    void Conclude(std::u16string_view path, const os::File& file, const MailFileReport& report,
-                  bool differs, const DecidedFile* decided = nullptr) {
+    // A file of a journal's batch gets the very time its entry holds (`journaled`).
+    void Conclude(std::u16string_view path, const std::string& narrow, const os::File& file,
+                  const MailFileReport& report, bool differs,
+                  std::optional<os::UtcTime> journaled = std::nullopt) {
         Verdict verdict = report.days ? Verdict::Within : Verdict::NoDate;
         os::SetResult result = os::SetResult::Set;
         if (differs) {
             result = HandleDifferingFile(path, pass_, *report.sendDate, host_, counters_, [&] {
-                if (decided != nullptr && decided->set) {
-                    return folder_.SetLastWrite(file, decided->narrowPath, *decided->set);
-                }
-                return SetFileModDate(folder_, file, NarrowName(path), *report.mailDate);
+                if (journaled) return folder_.SetLastWrite(file, narrow, *journaled);
+                return SetFileModDate(folder_, file, narrow, *report.mailDate);
             });
             if (pass_ == PassKind::Check) {
                 verdict = Verdict::Differs;
@@ -278,6 +338,9 @@ class Evaluation {
     Batch waiting_;             // handed on: its entries are on their way to the disk
     std::size_t settled_ = 0;   // the files of waiting_ set and reported so far
     std::future<bool> commit_;  // writes waiting_'s entries; true once they are on it
+    std::string entries_;       // their text, made on commit_'s thread
+    std::string narrow_;        // of the file being settled
+    MailFileReport report_;     // of the file being settled
     std::size_t toSet_ = 0;
     std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch
     std::chrono::steady_clock::time_point batchStart_;
@@ -292,7 +355,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
         if (evaluate.stopped()) return;
         path.assign(narrow);
         os::File file = OpenWhenHandlesAreFree(opener, path);
-        evaluate(line, file, Textdatei_AnfangsTeil_Einlesen(file, first));
+        evaluate(line, path, file, Textdatei_AnfangsTeil_Einlesen(file, first));
     });
 }
 
@@ -302,7 +365,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
 void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::size_t mostOpen) {
     ReadAhead ahead(readers, mostOpen);
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
-        evaluate(mail.path, mail.file, mail.excerpt);
+        evaluate(mail.path, mail.narrowPath, mail.file, mail.excerpt);
     };
     host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (!evaluate.stopped()) ahead.Add(line, narrow, take);
