@@ -171,9 +171,15 @@ struct Context {
     ArchiveOptions archive;
 };
 
+// Puts the tree's dates back, and writes them to the disk with whatever the run before left
+// to write back (the dates a restore set, its journal), so that no measured run pays for
+// the writeback of another.
 bool ResetDates(const ArchiveOptions& archive) {
     std::string error;
-    if (ResetArchiveDates(archive, error)) return true;
+    if (ResetArchiveDates(archive, error)) {
+        ::sync();
+        return true;
+    }
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
 }
