@@ -225,13 +225,15 @@ class Evaluation {
         if (batch_.empty()) return;
         std::swap(waiting_, batch_);
         if (toSet_ > 0) {
-            commit_ = std::async(std::launch::async, [this, count = toSet_] {
+            commit_ = std::async(std::launch::async, [this] {
                 entries_.clear();
+                std::size_t count = 0;
                 for (std::size_t i = 0; i < waiting_.size(); ++i) {
                     const DecidedFile& file = waiting_[i];
                     if (file.set) {
                         JournalWriter::AppendEntry(entries_, waiting_.NarrowOf(i), file.before,
                                                    *file.set);
+                        ++count;
                     }
                 }
                 return journal_->WriteEntries(entries_, count);
