@@ -61,6 +61,8 @@ enum class SetResult : std::uint8_t {
 // One mail file as a pass meets it: looked up by name, and when that name gives a regular
 // file, opened for reading. What is read belongs to the file that was opened, however the
 // names change in the meantime. Closed when it goes.
+class ChosenFolder;
+
 class File {
   public:
     File() = default;
@@ -70,6 +72,7 @@ class File {
           readOnly_(other.readOnly_),
           outOfHandles_(other.outOfHandles_),
           closedForSetting_(other.closedForSetting_),
+          inside_(other.inside_),
           id_(other.id_),
           lastWrite_(std::exchange(other.lastWrite_, std::nullopt)) {}
     File& operator=(File&& other) noexcept {
@@ -80,6 +83,7 @@ class File {
             readOnly_ = other.readOnly_;
             outOfHandles_ = other.outOfHandles_;
             closedForSetting_ = other.closedForSetting_;
+            inside_ = other.inside_;
             id_ = other.id_;
             lastWrite_ = std::exchange(other.lastWrite_, std::nullopt);
         }
@@ -105,12 +109,12 @@ class File {
     [[nodiscard]] std::size_t Read(std::span<char> buffer, int maxReads) const;
 
     // For a file that waits to be set (read, decided, its journal entry not yet on the
-    // disk): lets go of what reading needed and keeps what ChosenFolder::SetLastWrite needs.
-    // On POSIX that is the file's identity and the time it was read with, so the descriptor
-    // is closed: setting looks the file up anew anyway, and a pass may keep thousands of
-    // files waiting without using up the process's descriptors. On Windows it is the handle
-    // itself (it tells where the file lies and, held without sharing, keeps it there), so
-    // nothing changes. Read gives 0 afterwards.
+    // disk): lets go of what reading needed and keeps what ChosenFolder::SetLastWrite needs,
+    // for a pass that may keep thousands of files waiting. On POSIX that is the file's
+    // identity and the time it was read with, so the descriptor is closed and setting looks
+    // the file up anew. On Windows it is the handle itself (it tells where the file lies
+    // and, held without sharing, keeps it there), so nothing changes. Read gives 0
+    // afterwards. A file that keeps its descriptor instead waits at the cost of it.
     void KeepOnlyForSetting() noexcept;
 
   private:
@@ -125,6 +129,7 @@ class File {
     bool readOnly_ = false;
     bool outOfHandles_ = false;
     bool closedForSetting_ = false;  // it was open, KeepOnlyForSetting closed it
+    bool inside_ = false;            // POSIX: opened below a chosen folder (OpenInside)
     FileId id_;                      // of the open file
     std::optional<UtcTime> lastWrite_;
 };
@@ -147,16 +152,28 @@ class FileOpener {
     // for the file's owner and root).
     [[nodiscard]] File Open(const std::string& path);
 
+    // As Open, for a file that a pass may set afterwards in `folder`. A path that lies
+    // inside it is opened by the look-up below the folder that ChosenFolder::SetLastWrite
+    // makes, and the file is then set through the very descriptor it was read by, without
+    // a look-up anew: the file that was read, wherever its name leads by then. A path that
+    // leads elsewhere is opened as Open does (and never set). On Windows just Open: setting
+    // asks the handle where its file lies anyway.
+    [[nodiscard]] File OpenInside(const ChosenFolder& folder, const std::string& path);
+
   private:
+    // Open and OpenInside: `settingIn` is the folder or nullptr.
+    [[nodiscard]] File OpenFor(const std::string& path, const ChosenFolder* settingIn);
+
     struct State;
     std::unique_ptr<State> state_;
 };
 
 // The folder the user chose, the one place where a pass changes anything. Opened once, at
-// the start of a pass; then every date is set on a file looked up anew inside it at the
-// moment of setting, so that no link laid before or swapped in while the pass runs leads
-// the change to a file elsewhere. Links that stay inside the folder still lead to their
-// files. One folder serves one thread.
+// the start of a pass; then every date is set on a file looked up inside it, at the moment
+// of setting or (FileOpener::OpenInside) when it was opened to be read, so that no link
+// laid before or swapped in while the pass runs leads the change to a file elsewhere. Links
+// that stay inside the folder still lead to their files. Its state doesn't change after it
+// is made, so several threads may use one folder at once.
 class ChosenFolder {
   public:
     // `path`: the folder as the lines of the file list begin, with or without the trailing
@@ -168,10 +185,12 @@ class ChosenFolder {
     ChosenFolder& operator=(const ChosenFolder&) = delete;
 
     // Sets the last-write time alone of `file`, which FileOpener opened from `path`: only
-    // when the file lies inside this folder at this moment, and is still the one that was
-    // read (POSIX: `path` is looked up again below the folder, links that stay inside
-    // followed, and must give the same file with the last-write time it was read with, or
-    // already `time`; Windows: the open handle's final path, junctions and links resolved).
+    // when the file lies inside this folder, and is still the one that was read with the
+    // last-write time it was read with, or already `time`. POSIX: a file opened by
+    // OpenInside below this folder is set through its descriptor, unless it was removed
+    // since; any other is looked up again below the folder, links that stay inside
+    // followed, and that must give the same file. Windows: the open handle's final path,
+    // junctions and links resolved, must lie inside.
     // Content, size, permissions and the other times stay. The time is read back from the
     // same descriptor or handle afterwards: a file system that keeps another time counts
     // as not set. A read-only file (POSIX: no write permission bit at all, whoever runs the
@@ -180,6 +199,10 @@ class ChosenFolder {
                                          UtcTime time) const;
 
   private:
+    friend class FileOpener;
+    // The checks and the setting on the open `fd` of `file` (POSIX).
+    [[nodiscard]] SetResult SetThrough(int fd, const File& file, UtcTime time) const;
+
     struct State;
     std::unique_ptr<State> state_;
 };

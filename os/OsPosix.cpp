@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,11 @@ UtcTime LastWriteOf(const struct stat& st) {
                    static_cast<std::int32_t>(st.st_mtim.tv_nsec)};
 }
 
+UtcTime LastWriteOf(const struct statx& st) {
+    return UtcTime{static_cast<std::int64_t>(st.stx_mtime.tv_sec),
+                   static_cast<std::int32_t>(st.stx_mtime.tv_nsec)};
+}
+
 // Opens for reading without blocking: a FIFO or device swapped in between the look-up and
 // the open must not hang us. O_NOATIME keeps a check pass from touching every file's access
 // time; the kernel only allows it to the file's owner (and root), so others open without it.
@@ -64,13 +70,27 @@ int OpenForReading(Location at) {
 
 // A file without any write permission bit is read-only for everybody, root included, as
 // the read-only attribute is on other systems.
+bool IsReadOnly(mode_t mode) {
+    return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool IsReadOnly(const struct stat& st) {
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return IsReadOnly(st.st_mode);
 }
 
 FileId IdOf(const struct stat& st) {
     return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
+
+// The same from statx, whose device numbers make the st_dev of stat.
+FileId IdOf(const struct statx& st) {
+    return FileId{static_cast<std::uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor)),
+                  static_cast<std::uint64_t>(st.stx_ino)};
+}
+
+// What statx is asked for before a date is set.
+constexpr unsigned int kStatxForSetting =
+    STATX_TYPE | STATX_MODE | STATX_NLINK | STATX_UID | STATX_INO | STATX_MTIME;
 
 bool OutOfDescriptors(int error) {
     return error == EMFILE || error == ENFILE;
@@ -162,28 +182,7 @@ FileOpener::FileOpener() : state_(std::make_unique<State>()) {}
 FileOpener::~FileOpener() = default;
 
 File FileOpener::Open(const std::string& path) {
-    File file;
-    if (Unusable(path)) return file;
-    const Location at = state_->Locate(path);
-    // The look-up before the open keeps FIFOs and devices from being opened at all (opening
-    // some devices has side effects); the fstat after it catches a name swapped in between.
-    struct stat st {};
-    if (!StatAt(at, st) || !S_ISREG(st.st_mode)) return file;
-    file.lastWrite_ = LastWriteOf(st);
-    const int fd = OpenForReading(at);
-    if (fd < 0) {
-        file.outOfHandles_ = OutOfDescriptors(errno);
-        return file;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return file;
-    }
-    file.handle_ = fd;
-    file.size_ = static_cast<std::uint64_t>(st.st_size);
-    file.readOnly_ = IsReadOnly(st);
-    file.id_ = IdOf(st);
-    return file;
+    return OpenFor(path, nullptr);
 }
 namespace {
 
@@ -216,11 +215,11 @@ int OpenWhenDescriptorsAreFree(Open open) {
 // make it hang. The descriptor is used for fstat and futimens alone.
 constexpr int kSettingFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
-// Opens `inside` below `folder` without following a link at all and without "..": each
-// folder on the way with O_NOFOLLOW, the file too. For kernels without openat2, where
-// links inside the folder can't be told from links leading out: every link counts as one
-// leading out (ELOOP). -1 with errno set on failure.
-int WalkBelow(int folder, std::string_view inside) {
+// Opens `inside` below `folder` with `flags` without following a link at all and without
+// "..": each folder on the way with O_NOFOLLOW, the file too. For kernels without openat2,
+// where links inside the folder can't be told from links leading out: every link counts as
+// one leading out (ELOOP). -1 with errno set on failure.
+int WalkBelow(int folder, std::string_view inside, int flags) {
     int at = folder;
     std::unique_ptr<Descriptor> current;
     std::size_t start = 0;
@@ -239,7 +238,7 @@ int WalkBelow(int folder, std::string_view inside) {
                 errno = EISDIR;
                 return -1;
             }
-            return ::openat(at, name.c_str(), kSettingFlags | O_NOFOLLOW);
+            return ::openat(at, name.c_str(), flags | O_NOFOLLOW);
         }
         auto next = std::make_unique<Descriptor>(
             ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -255,7 +254,7 @@ int WalkBelow(int folder, std::string_view inside) {
     }
 }
 
-int OpenBeneath(int folder, const char* inside);
+int OpenBeneath(int folder, const char* inside, int flags);
 
 // The path the kernel keeps for an open descriptor: where the file it was opened by lies
 // now. Empty when it can't be had (no /proc).
@@ -274,7 +273,7 @@ std::string KernelPathOf(int fd) {
 // (EXDEV). What the links lead to is only looked up (O_PATH) until it proves to be a regular
 // file inside, so no device elsewhere is ever opened. Where the kernel keeps no paths
 // (no /proc), every such link is refused.
-int OpenFollowingLinksBelow(int folder, const char* inside) {
+int OpenFollowingLinksBelow(int folder, const char* inside, int flags) {
     const Descriptor found(::openat(folder, inside, O_PATH | O_CLOEXEC));
     if (found.get() < 0) return -1;
     std::string root = KernelPathOf(folder);
@@ -292,26 +291,32 @@ int OpenFollowingLinksBelow(int folder, const char* inside) {
     }
     // Opened again through the descriptor itself: the very file that was checked.
     const std::string again = "/proc/self/fd/" + std::to_string(found.get());
-    return ::open(again.c_str(), kSettingFlags);
+    return ::open(again.c_str(), flags);
 }
 
-// Opens `inside` below `folder`: every name on the way, links included, is resolved within
-// the folder, so that ".." or a link leading out fails (EXDEV, ELOOP) rather than leave it.
-// The kernel refuses absolute links even where they lead back inside; those are followed
-// and the file's place checked afterwards. -1 with errno set on failure.
-int OpenBelow(int folder, const char* inside) {
-    const int fd = OpenBeneath(folder, inside);
+// Opens `inside` below `folder` with `flags`: every name on the way, links included, is
+// resolved within the folder, so that ".." or a link leading out fails (EXDEV, ELOOP)
+// rather than leave it. The kernel refuses absolute links even where they lead back
+// inside; those are followed and the file's place checked afterwards. -1 with errno set on
+// failure.
+int OpenBelow(int folder, const char* inside, int flags) {
+    const int fd = OpenBeneath(folder, inside, flags);
     if (fd >= 0 || (errno != EXDEV && errno != ELOOP)) return fd;
-    return OpenFollowingLinksBelow(folder, inside);
+    return OpenFollowingLinksBelow(folder, inside, flags);
+}
+
+// Whether a look-up below a folder failed because the path leads out of it.
+bool LeadsOut(int error) {
+    return error == EXDEV || error == ELOOP || error == EAGAIN;
 }
 
 // Opens `inside` with the kernel's own look-up beneath `folder` (openat2), or a walk where
 // the kernel has none. -1 with errno set on failure.
-int OpenBeneath(int folder, const char* inside) {
+int OpenBeneath(int folder, const char* inside, int flags) {
     static std::atomic<bool> noOpenat2{false};
     if (!noOpenat2.load(std::memory_order_relaxed)) {
         open_how how{};
-        how.flags = kSettingFlags;
+        how.flags = static_cast<__u64>(static_cast<unsigned int>(flags));
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
         // EAGAIN: a rename elsewhere raced the look-up of a ".."; the kernel asks to retry.
         for (int tries = 0; tries < 16; ++tries) {
@@ -322,15 +327,12 @@ int OpenBeneath(int folder, const char* inside) {
         if (errno != ENOSYS) return -1;
         noOpenat2.store(true, std::memory_order_relaxed);
     }
-    return WalkBelow(folder, inside);
+    return WalkBelow(folder, inside, flags);
 }
 
 SetResult ResultOfOpening(int error) {
+    if (LeadsOut(error)) return SetResult::Outside;
     switch (error) {
-        case EXDEV:
-        case ELOOP:
-        case EAGAIN:
-            return SetResult::Outside;
         case ENOENT:
         case ENOTDIR:
             return SetResult::Vanished;
@@ -376,9 +378,20 @@ struct ChosenFolder::State {
     std::string prefix;                       // the folder with its trailing "/"
     int folder = -1;                          // the folder, opened (O_PATH) when the pass started
     SetResult unusable = SetResult::Outside;  // why nothing can be set when `folder` is -1
+    uid_t user = ::geteuid();                 // whose rights the program sets dates with
 
     ~State() {
         if (folder >= 0) ::close(folder);
+    }
+
+    // `path` below the folder, as the lines of the list name the folder: what follows the
+    // prefix. nullptr for a path that doesn't begin with it, or is the folder itself.
+    [[nodiscard]] const char* Inside(const std::string& path) const {
+        if (folder < 0 || Unusable(path) || !path.starts_with(prefix) ||
+            path.size() == prefix.size()) {
+            return nullptr;
+        }
+        return path.c_str() + prefix.size();
     }
 };
 
@@ -400,42 +413,99 @@ SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
     if (state_->folder < 0) return state_->unusable;
     // The path as the list gives it must begin with the folder; the rest is looked up below
     // the folder's own descriptor, whatever its path leads to by now.
-    if (Unusable(path) || !path.starts_with(state_->prefix) ||
-        path.size() == state_->prefix.size()) {
-        return SetResult::Outside;
+    const char* inside = state_->Inside(path);
+    if (inside == nullptr) return SetResult::Outside;
+    // A file opened below the folder to be read is set through its own descriptor.
+    if (file.inside_ && file.handle_ != File::kNone) {
+        return SetThrough(DescriptorOf(file.handle_), file, time);
     }
-    const char* inside = path.c_str() + state_->prefix.size();
-    const Descriptor fd(
-        OpenWhenDescriptorsAreFree([&] { return OpenBelow(state_->folder, inside); }));
+    const Descriptor fd(OpenWhenDescriptorsAreFree(
+        [&] { return OpenBelow(state_->folder, inside, kSettingFlags); }));
     if (fd.get() < 0) return ResultOfOpening(errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return SetResult::Failed;
+    return SetThrough(fd.get(), file, time);
+}
+
+SetResult ChosenFolder::SetThrough(int fd, const File& file, UtcTime time) const {
+    struct statx now {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kStatxForSetting, &now) != 0) {
+        return SetResult::Failed;
+    }
     // Another file under the name (swapped in since it was read) gets nothing: its date
-    // was not read from its own header. Nor does one written since it was read. The file's
-    // number alone can't tell: once the file read is closed (KeepOnlyForSetting), a file
-    // made after its removal may get the same number; its last-write time differs. A time
-    // already the one to set is a second name of a file set a moment ago.
-    const UtcTime lastWrite = LastWriteOf(st);
-    if (!S_ISREG(st.st_mode) || IdOf(st) != file.id_ ||
+    // was not read from its own header. Nor does one written since it was read, nor the
+    // file read when it was removed since (its last name gone). The file's number alone
+    // can't tell: once the file read is closed (KeepOnlyForSetting), a file made after its
+    // removal may get the same number; its last-write time differs. A time already the one
+    // to set is a second name of a file set a moment ago.
+    const UtcTime lastWrite = LastWriteOf(now);
+    if (!S_ISREG(now.stx_mode) || now.stx_nlink == 0 || IdOf(now) != file.id_ ||
         (lastWrite != *file.lastWrite_ && lastWrite != time)) {
         return SetResult::Vanished;
     }
-    if (IsReadOnly(st)) return SetResult::ReadOnly;
+    if (IsReadOnly(now.stx_mode)) return SetResult::ReadOnly;
     // The descriptor is open for reading only. Setting a time is allowed to the file's
     // owner whatever the descriptor, so the write access an open for writing would demand
-    // is asked for on its own, on this very file, at this moment.
-    if (::faccessat(fd.get(), "", W_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
+    // is asked for on its own, on this very file, at this moment. What the answer is for
+    // the owner of a file with its write bit, known not to be immutable, the file's state
+    // says already (a read-only file system refuses the setting itself).
+    const bool immutableKnown = (now.stx_attributes_mask & STATX_ATTR_IMMUTABLE) != 0;
+    const bool plainlyWritable = now.stx_uid == state_->user && (now.stx_mode & S_IWUSR) != 0 &&
+                                 immutableKnown && (now.stx_attributes & STATX_ATTR_IMMUTABLE) == 0;
+    if (!plainlyWritable && ::faccessat(fd, "", W_OK, AT_EMPTY_PATH | AT_EACCESS) != 0) {
         return ResultOfWriteCheck(errno);
     }
     const struct timespec times[2] = {
         {0, UTIME_OMIT},
         {static_cast<time_t>(time.seconds), static_cast<long>(time.nanoseconds)},
     };
-    if (::futimens(fd.get(), times) != 0) return ResultOfSetting(errno);
+    if (::futimens(fd, times) != 0) return ResultOfSetting(errno);
     // A file system may take the call and keep another time: one that can't hold the year,
     // or one that ignores the change. Only the time read back counts.
-    if (::fstat(fd.get(), &st) != 0) return SetResult::Failed;
-    return LastWriteOf(st) == time ? SetResult::Set : SetResult::TimeNotKept;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MTIME, &now) != 0) {
+        return SetResult::Failed;
+    }
+    return LastWriteOf(now) == time ? SetResult::Set : SetResult::TimeNotKept;
+}
+
+File FileOpener::OpenInside(const ChosenFolder& folder, const std::string& path) {
+    return OpenFor(path, &folder);
+}
+
+File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn) {
+    File file;
+    if (Unusable(path)) return file;
+    // A file to set inside the chosen folder is looked up from the folder, and opened below
+    // it as setting would look it up; where the path leads out of the folder, it is read
+    // wherever it lies all the same.
+    const ChosenFolder::State* chosen = settingIn != nullptr ? settingIn->state_.get() : nullptr;
+    const char* inside = chosen != nullptr ? chosen->Inside(path) : nullptr;
+    const Location at = inside != nullptr ? Location{chosen->folder, inside} : state_->Locate(path);
+    // The look-up before the open keeps FIFOs and devices from being opened at all (opening
+    // some devices has side effects); the fstat after it catches a name swapped in between.
+    struct stat st {};
+    if (!StatAt(at, st) || !S_ISREG(st.st_mode)) return file;
+    file.lastWrite_ = LastWriteOf(st);
+    int fd = -1;
+    if (inside != nullptr) {
+        fd = OpenBelow(chosen->folder, inside, kSettingFlags | O_NOATIME);
+        if (fd < 0 && errno == EPERM) fd = OpenBelow(chosen->folder, inside, kSettingFlags);
+        file.inside_ = fd >= 0;
+    }
+    if (fd < 0 && (inside == nullptr || LeadsOut(errno))) fd = OpenForReading(at);
+    if (fd < 0) {
+        file.outOfHandles_ = OutOfDescriptors(errno);
+        file.inside_ = false;
+        return file;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        file.inside_ = false;
+        return file;
+    }
+    file.handle_ = fd;
+    file.size_ = static_cast<std::uint64_t>(st.st_size);
+    file.readOnly_ = IsReadOnly(st);
+    file.id_ = IdOf(st);
+    return file;
 }
 
 namespace {

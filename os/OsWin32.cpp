@@ -501,6 +501,12 @@ File FileOpener::Open(const std::string& path) {
     return file;
 }
 
+// The handle tells SetLastWrite where its file lies: nothing to look up below the folder.
+File FileOpener::OpenInside(const ChosenFolder& folder, const std::string& path) {
+    (void)folder;
+    return Open(path);
+}
+
 struct ChosenFolder::State {
     // Where the folder lay when the pass started, both ways, each path ending in "\".
     std::wstring finalPath;

@@ -80,9 +80,10 @@ struct DecidedFile {
     std::size_t pathEnd = 0;  // where its texts end in the batch's
     std::size_t narrowEnd = 0;
     std::size_t textEnd = 0;
-    // For a file to set, as its journal entry has them: kept for setting (see
-    // os::File::KeepOnlyForSetting), the time it had and the time it gets.
+    // For a file to set, as its journal entry has them: the file, open or kept for
+    // setting (see os::File::KeepOnlyForSetting), the time it had and the time it gets.
     os::File file;
+    bool open = false;
     os::UtcTime before;
     std::optional<os::UtcTime> set;
 };
@@ -95,6 +96,8 @@ class Batch {
   public:
     [[nodiscard]] bool empty() const { return files_.empty(); }
     [[nodiscard]] std::size_t size() const { return files_.size(); }
+    // Files of the batch that wait with their descriptor open.
+    [[nodiscard]] std::size_t open() const { return open_; }
     [[nodiscard]] const DecidedFile& operator[](std::size_t i) const { return files_[i]; }
 
     // A file at the end, with its path and what was found of it. Takes the date text out of
@@ -112,15 +115,21 @@ class Batch {
         file.narrowEnd = narrows_.size();
         file.textEnd = texts_.size();
     }
-    // The file added last is one to set: `file` is kept for setting, with the narrow form of
-    // its path, the time it has and the time it gets.
-    void SetLast(os::File& file, std::string_view narrow, os::UtcTime set) {
+    // The file added last is one to set: `file`, open as it was read when `keepOpen`, else
+    // kept for setting only, with the narrow form of its path, the time it has and the time
+    // it gets.
+    void SetLast(os::File& file, std::string_view narrow, os::UtcTime set, bool keepOpen) {
         DecidedFile& last = files_.back();
         narrows_.append(narrow);
         last.narrowEnd = narrows_.size();
         last.before = *file.LastWrite();
         last.set = set;
-        file.KeepOnlyForSetting();
+        if (keepOpen) {
+            last.open = true;
+            ++open_;
+        } else {
+            file.KeepOnlyForSetting();
+        }
         last.file = std::move(file);
     }
 
@@ -138,10 +147,14 @@ class Batch {
         return into;
     }
 
-    // Lets go of file `i` (on Windows, the handle kept for setting).
-    void LetGo(std::size_t i) { files_[i].file = os::File(); }
+    // Lets go of file `i`, set or not: gives it to the caller to close.
+    [[nodiscard]] os::File LetGo(std::size_t i) {
+        if (std::exchange(files_[i].open, false)) --open_;
+        return std::move(files_[i].file);
+    }
     // Lets go of the files and empties the batch.
     void Clear() {
+        open_ = 0;
         files_.clear();
         paths_.clear();
         narrows_.clear();
@@ -158,6 +171,7 @@ class Batch {
     }
 
     std::vector<DecidedFile> files_;
+    std::size_t open_ = 0;
     std::u16string paths_;
     std::string narrows_;
     std::u16string texts_;
@@ -172,6 +186,10 @@ class Batch {
 // first.
 constexpr std::size_t kFirstSetInBatch = 16;
 constexpr std::size_t kMostSetInBatch = 4096;
+// Files of a journaled restore that wait to be set with their descriptor open, when the
+// process may open that many: those of the batch waiting for its entries and of the one
+// being filled, and those set but not closed yet.
+constexpr std::size_t kMostWaitingOpen = 3 * kMostSetInBatch;
 constexpr std::size_t kMostInBatch = 32768;
 constexpr std::chrono::milliseconds kLongestBatch{200};
 
@@ -187,8 +205,25 @@ class Evaluation {
           folder_(pass == PassKind::Restore ? NarrowName(folder) : std::string()),
           journal_(pass == PassKind::Restore ? journal : nullptr) {}
 
+    Evaluation(const Evaluation&) = delete;
+    Evaluation& operator=(const Evaluation&) = delete;
+    // A pass left by an exception may leave a batch's entries on their way to the disk: what
+    // that thread uses must outlive it.
+    ~Evaluation() {
+        if (commit_.valid()) commit_.wait();
+    }
+
     [[nodiscard]] std::size_t total() const { return total_; }
     [[nodiscard]] std::size_t done() const { return done_; }
+    // Where the files are to be set: the restore pass's folder, nullptr for a check pass.
+    [[nodiscard]] const os::ChosenFolder* settingIn() const {
+        return pass_ == PassKind::Restore ? &folder_ : nullptr;
+    }
+    // A restore pass with a journal keeps files waiting for their batch's entries, at most
+    // `count` of them with their descriptors open (set through them later, as they were
+    // read); the others are kept for setting alone, to be looked up anew.
+    [[nodiscard]] bool keepsFilesWaiting() const { return journal_ != nullptr; }
+    void KeepOpenAtMost(std::size_t count) { mostOpen_ = count; }
     // The host asked to stop, or the journal failed: no further file is evaluated.
     [[nodiscard]] bool stopped() const { return stopped_; }
     [[nodiscard]] bool journalFailed() const { return journalFailed_; }
@@ -225,6 +260,9 @@ class Evaluation {
         if (batch_.empty()) return;
         std::swap(waiting_, batch_);
         if (toSet_ > 0) {
+            // The files set before are closed there too, once the entries are written.
+            closing_.swap(closingNow_);
+            stillClosing_ = closingNow_.size();
             commit_ = std::async(std::launch::async, [this] {
                 entries_.clear();
                 std::size_t count = 0;
@@ -236,7 +274,9 @@ class Evaluation {
                         ++count;
                     }
                 }
-                return journal_->WriteEntries(entries_, count);
+                const bool written = journal_->WriteEntries(entries_, count);
+                closingNow_.clear();
+                return written;
             });
         }
         toSet_ = 0;
@@ -260,11 +300,17 @@ class Evaluation {
         if (!wait && commit_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return false;
         }
+        stillClosing_ = 0;
         if (!commit_.get()) {
             journalFailed_ = true;
             stopped_ = true;
         }
         return true;
+    }
+
+    // Files the pass holds open: waiting to be set, or set and not closed yet.
+    [[nodiscard]] std::size_t open() const {
+        return batch_.open() + waiting_.open() + closing_.size() + stillClosing_;
     }
 
     // Sets and reports the next file of the waiting batch; false when none is left, or the
@@ -276,7 +322,9 @@ class Evaluation {
         narrow_.assign(waiting_.NarrowOf(i));
         Conclude(waiting_.PathOf(i), narrow_, decided.file, waiting_.ReportOf(i, report_),
                  decided.differs, decided.set);
-        waiting_.LetGo(i);
+        // Closing costs the pass as much as a look-up: the next batch's journal thread
+        // closes the files, once it has written its entries.
+        if (decided.set) closing_.push_back(waiting_.LetGo(i));
         return true;
     }
 
@@ -292,7 +340,7 @@ class Evaluation {
         if (differs) {
             const std::optional<os::UtcTime> set = LastWriteForSetting(*report.mailDate);
             if (set && file.LastWrite()) {
-                batch_.SetLast(file, narrow, *set);
+                batch_.SetLast(file, narrow, *set, open() < mostOpen_);
                 ++toSet_;
             }
         }
@@ -335,16 +383,20 @@ class Evaluation {
     std::size_t done_ = 0;
     bool stopped_ = false;
     bool journalFailed_ = false;
-    ExcerptBuffer again_;       // the Received fallback's second read
-    Batch batch_;               // being filled
-    Batch waiting_;             // handed on: its entries are on their way to the disk
-    std::size_t settled_ = 0;   // the files of waiting_ set and reported so far
-    std::future<bool> commit_;  // writes waiting_'s entries; true once they are on it
-    std::string entries_;       // their text, made on commit_'s thread
-    std::string narrow_;        // of the file being settled
-    MailFileReport report_;     // of the file being settled
+    ExcerptBuffer again_;               // the Received fallback's second read
+    Batch batch_;                       // being filled
+    Batch waiting_;                     // handed on: its entries are on their way to the disk
+    std::size_t settled_ = 0;           // the files of waiting_ set and reported so far
+    std::future<bool> commit_;          // writes waiting_'s entries; true once they are on it
+    std::string entries_;               // their text, made on commit_'s thread
+    std::vector<os::File> closing_;     // set; closed by the next batch's commit_
+    std::vector<os::File> closingNow_;  // being closed by commit_, on its thread
+    std::size_t stillClosing_ = 0;      // how many, until commit_ is done
+    std::string narrow_;                // of the file being settled
+    MailFileReport report_;             // of the file being settled
     std::size_t toSet_ = 0;
     std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch
+    std::size_t mostOpen_ = 0;                   // files waiting with their descriptor
     std::chrono::steady_clock::time_point batchStart_;
 };
 
@@ -356,7 +408,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (evaluate.stopped()) return;
         path.assign(narrow);
-        os::File file = OpenWhenHandlesAreFree(opener, path);
+        os::File file = OpenWhenHandlesAreFree(opener, evaluate.settingIn(), path);
         evaluate(line, path, file, Textdatei_AnfangsTeil_Einlesen(file, first));
     });
 }
@@ -365,7 +417,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
 // most `mostOpen` files open. After a stop nothing more is queued, and the files read ahead
 // are closed unused when `ahead` ends.
 void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::size_t mostOpen) {
-    ReadAhead ahead(readers, mostOpen);
+    ReadAhead ahead(readers, mostOpen, evaluate.settingIn());
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
         evaluate(mail.path, mail.narrowPath, mail.file, mail.excerpt);
     };
@@ -438,11 +490,15 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
         const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
         // The descriptors the program has spare now, less those kept for what it opens
         // besides the mail files (the folder and the file a date is set through, the
-        // window's own); the readers get the rest. Too few for readers: one by one. (Files
-        // waiting in a journal's batch hold no descriptor on POSIX systems, and Windows has
+        // window's own). Files waiting in a journal's batches may keep up to half of the
+        // rest, the readers get what remains. Too few for readers: one by one. (Windows has
         // no such limit worth the name.)
         const std::size_t spare = os::SpareHandles();
-        const std::size_t mostOpen = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
+        const std::size_t free = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
+        const std::size_t waiting =
+            evaluate.keepsFilesWaiting() ? std::min(free / 2, kMostWaitingOpen) : 0;
+        evaluate.KeepOpenAtMost(waiting);
+        const std::size_t mostOpen = free - waiting;
         if (readers <= 1 || mostOpen < kFewestForReaders) {
             WalkOneByOne(host, evaluate);
         } else {

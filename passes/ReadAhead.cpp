@@ -58,8 +58,8 @@ struct Slot {
 }  // namespace
 
 struct ReadAhead::State {
-    explicit State(std::size_t slotCount)
-        : slots(slotCount), batch(std::max<std::size_t>(slotCount / 4, 1)) {}
+    State(std::size_t slotCount, const os::ChosenFolder* folder)
+        : slots(slotCount), batch(std::max<std::size_t>(slotCount / 4, 1)), settingIn(folder) {}
 
     std::mutex lock;
     std::condition_variable filesPublished;  // readers wait here for files to claim
@@ -78,7 +78,8 @@ struct ReadAhead::State {
     // Files below this were seen read under the lock: the pass takes them without it, as
     // no reader touches a read file again until the pass publishes its slot anew.
     std::uint64_t seenRead = 0;
-    os::FileOpener passOpener;  // for the files the pass reads itself
+    const os::ChosenFolder* settingIn;  // read-only for every thread
+    os::FileOpener passOpener;          // for the files the pass reads itself
     std::vector<std::thread> readers;
 
     Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }
@@ -102,7 +103,9 @@ struct ReadAhead::State {
         ReadMail& mail = SlotOf(seq).mail;
         const auto start = std::chrono::steady_clock::now();
         try {
-            mail.file = OpenWhenHandlesAreFree(opener, mail.narrowPath, [this] {
+            // The file the slot held last is closed here, off the pass's thread.
+            mail.file = os::File();
+            mail.file = OpenWhenHandlesAreFree(opener, settingIn, mail.narrowPath, [this] {
                 const std::lock_guard<std::mutex> held(lock);
                 return stopping;
             });
@@ -180,13 +183,12 @@ struct ReadAhead::State {
         if (seq >= published) Publish();
         WaitUntilRead(seq);
         ReadMail& mail = SlotOf(seq).mail;
-        // The slot is the pass's until it is queued again: close the file on every way out.
+        // The slot is the pass's until it is queued again. Its file stays open until a
+        // reader reads the slot's next file, or the read-ahead ends: a close costs the pass
+        // as much as a look-up.
         struct Release {
             ReadMail& mail;
-            ~Release() {
-                mail.file = os::File();
-                mail.failure = nullptr;
-            }
+            ~Release() { mail.failure = nullptr; }
         } release{mail};
         if (mail.failure) std::rethrow_exception(mail.failure);
         take(mail);
@@ -216,9 +218,9 @@ ReadAhead::Shape ReadAhead::ShapeFor(int readers, std::size_t mostOpen) {
     return {count, std::clamp<std::size_t>(WindowFor(count), 1, forFiles)};
 }
 
-ReadAhead::ReadAhead(int readers, std::size_t mostOpen) {
+ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn) {
     const Shape shape = ShapeFor(readers, mostOpen);
-    state_ = std::make_unique<State>(shape.slots);
+    state_ = std::make_unique<State>(shape.slots, settingIn);
     state_->readers.reserve(static_cast<std::size_t>(shape.readers));
     try {
         for (int i = 0; i < shape.readers; ++i) {

@@ -40,16 +40,21 @@ struct ReadMail {
     std::exception_ptr failure;  // what went wrong in the reader, if anything
 };
 
-// Opens the file of `path` with `opener`. While the process has no descriptor left, waits a
-// moment and tries again, since the files that others hold open get closed, until the file
-// opens or `stopped` (when given) says to stop: a file is never passed over for want of
-// descriptors.
+// Opens the file of `path` with `opener`: to be set in `settingIn` (see
+// os::FileOpener::OpenInside), or, without a folder, only to be read. While the process has
+// no descriptor left, waits a moment and tries again, since the files that others hold open
+// get closed, until the file opens or `stopped` (when given) says to stop: a file is never
+// passed over for want of descriptors.
 [[nodiscard]] inline os::File OpenWhenHandlesAreFree(os::FileOpener& opener,
+                                                     const os::ChosenFolder* settingIn,
                                                      const std::string& path,
                                                      const std::function<bool()>& stopped = {}) {
-    return os::RetryWhileOutOfHandles([&] { return opener.Open(path); },
-                                      [](const os::File& file) { return file.OutOfHandles(); },
-                                      [&](int) { return stopped && stopped(); });
+    return os::RetryWhileOutOfHandles(
+        [&] {
+            return settingIn != nullptr ? opener.OpenInside(*settingIn, path) : opener.Open(path);
+        },
+        [](const os::File& file) { return file.OutOfHandles(); },
+        [&](int) { return stopped && stopped(); });
 }
 
 class ReadAhead {
@@ -59,8 +64,9 @@ class ReadAhead {
     // Starts `readers` (at least 1) reader threads, which sleep until there are files, and
     // keeps at most `mostOpen` descriptors open for reading: the files in flight and the
     // folder each reader keeps at hand. Fewer readers and a smaller window than asked for
-    // where `mostOpen` is small.
-    ReadAhead(int readers, std::size_t mostOpen);
+    // where `mostOpen` is small. A restore pass's files are opened to be set in
+    // `settingIn`, which outlives the read-ahead.
+    ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn = nullptr);
     // Stops the readers after the files they are reading and waits for them, also when an
     // exception leaves the pass; files not taken over stay unread or are closed unused.
     ~ReadAhead();

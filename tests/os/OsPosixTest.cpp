@@ -259,9 +259,10 @@ TEST(File, MovesItsDescriptorOn) {
     EXPECT_EQ(SetIn(dir.path(), File(), mail, UtcTime{1'111'111'111, 0}), SetResult::Vanished);
 }
 
-// A file waiting to be set, with its descriptor held or closed (KeepOnlyForSetting), is set
-// only while its name still gives the file that was read, unchanged: not one written since,
-// nor a new file under the name, which may well get the number of the one removed.
+// A file waiting to be set, with its descriptor held or closed (KeepOnlyForSetting), or
+// opened below the folder to be set through its descriptor, is set only while it is the file
+// that was read, unchanged: not one written since, nor a new file under the name, which may
+// well get the number of the one removed.
 TEST(File, IsSetOnlyWhileItIsTheFileThatWasRead) {
     const UtcTime old{1'000'000'000, 5};
     const UtcTime time{1'111'111'111, 0};
@@ -292,7 +293,7 @@ TEST(File, IsSetOnlyWhileItIsTheFileThatWasRead) {
          },
          SetResult::Set},
     };
-    for (const bool keepOnly : {false, true}) {
+    for (const char* way : {"open", "kept only", "opened inside"}) {
         for (const Case& c : cases) {
             const TempDir dir;
             const std::string mail = dir.Write("mail.eml", "Date: a mail");
@@ -300,19 +301,43 @@ TEST(File, IsSetOnlyWhileItIsTheFileThatWasRead) {
             ASSERT_EQ(::link(mail.c_str(), second.c_str()), 0);
             testing::SetTimes(mail, {old.seconds, 0}, {old.seconds, old.nanoseconds});
             FileOpener opener;
-            File file = opener.Open(mail);
+            const ChosenFolder chosen(dir.path());
+            const std::string_view how(way);
+            File file =
+                how == "opened inside" ? opener.OpenInside(chosen, mail) : opener.Open(mail);
             ASSERT_EQ(ReadStart(file, 64, 1), "Date: a mail");
-            if (keepOnly) {
+            if (how == "kept only") {
                 file.KeepOnlyForSetting();
                 EXPECT_EQ(ReadStart(file, 64, 1), "");
             }
             c.meanwhile(dir, mail, second);
             const UtcTime before = LastWriteOf(mail);
-            const SetResult result = SetIn(dir.path(), file, mail, time);
-            EXPECT_EQ(result, c.result) << c.what << (keepOnly ? ", kept only" : "");
+            const SetResult result = chosen.SetLastWrite(file, mail, time);
+            EXPECT_EQ(result, c.result) << c.what << ", " << way;
             EXPECT_EQ(LastWriteOf(mail), result == SetResult::Set ? time : before) << c.what;
         }
     }
+}
+
+// A file opened below the folder is set through the descriptor it was read by: the file
+// that was read gets its date wherever its name leads by then, and a file moved in under
+// its name keeps its own.
+TEST(File, OpenedInsideIsSetThroughItsDescriptor) {
+    const TempDir dir;
+    const std::string mail = dir.Write("mail.eml", "old mail");
+    const std::string kept = dir / "kept.eml";  // a second name of the opened file
+    ASSERT_EQ(::link(mail.c_str(), kept.c_str()), 0);
+    const std::string other = dir.Write("other.eml", "new");
+    testing::SetTimes(other, {1'000'000'000, 0}, {1'000'000'000, 0});
+    const ChosenFolder chosen(dir.path());
+    FileOpener opener;
+    const File file = opener.OpenInside(chosen, mail);
+    ASSERT_EQ(ReadStart(file, 64, 4), "old mail");
+    ASSERT_EQ(::rename(other.c_str(), mail.c_str()), 0);
+    const UtcTime time{1'111'111'111, 222};
+    EXPECT_EQ(chosen.SetLastWrite(file, mail, time), SetResult::Set);
+    EXPECT_EQ(LastWriteOf(kept), time);
+    EXPECT_EQ(LastWriteOf(mail), (UtcTime{1'000'000'000, 0}));
 }
 
 TEST(File, SetsNothingItMayNotSet) {
@@ -391,27 +416,37 @@ void WriteLinkTree(const TempDir& dir) {
 }
 
 // The cases that did not come out as expected, one line each; empty when all did. A file
-// that keeps its date must keep it to the nanosecond.
+// that keeps its date must keep it to the nanosecond. Each file is opened as a check pass
+// opens it, and as a restore pass does (below the folder where it lies inside); either way
+// every file is read, wherever it lies.
 std::string LinkCaseFailures() {
-    const TempDir dir;
-    WriteLinkTree(dir);
-    const UtcTime time{1'111'111'110, 0};
-    const ChosenFolder in(dir / "in");
-    FileOpener opener;
     std::string failures;
-    for (const LinkCase& c : LinkCases()) {
-        const std::string path = dir / c.path;
-        const std::string target = dir / c.target;
-        const std::optional<UtcTime> before =
-            c.target.empty() ? std::nullopt : std::optional(LastWriteOf(target));
-        const SetResult result = in.SetLastWrite(opener.Open(path), path, time);
-        if (result != c.result) {
-            failures += c.path + ": result " + std::to_string(static_cast<int>(result)) + '\n';
-        }
-        if (!before) continue;
-        const UtcTime after = LastWriteOf(target);
-        if (after != (c.result == SetResult::Set ? time : *before)) {
-            failures += c.path + ": the date of " + c.target + " is wrong\n";
+    for (const bool inside : {false, true}) {
+        const TempDir dir;
+        WriteLinkTree(dir);
+        const UtcTime time{1'111'111'110, 0};
+        const ChosenFolder in(dir / "in");
+        FileOpener opener;
+        const std::string way = inside ? " (opened inside)" : "";
+        for (const LinkCase& c : LinkCases()) {
+            const std::string path = dir / c.path;
+            const std::string target = dir / c.target;
+            const std::optional<UtcTime> before =
+                c.target.empty() ? std::nullopt : std::optional(LastWriteOf(target));
+            const File file = inside ? opener.OpenInside(in, path) : opener.Open(path);
+            if (before && ReadStart(file, 64, 1) != "mail") {
+                failures += c.path + way + ": not read\n";
+            }
+            const SetResult result = in.SetLastWrite(file, path, time);
+            if (result != c.result) {
+                failures +=
+                    c.path + way + ": result " + std::to_string(static_cast<int>(result)) + '\n';
+            }
+            if (!before) continue;
+            const UtcTime after = LastWriteOf(target);
+            if (after != (c.result == SetResult::Set ? time : *before)) {
+                failures += c.path + way + ": the date of " + c.target + " is wrong\n";
+            }
         }
     }
     return failures;
@@ -488,6 +523,60 @@ TEST(ChosenFolder, AnotherUsersFileIsNoPermission) {
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no unprivileged user could reach the file";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(LastWriteOf(mail), before);
+}
+
+// What the owner of files in `folder` gets when setting them: a file with the owner's write
+// bit is set, one without it is not, even where its group may write it. Each file opened as
+// a check pass and as a restore pass opens it. Empty when all came out so.
+std::string OwnerFailures(const std::string& folder) {
+    std::string failures;
+    const ChosenFolder chosen(folder);
+    FileOpener opener;
+    for (const bool inside : {false, true}) {
+        for (const auto& [mode, expected] :
+             {std::pair{0644, SetResult::Set}, std::pair{0464, SetResult::NoPermission}}) {
+            const std::string path = folder + "/" + std::to_string(mode) + ".eml";
+            std::FILE* file = std::fopen(path.c_str(), "w");
+            if (file == nullptr) return path + ": not written\n";
+            std::fclose(file);
+            if (::chmod(path.c_str(), static_cast<mode_t>(mode)) != 0) return path + ": chmod\n";
+            const UtcTime before = LastWriteOf(path);
+            const SetResult result =
+                chosen.SetLastWrite(inside ? opener.OpenInside(chosen, path) : opener.Open(path),
+                                    path, UtcTime{1'000'000'000, 0});
+            const bool kept = LastWriteOf(path) == before;
+            if (result != expected || kept != (expected != SetResult::Set)) {
+                failures += path + (inside ? " (opened inside)" : "") + ": result " +
+                            std::to_string(static_cast<int>(result)) + '\n';
+            }
+            (void)::unlink(path.c_str());
+        }
+    }
+    return failures;
+}
+
+// Root may write any file, so as root the files are made and set by an unprivileged user.
+TEST(ChosenFolder, AnOwnerWithoutTheWriteBitIsNoPermission) {
+    const TempDir dir;
+    if (::geteuid() != 0) {
+        EXPECT_EQ(OwnerFailures(dir.path()), "");
+        return;
+    }
+    testing::ChangeMode(dir.path(), 0777);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(77);
+        if (::access(dir.path().c_str(), W_OK) != 0) ::_exit(77);
+        const std::string failures = OwnerFailures(dir.path());
+        std::fputs(failures.c_str(), stderr);
+        ::_exit(failures.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no unprivileged user could reach the folder";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SpareHandles, FollowsTheDescriptorLimit) {
