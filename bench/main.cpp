@@ -226,14 +226,6 @@ bool DropCaches() {
     return dropped;
 }
 
-// Reads every mail file of the tree once more, untimed, before a warm run: a machine may page
-// out cached files that went unused for a while (this one pages out what was not used for a
-// minute), and a warm run is to find the whole tree in the page cache.
-bool Rewarm(const ArchiveOptions& archive) {
-    constexpr int kThreads = 16;
-    return FloorCheck(ListMailPaths(archive.root), kThreads) > 0;
-}
-
 // One measured kind of run: a child phase and its floor threads or pass readers.
 struct Variant {
     std::string phase;
@@ -241,15 +233,15 @@ struct Variant {
 };
 
 // Every variant once per repetition, in turn, each in a fresh process on the tree `root`.
-// With `resetDates` the tree's dates are put back (untimed) before each run; with `cold` the
-// page cache is dropped right before it, else the tree is read into it once more.
+// With `resetDates` the tree's dates are put back (untimed) before each run, with `cold` the
+// page cache is dropped right before it.
 std::vector<Sample> Alternate(const Context& c, const std::string& root,
                               const std::vector<Variant>& variants, bool resetDates, bool cold) {
     std::vector<Sample> samples(variants.size());
     for (int rep = 0; rep < c.options.reps; ++rep) {
         for (std::size_t v = 0; v < variants.size(); ++v) {
             if (resetDates && !ResetDates(c.archive)) samples[v].ok = false;
-            if (cold ? !DropCaches() : !Rewarm(c.archive)) samples[v].ok = false;
+            if (cold && !DropCaches()) samples[v].ok = false;
             Run({c.self, "--child", variants[v].phase, root, std::to_string(variants[v].threads)},
                 samples[v]);
         }
@@ -388,7 +380,7 @@ struct Process {
 };
 
 // Every process once per repetition, in turn; dates put back before each run of a restore,
-// the page cache dropped right before each run when cold, the tree read into it when warm.
+// the page cache dropped right before each run when cold.
 std::vector<Sample> AlternateProcesses(const Context& c, const std::vector<Process>& processes,
                                        bool resetDates, bool cold) {
     std::vector<Sample> samples(processes.size());
@@ -397,7 +389,7 @@ std::vector<Sample> AlternateProcesses(const Context& c, const std::vector<Proce
     for (int rep = 0; rep < c.options.reps; ++rep) {
         for (std::size_t p = 0; p < processes.size(); ++p) {
             if (resetDates && !ResetDates(c.archive)) samples[p].ok = false;
-            if (cold ? !DropCaches() : !Rewarm(c.archive)) samples[p].ok = false;
+            if (cold && !DropCaches()) samples[p].ok = false;
             RunProcess(processes[p].argv,
                        processes[p].cli ? environment : std::vector<std::string>{}, samples[p]);
         }
