@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,56 @@ TEST(JournalPass, OverManyBatchesEveryFileSetIsJournaledAndReportedInOrder) {
             }
             EXPECT_EQ(changed, static_cast<std::size_t>(countersWith.SetCount));
         }
+    }
+}
+
+// A host whose threshold fails when the pass evaluates file `failAt`, while earlier batches
+// are set and their entries are on their way to the disk.
+class FailingHost : public FakeHost {
+  public:
+    explicit FailingHost(std::size_t at) : failAt(at) {}
+    std::int32_t Threshold() override {
+        if (++reads == failAt) throw std::runtime_error("host failure");
+        return FakeHost::Threshold();
+    }
+    std::size_t failAt;
+    std::size_t reads = 0;
+};
+
+// An error escaping the host mid-pass leaves the pass once the batch on its way to the disk
+// is written, and every file the pass set by then is in the journal.
+TEST(JournalPass, AnEscapingErrorLeavesEveryFileSetJournaled) {
+    constexpr std::size_t kFiles = 400;
+    for (const std::size_t failAt : {std::size_t{20}, std::size_t{150}, std::size_t{390}}) {
+        const TempDir dir;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < kFiles; ++i) {
+            paths.push_back(WriteSampleMail(dir, "in/" + std::to_string(i) + ".eml",
+                                            SampleKind::Date, HoursAfter(kMailDate, 24 * 40)));
+        }
+        std::vector<std::int64_t> before;
+        for (const std::string& path : paths) before.push_back(ModifiedSeconds(path));
+        FailingHost host(failAt);
+        host.SetLines(paths, dir / "in");
+        PassCounters counters;
+        auto writer = JournalWriter::Start(dir / "journals", JournalKind::Restore, dir / "in");
+        ASSERT_NE(writer, nullptr);
+        EXPECT_THROW(
+            (void)RunPass(PassKind::Restore, host, counters, host.folder, 16, writer.get()),
+            std::runtime_error);
+        ASSERT_TRUE(writer->Finish());
+        const std::optional<Journal> journal = ReadJournal(writer->Path());
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (ModifiedSeconds(paths[i]) == before[i]) continue;
+            ++changed;
+            EXPECT_LT(i, failAt) << "set after the error: " << i;
+            ASSERT_TRUE(journal) << failAt;
+            EXPECT_TRUE(std::any_of(journal->entries.begin(), journal->entries.end(),
+                                    [&](const JournalEntry& e) { return e.path == paths[i]; }))
+                << "set without an entry: " << i;
+        }
+        EXPECT_EQ(changed, static_cast<std::size_t>(counters.SetCount)) << failAt;
     }
 }
 
