@@ -213,15 +213,27 @@ TEST(FileOpener, FindsWhatTheWholePathNames) {
     EXPECT_EQ(ReadStart(opener.Open(dir / "a/other.eml"), 64, 4), "second");
 }
 
+// "mail.eml" with a second name, "kept.eml", and "other.eml", a file to move in under the
+// mail's name.
+struct SecondName {
+    std::string mail;
+    std::string kept;
+    std::string other;
+};
+
+SecondName WriteMailWithSecondName(const TempDir& dir) {
+    SecondName names{dir.Write("mail.eml", "old mail"), dir / "kept.eml",
+                     dir.Write("other.eml", "new")};
+    EXPECT_EQ(::link(names.mail.c_str(), names.kept.c_str()), 0);
+    return names;
+}
+
 // The file opened is the file read again, even when its name was given to another file in
 // between. Its date is set only where a name in the folder still leads to it: the file that
 // took over its name stays as it is. Many files may be open at once.
 TEST(File, ReadsAgainAndDatesTheFileThatWasOpened) {
     const TempDir dir;
-    const std::string mail = dir.Write("mail.eml", "old mail");
-    const std::string kept = dir / "kept.eml";  // a second name of the opened file
-    ASSERT_EQ(::link(mail.c_str(), kept.c_str()), 0);
-    const std::string other = dir.Write("other.eml", "new");
+    const auto [mail, kept, other] = WriteMailWithSecondName(dir);
     FileOpener opener;
     ASSERT_EQ(SetIn(dir.path(), opener.Open(other), other, UtcTime{1'000'000'000, 0}),
               SetResult::Set);
@@ -324,10 +336,7 @@ TEST(File, IsSetOnlyWhileItIsTheFileThatWasRead) {
 // its name keeps its own.
 TEST(File, OpenedInsideIsSetThroughItsDescriptor) {
     const TempDir dir;
-    const std::string mail = dir.Write("mail.eml", "old mail");
-    const std::string kept = dir / "kept.eml";  // a second name of the opened file
-    ASSERT_EQ(::link(mail.c_str(), kept.c_str()), 0);
-    const std::string other = dir.Write("other.eml", "new");
+    const auto [mail, kept, other] = WriteMailWithSecondName(dir);
     testing::SetTimes(other, {1'000'000'000, 0}, {1'000'000'000, 0});
     const ChosenFolder chosen(dir.path());
     FileOpener opener;
