@@ -211,8 +211,8 @@ int OpenWhenDescriptorsAreFree(Open open) {
         [](int tries) { return tries > 100; });
 }
 
-// The flags of the open that sets a date: as for reading, so that a FIFO swapped in can't
-// make it hang. The descriptor is used for fstat and futimens alone.
+// The flags of an open below the chosen folder: as for reading, so that a FIFO swapped in
+// can't make it hang. The descriptor is read (OpenInside) and its date set, nothing else.
 constexpr int kSettingFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // Opens `inside` below `folder` with `flags` without following a link at all and without
@@ -485,23 +485,23 @@ File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn)
     if (!StatAt(at, st) || !S_ISREG(st.st_mode)) return file;
     file.lastWrite_ = LastWriteOf(st);
     int fd = -1;
+    bool below = false;
     if (inside != nullptr) {
         fd = OpenBelow(chosen->folder, inside, kSettingFlags | O_NOATIME);
         if (fd < 0 && errno == EPERM) fd = OpenBelow(chosen->folder, inside, kSettingFlags);
-        file.inside_ = fd >= 0;
+        below = fd >= 0;
     }
     if (fd < 0 && (inside == nullptr || LeadsOut(errno))) fd = OpenForReading(at);
     if (fd < 0) {
         file.outOfHandles_ = OutOfDescriptors(errno);
-        file.inside_ = false;
         return file;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        file.inside_ = false;
         return file;
     }
     file.handle_ = fd;
+    file.inside_ = below;
     file.size_ = static_cast<std::uint64_t>(st.st_size);
     file.readOnly_ = IsReadOnly(st);
     file.id_ = IdOf(st);

@@ -219,11 +219,14 @@ class Evaluation {
     [[nodiscard]] const os::ChosenFolder* settingIn() const {
         return pass_ == PassKind::Restore ? &folder_ : nullptr;
     }
-    // A restore pass with a journal keeps files waiting for their batch's entries, at most
-    // `count` of them with their descriptors open (set through them later, as they were
-    // read); the others are kept for setting alone, to be looked up anew.
-    [[nodiscard]] bool keepsFilesWaiting() const { return journal_ != nullptr; }
-    void KeepOpenAtMost(std::size_t count) { mostOpen_ = count; }
+    // A restore pass with a journal keeps files waiting for their batch's entries: of the
+    // `free` descriptors, up to half for files that wait open (set through them later, as
+    // they were read); the others wait for setting alone, to be looked up anew. Gives how
+    // many it takes.
+    std::size_t TakeDescriptorsForWaiting(std::size_t free) {
+        mostOpen_ = journal_ != nullptr ? std::min(free / 2, kMostWaitingOpen) : 0;
+        return mostOpen_;
+    }
     // The host asked to stop, or the journal failed: no further file is evaluated.
     [[nodiscard]] bool stopped() const { return stopped_; }
     [[nodiscard]] bool journalFailed() const { return journalFailed_; }
@@ -495,10 +498,7 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
         // no such limit worth the name.)
         const std::size_t spare = os::SpareHandles();
         const std::size_t free = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
-        const std::size_t waiting =
-            evaluate.keepsFilesWaiting() ? std::min(free / 2, kMostWaitingOpen) : 0;
-        evaluate.KeepOpenAtMost(waiting);
-        const std::size_t mostOpen = free - waiting;
+        const std::size_t mostOpen = free - evaluate.TakeDescriptorsForWaiting(free);
         if (readers <= 1 || mostOpen < kFewestForReaders) {
             WalkOneByOne(host, evaluate);
         } else {
