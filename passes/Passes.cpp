@@ -147,10 +147,10 @@ class Batch {
         return into;
     }
 
-    // Lets go of file `i`, set or not: gives it to the caller to close.
-    [[nodiscard]] os::File LetGo(std::size_t i) {
+    // Lets go of file `i`: closes it (on Windows, also the handle kept for setting).
+    void LetGo(std::size_t i) {
+        files_[i].file = os::File();
         if (std::exchange(files_[i].open, false)) --open_;
-        return std::move(files_[i].file);
     }
     // Lets go of the files and empties the batch.
     void Clear() {
@@ -188,8 +188,8 @@ constexpr std::size_t kFirstSetInBatch = 16;
 constexpr std::size_t kMostSetInBatch = 4096;
 // Files of a journaled restore that wait to be set with their descriptor open, when the
 // process may open that many: those of the batch waiting for its entries and of the one
-// being filled, and those set but not closed yet.
-constexpr std::size_t kMostWaitingOpen = 3 * kMostSetInBatch;
+// being filled.
+constexpr std::size_t kMostWaitingOpen = 2 * kMostSetInBatch;
 constexpr std::size_t kMostInBatch = 32768;
 constexpr std::chrono::milliseconds kLongestBatch{200};
 
@@ -263,9 +263,6 @@ class Evaluation {
         if (batch_.empty()) return;
         std::swap(waiting_, batch_);
         if (toSet_ > 0) {
-            // The files set before are closed there too, once the entries are written.
-            closing_.swap(closingNow_);
-            stillClosing_ = closingNow_.size();
             commit_ = std::async(std::launch::async, [this] {
                 entries_.clear();
                 std::size_t count = 0;
@@ -277,9 +274,7 @@ class Evaluation {
                         ++count;
                     }
                 }
-                const bool written = journal_->WriteEntries(entries_, count);
-                closingNow_.clear();
-                return written;
+                return journal_->WriteEntries(entries_, count);
             });
         }
         toSet_ = 0;
@@ -303,7 +298,6 @@ class Evaluation {
         if (!wait && commit_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             return false;
         }
-        stillClosing_ = 0;
         if (!commit_.get()) {
             journalFailed_ = true;
             stopped_ = true;
@@ -311,10 +305,8 @@ class Evaluation {
         return true;
     }
 
-    // Files the pass holds open: waiting to be set, or set and not closed yet.
-    [[nodiscard]] std::size_t open() const {
-        return batch_.open() + waiting_.open() + closing_.size() + stillClosing_;
-    }
+    // Files the pass holds open, waiting to be set.
+    [[nodiscard]] std::size_t open() const { return batch_.open() + waiting_.open(); }
 
     // Sets and reports the next file of the waiting batch; false when none is left, or the
     // pass stopped.
@@ -325,9 +317,7 @@ class Evaluation {
         narrow_.assign(waiting_.NarrowOf(i));
         Conclude(waiting_.PathOf(i), narrow_, decided.file, waiting_.ReportOf(i, report_),
                  decided.differs, decided.set);
-        // Closing costs the pass as much as a look-up: the next batch's journal thread
-        // closes the files, once it has written its entries.
-        if (decided.set) closing_.push_back(waiting_.LetGo(i));
+        waiting_.LetGo(i);
         return true;
     }
 
@@ -386,17 +376,14 @@ class Evaluation {
     std::size_t done_ = 0;
     bool stopped_ = false;
     bool journalFailed_ = false;
-    ExcerptBuffer again_;               // the Received fallback's second read
-    Batch batch_;                       // being filled
-    Batch waiting_;                     // handed on: its entries are on their way to the disk
-    std::size_t settled_ = 0;           // the files of waiting_ set and reported so far
-    std::future<bool> commit_;          // writes waiting_'s entries; true once they are on it
-    std::string entries_;               // their text, made on commit_'s thread
-    std::vector<os::File> closing_;     // set; closed by the next batch's commit_
-    std::vector<os::File> closingNow_;  // being closed by commit_, on its thread
-    std::size_t stillClosing_ = 0;      // how many, until commit_ is done
-    std::string narrow_;                // of the file being settled
-    MailFileReport report_;             // of the file being settled
+    ExcerptBuffer again_;       // the Received fallback's second read
+    Batch batch_;               // being filled
+    Batch waiting_;             // handed on: its entries are on their way to the disk
+    std::size_t settled_ = 0;   // the files of waiting_ set and reported so far
+    std::future<bool> commit_;  // writes waiting_'s entries; true once they are on it
+    std::string entries_;       // their text, made on commit_'s thread
+    std::string narrow_;        // of the file being settled
+    MailFileReport report_;     // of the file being settled
     std::size_t toSet_ = 0;
     std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch
     std::size_t mostOpen_ = 0;                   // files waiting with their descriptor

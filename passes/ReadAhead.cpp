@@ -103,8 +103,6 @@ struct ReadAhead::State {
         ReadMail& mail = SlotOf(seq).mail;
         const auto start = std::chrono::steady_clock::now();
         try {
-            // The file the slot held last is closed here, off the pass's thread.
-            mail.file = os::File();
             mail.file = OpenWhenHandlesAreFree(opener, settingIn, mail.narrowPath, [this] {
                 const std::lock_guard<std::mutex> held(lock);
                 return stopping;
@@ -183,12 +181,14 @@ struct ReadAhead::State {
         if (seq >= published) Publish();
         WaitUntilRead(seq);
         ReadMail& mail = SlotOf(seq).mail;
-        // The slot is the pass's until it is queued again. Its file stays open until a
-        // reader reads the slot's next file, or the read-ahead ends: a close costs the pass
-        // as much as a look-up.
+        // The slot is the pass's until it is queued again: close the file on every way out.
+        // (On Windows nobody else may open it while it is open.)
         struct Release {
             ReadMail& mail;
-            ~Release() { mail.failure = nullptr; }
+            ~Release() {
+                mail.file = os::File();
+                mail.failure = nullptr;
+            }
         } release{mail};
         if (mail.failure) std::rethrow_exception(mail.failure);
         take(mail);
