@@ -14,7 +14,10 @@
 //   claimed                whoever claims a file                the lock
 //   awaited                the pass                             the lock
 //   sleeping               the readers                          the lock
+//   wanted                 whoever marks a file read            the lock
 //   stopping               the pass                             the lock
+//   readerCount            the constructor, before any reader   none: read-only once
+//                          starts                               the readers run
 //   queued, taken, batch,  the pass alone                       none: never shared
 //   seenRead
 //
@@ -68,7 +71,11 @@ struct ReadAhead::State {
     std::uint64_t published = 0;  // files handed to the readers
     std::uint64_t claimed = 0;    // files taken up for reading, all of them published
     std::uint64_t awaited = kNoneAwaited;
-    int sleeping = 0;  // readers waiting for files
+    int readerCount = 0;  // readers started
+    int sleeping = 0;     // readers waiting for files
+    // Readers the storage rewards at the moment: one more for each read that had to wait
+    // for it, one fewer for each that didn't, at least one.
+    int wanted = 1;
     bool stopping = false;
 
     // The pass's own.
@@ -84,15 +91,19 @@ struct ReadAhead::State {
 
     Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }
     [[nodiscard]] bool Claimable() const { return claimed < published; }
+    [[nodiscard]] int Awake() const { return readerCount - sleeping; }
+    // Under the lock: files wait to be taken up, and fewer readers read than are wanted.
+    [[nodiscard]] bool MoreReadersWanted() const { return Claimable() && Awake() < wanted; }
 
     // Hands every queued file to the readers: for a batch of files at a time, and before
-    // the pass waits for a file itself. One sleeping reader wakes for them.
+    // the pass waits for a file itself. One sleeping reader wakes for them, unless as many
+    // read already as are wanted.
     void Publish() {
         bool wake = false;
         {
             const std::lock_guard<std::mutex> held(lock);
             published = queued;
-            wake = sleeping > 0;
+            wake = sleeping > 0 && MoreReadersWanted();
         }
         if (wake) filesPublished.notify_one();
     }
@@ -121,15 +132,23 @@ struct ReadAhead::State {
     void MarkRead(std::uint64_t seq, bool slow) {
         SlotOf(seq).read = true;
         if (awaited == seq) fileRead.notify_one();
-        if (slow && sleeping > 0 && Claimable()) filesPublished.notify_one();
+        if (slow) {
+            wanted = std::min(wanted + 1, readerCount);
+        } else if (wanted > 1) {
+            --wanted;
+        }
+        if (slow && sleeping > 0 && MoreReadersWanted()) filesPublished.notify_one();
     }
 
+    // Reads files while there are any to take up. A reader more than the storage rewards
+    // goes back to sleep: on two cores, a second reader awake for files in the page cache
+    // only takes turns with the pass for a core.
     void ReaderLoop() {
         os::FileOpener opener;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             ++sleeping;
-            filesPublished.wait(held, [this] { return stopping || Claimable(); });
+            filesPublished.wait(held, [this] { return stopping || MoreReadersWanted(); });
             --sleeping;
             while (!stopping && Claimable()) {
                 const std::uint64_t seq = claimed++;
@@ -137,6 +156,7 @@ struct ReadAhead::State {
                 const bool slow = Read(seq, opener);
                 held.lock();
                 MarkRead(seq, slow);
+                if (Awake() > wanted) break;
             }
             if (stopping) return;
         }
@@ -221,6 +241,7 @@ ReadAhead::Shape ReadAhead::ShapeFor(int readers, std::size_t mostOpen) {
 ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn) {
     const Shape shape = ShapeFor(readers, mostOpen);
     state_ = std::make_unique<State>(shape.slots, settingIn);
+    state_->readerCount = shape.readers;
     state_->readers.reserve(static_cast<std::size_t>(shape.readers));
     try {
         for (int i = 0; i < shape.readers; ++i) {

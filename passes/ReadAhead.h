@@ -13,7 +13,7 @@
 // reading the next file nobody has taken up instead of waiting, keep both cores busy, and
 // the other readers sleep. A read that had to wait for the storage wakes one more reader
 // while files wait to be taken up, so on a cold disk or a share all of them soon read at
-// once.
+// once; a read that didn't sends one back to sleep.
 #pragma once
 
 #include <cstddef>
