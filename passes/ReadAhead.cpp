@@ -125,10 +125,10 @@ struct ReadAhead::State {
         return std::chrono::steady_clock::now() - start > kSlowRead;
     }
 
-    // Under the lock: marks file `seq` read and wakes whoever needs to hear of it. The pass
-    // only when it waits for this very file: most files are read before it gets to them,
-    // and a wake-up is a system call. One more reader when this read had to wait for the
-    // storage while files wait to be taken up.
+    // Under the lock: marks file `seq` read, counts the readers wanted, and wakes whoever
+    // needs to hear of it. The pass only when it waits for this very file: most files are
+    // read before it gets to them, and a wake-up is a system call. One more reader when
+    // this read had to wait for the storage while files wait to be taken up.
     void MarkRead(std::uint64_t seq, bool slow) {
         SlotOf(seq).read = true;
         if (awaited == seq) fileRead.notify_one();
