@@ -280,6 +280,18 @@ template <typename Open, typename OutOfHandles, typename GiveUp>
     return result;
 }
 
+// The most files a pass can keep open: those waiting in a journal's batches, the readers'
+// and what the program holds besides.
+inline constexpr std::size_t kHandlesWanted = 16384;
+
+// Lets the process open up to kHandlesWanted files, as far as the system allows one of its
+// processes without special rights: the limit a desktop session starts programs with
+// (RLIMIT_NOFILE's soft limit, often 1024) is raised towards its hard limit, and never
+// lowered. With the low limit a restore that writes a journal closes most files waiting in
+// its batches and opens them again to set them. For a program, at its start. Does nothing
+// where there is no such limit (Windows handles).
+void RaiseHandleLimit();
+
 // How many more files the process may open at this moment: its limit (RLIMIT_NOFILE on
 // POSIX) less the descriptors open now. Where there is no such limit worth the name
 // (Windows handles), a large number.

@@ -636,6 +636,15 @@ std::size_t SpareHandles() {
     return most > open ? most - open : 0;
 }
 
+void RaiseHandleLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, kHandlesWanted);
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return;
+    limit.rlim_cur = wanted;
+    (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 bool PathTooLong(std::string_view folder, std::string_view name, bool isFolder) {
     // PATH_MAX counts the closing NUL.
     return folder.size() + name.size() + (isFolder ? 1 : 0) >= PATH_MAX;

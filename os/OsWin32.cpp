@@ -696,6 +696,10 @@ std::string JournalFolder() {
     return folder + "Solvane\\Journals\\";
 }
 
+void RaiseHandleLimit() {
+    // A process may hold millions of handles.
+}
+
 std::size_t SpareHandles() {
     // Windows gives a process millions of handles; the C library's limit on descriptors
     // plays no part, since the files are opened as handles.

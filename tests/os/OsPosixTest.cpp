@@ -601,6 +601,43 @@ TEST(SpareHandles, FollowsTheDescriptorLimit) {
     ::close(extra);
 }
 
+// The limit a program starts with is raised towards kHandlesWanted as far as the hard limit
+// allows, and never lowered. Each case in a child of its own, whose limits go with it.
+TEST(RaiseHandleLimit, RaisesTheSoftLimitUpToTheHardOne) {
+    struct Case {
+        const char* name;
+        rlim_t soft;
+        rlim_t hard;  // 0: the hard limit as it is
+        rlim_t expected;
+    };
+    struct rlimit now {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
+    if (now.rlim_max != RLIM_INFINITY && now.rlim_max <= kHandlesWanted) {
+        GTEST_SKIP() << "the hard limit is below what the program asks for";
+    }
+    const Case cases[] = {
+        {"a desktop's limit", 1024, 0, kHandlesWanted},
+        {"a hard limit below the wish", 256, 2048, 2048},
+        {"soft as high as hard", 2048, 2048, 2048},
+        {"more than wished already", kHandlesWanted + 1, 0, kHandlesWanted + 1},
+    };
+    // In the child: 0 when the limit came out as expected.
+    const auto raised = [&now](const Case& c) {
+        struct rlimit limit {};
+        limit.rlim_cur = c.soft;
+        limit.rlim_max = c.hard != 0 ? c.hard : now.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
+        RaiseHandleLimit();
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
+        return limit.rlim_cur == c.expected ? 0 : 1;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(std::_Exit(raised(c)), ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // The listing hands over the folder's device and inode, through links too, and lists
 // nothing when it is refused.
 // An open that finds no descriptor free is tried again until it gets one or the caller gives

@@ -30,6 +30,8 @@ void PrepareApplication(QApplication& app) {
 int RunProgram(QApplication& app) {
     // A large list read for a pass, or moved into a list's editor, grows without being copied.
     os::KeepLargeBlocksApart();
+    // A restore keeps thousands of files open while their journal entries go to the disk.
+    os::RaiseHandleLimit();
     PrepareApplication(app);
     QtDialogs dialogs;
     TMainForm form(dialogs);
