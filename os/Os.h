@@ -230,8 +230,7 @@ class OutputFile {
     ~OutputFile() { Close(); }
 
     // Opens `path` for writing (a FIFO or device is never opened); false when that fails. A
-    // new file's folder entry is put on the disk as well, where the system lets it be asked
-    // for, so a file that was synced can't vanish with a crash.
+    // new file's folder entry reaches the disk with SyncFolderEntry.
     [[nodiscard]] bool Open(const std::string& path, Mode mode);
     [[nodiscard]] bool IsOpen() const { return handle_ != kNone; }
     // Writes all of `bytes` at the end; false when the file is not open or a write fails
@@ -246,6 +245,11 @@ class OutputFile {
     static constexpr std::intptr_t kNone = -1;
     std::intptr_t handle_ = kNone;
 };
+
+// Puts the folder entry of the file at `path` on the disk, where the system lets it be asked
+// for (fsync on its folder): a new file that was synced, and its entry, can't vanish with a
+// crash.
+void SyncFolderEntry(const std::string& path);
 
 // The whole content of the regular file at `path`; nullopt when it can't be read.
 [[nodiscard]] std::optional<std::string> ReadWholeFile(const std::string& path);

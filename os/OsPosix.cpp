@@ -510,14 +510,6 @@ File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn)
 
 namespace {
 
-// Puts the folder entry of `path` on the disk: fsync on its folder.
-void SyncFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0) (void)::fsync(fd.get());
-}
-
 int OpenFlagsFor(OutputFile::Mode mode) {
     const int common = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     switch (mode) {
@@ -548,7 +540,6 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
         return false;
     }
     handle_ = fd;
-    if (mode == Mode::New) SyncFolderOf(path);
     return true;
 }
 
@@ -561,6 +552,13 @@ bool OutputFile::Write(std::string_view bytes) const {
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+void SyncFolderEntry(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) (void)::fsync(fd.get());
 }
 
 bool OutputFile::Sync() const {

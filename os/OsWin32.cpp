@@ -637,6 +637,10 @@ bool OutputFile::Write(std::string_view bytes) const {
     return true;
 }
 
+void SyncFolderEntry(const std::string&) {
+    // Windows has no call that syncs a folder's entries on their own.
+}
+
 bool OutputFile::Sync() const {
     return handle_ != kNone && ::FlushFileBuffers(HandleOf(handle_)) != FALSE;
 }

@@ -290,6 +290,7 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
     const std::string folder = WithSeparator(journalFolder);
     if (folder.empty() || !os::MakeFolders(folder)) return nullptr;
     std::unique_ptr<JournalWriter> writer(new JournalWriter());
+    writer->folder_ = folder;
     os::UtcTime started = UtcNow();
     // Two journals started in the same nanosecond (or a clock set back) get the next free
     // name; an existing journal is never written over.
@@ -301,19 +302,24 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
         ++started.nanoseconds;
         if (started.nanoseconds == 1'000'000'000) started = {started.seconds + 1, 0};
     }
-    writer->pending_ = std::string(kVersionLine) + '\n' + std::string(kLegend) + "\nkind " +
-                       (kind == JournalKind::Undo ? "undo" : "restore") + "\nfolder " +
-                       EscapePath(mailFolder) + "\nstarted " + FormatUtcTime(started) + '\n';
-    if (!writer->Commit()) {
+    // The head is written now, and goes to the disk with the first entries: a pass reads and
+    // decides its first files meanwhile, and sets none before.
+    const std::string head = std::string(kVersionLine) + '\n' + std::string(kLegend) + "\nkind " +
+                             (kind == JournalKind::Undo ? "undo" : "restore") + "\nfolder " +
+                             EscapePath(mailFolder) + "\nstarted " + FormatUtcTime(started) + '\n';
+    if (!writer->file_.Write(head)) {
         writer->file_.Close();
         (void)os::RemoveFile(writer->path_);
         return nullptr;
     }
-    std::vector<std::string> journals = ListJournals(folder);
-    for (std::size_t i = 0; i + kJournalsKept < journals.size(); ++i) {
-        if (journals[i] != writer->path_) (void)os::RemoveFile(journals[i]);
-    }
     return writer;
+}
+
+void JournalWriter::RemoveOldest() const {
+    const std::vector<std::string> journals = ListJournals(folder_);
+    for (std::size_t i = 0; i + kJournalsKept < journals.size(); ++i) {
+        if (journals[i] != path_) (void)os::RemoveFile(journals[i]);
+    }
 }
 
 void JournalWriter::AppendEntry(std::string& text, std::string_view path, os::UtcTime before,
@@ -337,7 +343,13 @@ bool JournalWriter::WriteEntries(std::string_view text, std::size_t count) {
     if (failed_) return false;
     if (text.empty()) return true;
     failed_ = !(file_.Write(text) && file_.Sync());
-    return !failed_;
+    if (failed_ || onDisk_) return !failed_;
+    // The first entries on the disk: the journal's folder entry too, and it takes the place
+    // of the oldest journal.
+    os::SyncFolderEntry(path_);
+    onDisk_ = true;
+    RemoveOldest();
+    return true;
 }
 
 bool JournalWriter::Finish() {

@@ -73,9 +73,10 @@ struct Journal {
 class JournalWriter {
   public:
     // Creates a new journal in `journalFolder` (made when missing), whose name sorts after
-    // every older one, and writes its head to the disk; then removes the oldest journals so
-    // that kJournalsKept remain. nullptr when the journal can't be written: nothing else is
-    // removed then.
+    // every older one, and writes its head, which goes to the disk with the first entries.
+    // Those also make it take the place of the oldest journals, so that kJournalsKept
+    // remain; one that never gets an entry removes none. nullptr when the journal can't be
+    // written.
     [[nodiscard]] static std::unique_ptr<JournalWriter> Start(const std::string& journalFolder,
                                                               JournalKind kind,
                                                               const std::string& mailFolder);
@@ -104,11 +105,14 @@ class JournalWriter {
 
   private:
     JournalWriter() = default;
+    void RemoveOldest() const;
+    std::string folder_;
     std::string path_;
     os::OutputFile file_;
     std::string pending_;
     std::size_t entries_ = 0;
     bool failed_ = false;
+    bool onDisk_ = false;  // the head, and the journal's folder entry, are on the disk
 };
 
 // The journals in `journalFolder`, as full paths, oldest first.

@@ -183,7 +183,8 @@ class Batch {
 // files are set and heard of soon; each one after it may hold twice as many files to set,
 // up to a size that still finds the files of a batch in the system's caches when they are
 // set. A batch also ends after so many files in all, or so much time, whichever comes
-// first.
+// first; but not before the entries of the batch before are on the disk, unless it holds
+// so many files in all.
 constexpr std::size_t kFirstSetInBatch = 16;
 constexpr std::size_t kMostSetInBatch = 4096;
 // Files of a journaled restore that wait to be set with their descriptor open, when the
@@ -337,10 +338,11 @@ class Evaluation {
                 ++toSet_;
             }
         }
-        if (toSet_ >= setInBatch_ || batch_.size() >= kMostInBatch ||
-            std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch) {
-            HandOn();
-        }
+        // While the entries of the batch before are still on their way to the disk, this one
+        // goes on growing rather than the pass waiting for them, up to its largest size.
+        const bool full = toSet_ >= setInBatch_ ||
+                          std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch;
+        if ((full && EntriesOnDisk(false)) || batch_.size() >= kMostInBatch) HandOn();
     }
 
     // Everything the host hears of one file, in the order of the pass without a journal.

@@ -127,6 +127,8 @@ TEST(JournalFormat, AWrittenJournalReadsBackAndACutOffLastLineIsLeftOut) {
     EXPECT_EQ(ParseJournal("entry x\n"), std::nullopt);
 }
 
+// A journal takes the place of the oldest once its first entries are on the disk; one that
+// never gets any is removed and pushes none out.
 TEST(JournalStore, TheLastTwentyAreKeptAndAJournalWithoutEntriesIsRemoved) {
     const TempDir dir;
     const std::string folder = dir / "state/solvane/journals";
@@ -146,7 +148,7 @@ TEST(JournalStore, TheLastTwentyAreKeptAndAJournalWithoutEntriesIsRemoved) {
     ASSERT_NE(empty, nullptr);
     ASSERT_TRUE(empty->Finish());
     EXPECT_FALSE(os::Exists(empty->Path()));
-    EXPECT_EQ(ListJournals(folder).size(), 19U);  // one made room for it
+    EXPECT_EQ(ListJournals(folder), kept);
 }
 
 TEST(JournalStore, AFolderThatCantBeMadeGivesNoJournal) {
