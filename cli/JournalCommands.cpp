@@ -51,10 +51,10 @@ class UndoPrinter : public UndoHost {
 }  // namespace
 
 std::unique_ptr<JournalWriter> StartJournal(JournalKind kind, const std::string& mailFolder,
-                                            std::ostream& err) {
+                                            std::ostream& err, const std::string& spared) {
     const std::string folder = os::JournalFolder();
     std::unique_ptr<JournalWriter> journal;
-    if (!folder.empty()) journal = JournalWriter::Start(folder, kind, mailFolder);
+    if (!folder.empty()) journal = JournalWriter::Start(folder, kind, mailFolder, spared);
     if (journal) return journal;
     if (folder.empty()) {
         err << "solvane-cli: Für das Journal gibt es keinen Ort (HOME ist nicht gesetzt).";
@@ -111,7 +111,7 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
     }
     std::unique_ptr<JournalWriter> own;
     if (request.ownJournal) {
-        own = StartJournal(JournalKind::Undo, journal->folder, err);
+        own = StartJournal(JournalKind::Undo, journal->folder, err, path);
         if (!own) return kExitFailed;
     }
     UndoPrinter printer(out);

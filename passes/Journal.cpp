@@ -130,6 +130,12 @@ bool IsJournalName(std::string_view name) {
            (name.ends_with(kRestoreSuffix) || name.ends_with(kUndoSuffix));
 }
 
+// The last part of `path`: what follows its last separator.
+std::string NameOf(std::string_view path) {
+    const std::size_t separator = path.find_last_of(os::kPathSeparator == '/' ? "/" : "/\\");
+    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != os::kPathSeparator && folder.back() != '/') {
         folder += os::kPathSeparator;
@@ -285,12 +291,13 @@ std::optional<Journal> ParseJournal(std::string_view text) {
 }
 
 std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFolder,
-                                                    JournalKind kind,
-                                                    const std::string& mailFolder) {
+                                                    JournalKind kind, const std::string& mailFolder,
+                                                    const std::string& spared) {
     const std::string folder = WithSeparator(journalFolder);
     if (folder.empty() || !os::MakeFolders(folder)) return nullptr;
     std::unique_ptr<JournalWriter> writer(new JournalWriter());
     writer->folder_ = folder;
+    writer->spared_ = NameOf(spared);
     os::UtcTime started = UtcNow();
     // Two journals started in the same nanosecond (or a clock set back) get the next free
     // name; an existing journal is never written over.
@@ -317,8 +324,12 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
 
 void JournalWriter::RemoveOldest() const {
     const std::vector<std::string> journals = ListJournals(folder_);
-    for (std::size_t i = 0; i + kJournalsKept < journals.size(); ++i) {
-        if (journals[i] != path_) (void)os::RemoveFile(journals[i]);
+    std::size_t excess = journals.size() > kJournalsKept ? journals.size() - kJournalsKept : 0;
+    for (const std::string& journal : journals) {
+        if (excess == 0) break;
+        if (journal == path_ || (!spared_.empty() && NameOf(journal) == spared_)) continue;
+        (void)os::RemoveFile(journal);
+        --excess;
     }
 }
 

@@ -75,11 +75,13 @@ class JournalWriter {
     // Creates a new journal in `journalFolder` (made when missing), whose name sorts after
     // every older one, and writes its head, which goes to the disk with the first entries.
     // Those also make it take the place of the oldest journals, so that kJournalsKept
-    // remain; one that never gets an entry removes none. nullptr when the journal can't be
-    // written.
+    // remain; one that never gets an entry removes none. The journal named like the file at
+    // `spared` is never removed for it: an undo's own journal spares the journal it puts
+    // back. nullptr when the journal can't be written.
     [[nodiscard]] static std::unique_ptr<JournalWriter> Start(const std::string& journalFolder,
                                                               JournalKind kind,
-                                                              const std::string& mailFolder);
+                                                              const std::string& mailFolder,
+                                                              const std::string& spared = {});
     void Add(const JournalEntry& entry) { Add(entry.path, entry.before, entry.set); }
     void Add(std::string_view path, os::UtcTime before, os::UtcTime set) {
         AppendEntry(pending_, path, before, set);
@@ -108,6 +110,7 @@ class JournalWriter {
     void RemoveOldest() const;
     std::string folder_;
     std::string path_;
+    std::string spared_;  // a journal's name
     os::OutputFile file_;
     std::string pending_;
     std::size_t entries_ = 0;

@@ -151,6 +151,29 @@ TEST(JournalStore, TheLastTwentyAreKeptAndAJournalWithoutEntriesIsRemoved) {
     EXPECT_EQ(ListJournals(folder), kept);
 }
 
+// An undo of the oldest of the journals kept: its own journal takes the place of the next
+// oldest, and the journal it puts back stays, to be marked undone.
+TEST(JournalStore, AnUndoSparesTheJournalItPutsBack) {
+    const TempDir dir;
+    const std::string folder = dir / "journals";
+    for (std::size_t i = 0; i < kJournalsKept; ++i) {
+        auto writer = JournalWriter::Start(folder, JournalKind::Restore, "/m/");
+        ASSERT_NE(writer, nullptr);
+        writer->Add({"/m/a.eml", {1, 0}, {2, 0}});
+        ASSERT_TRUE(writer->Finish());
+    }
+    const std::vector<std::string> before = ListJournals(folder);
+    auto own = JournalWriter::Start(folder, JournalKind::Undo, "/m/", before.front());
+    ASSERT_NE(own, nullptr);
+    own->Add({"/m/a.eml", {2, 0}, {1, 0}});
+    ASSERT_TRUE(own->Finish());
+    std::vector<std::string> expected = before;
+    expected.erase(expected.begin() + 1);
+    expected.push_back(own->Path());
+    EXPECT_EQ(ListJournals(folder), expected);
+    EXPECT_TRUE(MarkUndone(before.front(), {3, 0}));
+}
+
 TEST(JournalStore, AFolderThatCantBeMadeGivesNoJournal) {
     const TempDir dir;
     const std::string file = dir.Write("state", "a file, not a folder");

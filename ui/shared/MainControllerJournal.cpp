@@ -55,7 +55,7 @@ void MainController::Rueckgaengig1Click() {
         auto work = std::make_unique<Work>(WorkKind::Undo);
         // The undo writes a journal of its own first, so that it can be undone in turn.
         const std::string journals = os::JournalFolder();
-        work->journal = JournalWriter::Start(journals, JournalKind::Undo, journal->folder);
+        work->journal = JournalWriter::Start(journals, JournalKind::Undo, journal->folder, path);
         if (!work->journal) {
             dialogs_.Message(texts::JournalNotStartedText(WidenName(journals)));
             return;
