@@ -38,7 +38,7 @@ mkdir -p "$work"
 # An X server of its own for the window, on a display number it picks itself, and one wine
 # server for the whole check, its output going nowhere (see scripts/test-windows.sh). Both
 # are ended on every way out.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" </dev/null \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" </dev/null \
   >/dev/null 2>&1 &
 xvfb=$!
 "$wineserver" -p -f </dev/null >/dev/null 2>&1 &

@@ -17,7 +17,10 @@ build=${1:-build/asan}
 
 if [[ -z "${SOLVANE_X11_INSIDE:-}" ]]; then
   export SOLVANE_X11_INSIDE=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash "$0" "$@"
+  # -noreset: by default the server resets itself whenever its last client leaves (here:
+  # the window suite, a short-lived accessibility helper), and a program that connects
+  # during the reset is dropped ("could not connect to display").
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" dbus-run-session -- bash "$0" "$@"
 fi
 
 export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 LC_ALL=C.UTF-8

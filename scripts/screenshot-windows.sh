@@ -26,7 +26,7 @@ export WINEPREFIX="$PWD/build/windows/wine-screenshots" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=" TZ=CET-1
 wineserver=/usr/lib/wine/wineserver
 wine=/usr/lib/wine/wine64
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" </dev/null \
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$display_file" </dev/null \
   >/dev/null 2>&1 &
 xvfb=$!
 trap '"$wineserver" -k 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true

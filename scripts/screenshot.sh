@@ -23,5 +23,5 @@ sample_mails "$sample"
 
 out="$build/screenshots"
 mkdir -p "$out"
-xvfb-run -a -s "-screen 0 1280x800x24" "$build/ui/qt/solvane-screenshot" "$sample" "$out"
+xvfb-run -a -s "-screen 0 1280x800x24 -noreset" "$build/ui/qt/solvane-screenshot" "$sample" "$out"
 echo "Pictures in $out"

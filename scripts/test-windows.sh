@@ -27,8 +27,10 @@ wine=/usr/lib/wine/wine64
 rm -rf "$WINEPREFIX"
 # One X server for the whole run, on a display number it picks itself: the window's tests
 # need one, and Wine's desktop, started with the prefix, takes the display it finds then.
+# -noreset: the server would otherwise reset itself whenever its last client leaves, and
+# drop a test that connects during the reset.
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" </dev/null \
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" </dev/null \
   >/dev/null 2>&1 &
 xvfb=$!
 # One wine server for the whole run, started here with its output going nowhere: a server
