@@ -31,6 +31,12 @@ inline constexpr char kPathSeparator = '\\';
 #else
 inline constexpr char kPathSeparator = '/';
 #endif
+// Whether two names that differ only in the case of their letters name the same file.
+#ifdef _WIN32
+inline constexpr bool kNamesIgnoreCase = true;
+#else
+inline constexpr bool kNamesIgnoreCase = false;
+#endif
 
 // Seconds and nanoseconds since 1970-01-01 00:00 UTC.
 struct UtcTime {

@@ -130,10 +130,18 @@ bool IsJournalName(std::string_view name) {
            (name.ends_with(kRestoreSuffix) || name.ends_with(kUndoSuffix));
 }
 
-// The last part of `path`: what follows its last separator.
-std::string NameOf(std::string_view path) {
+// The last part of `path` (what follows its last separator), as the file system tells names
+// apart: on Windows, whatever the case of its letters. A journal's name has no letters but
+// ASCII ones.
+std::string NameKeyOf(std::string_view path) {
     const std::size_t separator = path.find_last_of(os::kPathSeparator == '/' ? "/" : "/\\");
-    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+    std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
+    if constexpr (os::kNamesIgnoreCase) {
+        for (char& c : name) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
 }
 
 std::string WithSeparator(std::string folder) {
@@ -297,7 +305,7 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
     if (folder.empty() || !os::MakeFolders(folder)) return nullptr;
     std::unique_ptr<JournalWriter> writer(new JournalWriter());
     writer->folder_ = folder;
-    writer->spared_ = NameOf(spared);
+    writer->spared_ = NameKeyOf(spared);
     os::UtcTime started = UtcNow();
     // Two journals started in the same nanosecond (or a clock set back) get the next free
     // name; an existing journal is never written over.
@@ -327,7 +335,7 @@ void JournalWriter::RemoveOldest() const {
     std::size_t excess = journals.size() > kJournalsKept ? journals.size() - kJournalsKept : 0;
     for (const std::string& journal : journals) {
         if (excess == 0) break;
-        if (journal == path_ || (!spared_.empty() && NameOf(journal) == spared_)) continue;
+        if (journal == path_ || (!spared_.empty() && NameKeyOf(journal) == spared_)) continue;
         (void)os::RemoveFile(journal);
         --excess;
     }

@@ -110,7 +110,7 @@ class JournalWriter {
     void RemoveOldest() const;
     std::string folder_;
     std::string path_;
-    std::string spared_;  // a journal's name
+    std::string spared_;  // a journal's name, told apart as the file system does
     os::OutputFile file_;
     std::string pending_;
     std::size_t entries_ = 0;

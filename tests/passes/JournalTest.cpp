@@ -154,24 +154,52 @@ TEST(JournalStore, TheLastTwentyAreKeptAndAJournalWithoutEntriesIsRemoved) {
 // An undo of the oldest of the journals kept: its own journal takes the place of the next
 // oldest, and the journal it puts back stays, to be marked undone.
 TEST(JournalStore, AnUndoSparesTheJournalItPutsBack) {
-    const TempDir dir;
-    const std::string folder = dir / "journals";
-    for (std::size_t i = 0; i < kJournalsKept; ++i) {
-        auto writer = JournalWriter::Start(folder, JournalKind::Restore, "/m/");
-        ASSERT_NE(writer, nullptr);
-        writer->Add({"/m/a.eml", {1, 0}, {2, 0}});
-        ASSERT_TRUE(writer->Finish());
+    // However the undo names the oldest journal: as listed, by another path to it, and on
+    // Windows with the letters of its name in the other case.
+    struct Naming {
+        const char* how;
+        std::string (*path)(const std::string& folder, const std::string& listed);
+    };
+    std::vector<Naming> namings = {
+        {"as listed", [](const std::string&, const std::string& listed) { return listed; }},
+        {"by another path",
+         [](const std::string& folder, const std::string& listed) {
+             return folder + os::kPathSeparator + "." + os::kPathSeparator +
+                    listed.substr(listed.find_last_of(os::kPathSeparator) + 1);
+         }},
+    };
+    if constexpr (os::kNamesIgnoreCase) {
+        namings.push_back({"in upper case", [](const std::string&, const std::string& listed) {
+                               std::string upper = listed;
+                               for (std::size_t i = upper.find_last_of(os::kPathSeparator) + 1;
+                                    i < upper.size(); ++i) {
+                                   if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] -= 'a' - 'A';
+                               }
+                               return upper;
+                           }});
     }
-    const std::vector<std::string> before = ListJournals(folder);
-    auto own = JournalWriter::Start(folder, JournalKind::Undo, "/m/", before.front());
-    ASSERT_NE(own, nullptr);
-    own->Add({"/m/a.eml", {2, 0}, {1, 0}});
-    ASSERT_TRUE(own->Finish());
-    std::vector<std::string> expected = before;
-    expected.erase(expected.begin() + 1);
-    expected.push_back(own->Path());
-    EXPECT_EQ(ListJournals(folder), expected);
-    EXPECT_TRUE(MarkUndone(before.front(), {3, 0}));
+    for (const Naming& naming : namings) {
+        SCOPED_TRACE(naming.how);
+        const TempDir dir;
+        const std::string folder = dir / "journals";
+        for (std::size_t i = 0; i < kJournalsKept; ++i) {
+            auto writer = JournalWriter::Start(folder, JournalKind::Restore, "/m/");
+            ASSERT_NE(writer, nullptr);
+            writer->Add({"/m/a.eml", {1, 0}, {2, 0}});
+            ASSERT_TRUE(writer->Finish());
+        }
+        const std::vector<std::string> before = ListJournals(folder);
+        const std::string named = naming.path(folder, before.front());
+        auto own = JournalWriter::Start(folder, JournalKind::Undo, "/m/", named);
+        ASSERT_NE(own, nullptr);
+        own->Add({"/m/a.eml", {2, 0}, {1, 0}});
+        ASSERT_TRUE(own->Finish());
+        std::vector<std::string> expected = before;
+        expected.erase(expected.begin() + 1);
+        expected.push_back(own->Path());
+        EXPECT_EQ(ListJournals(folder), expected);
+        EXPECT_TRUE(MarkUndone(named, {3, 0}));
+    }
 }
 
 TEST(JournalStore, AFolderThatCantBeMadeGivesNoJournal) {
