@@ -184,7 +184,9 @@ class Batch {
 // up to a size that still finds the files of a batch in the system's caches when they are
 // set. A batch also ends after so many files in all, or so much time, whichever comes
 // first; but not before the entries of the batch before are on the disk, unless it holds
-// so many files in all.
+// so many files in all. Toward the end of the list a batch ends once it holds as many files
+// as are still to come: the last batches shrink by half each, and the last one, set after
+// the last sync with nothing else left to do, is small.
 constexpr std::size_t kFirstSetInBatch = 16;
 constexpr std::size_t kMostSetInBatch = 4096;
 // Files of a journaled restore that wait to be set with their descriptor open, when the
@@ -238,6 +240,7 @@ class Evaluation {
     void operator()(std::u16string_view path, const std::string& narrow, os::File& file,
                     std::string_view excerpt) {
         if (stopped_) return;
+        ++evaluated_;
         MailFileReport report = DescribeOpenMail(file, excerpt, again_);
         // No date text, or one that doesn't parse: skipped silently. The threshold is read
         // for every file, at the moment its difference is known.
@@ -327,8 +330,12 @@ class Evaluation {
         if (batch_.empty()) batchStart_ = std::chrono::steady_clock::now();
         // The files of the batch before are set one for each file taken into this one, once
         // their entries are on the disk: setting keeps the pace of reading, instead of the
-        // readers standing idle while a whole batch is set at once.
-        if (settled_ < waiting_.size() && EntriesOnDisk(false)) (void)SettleNext();
+        // readers standing idle while a whole batch is set at once. Toward the end of the
+        // list, more, so that the batch before is set before the list ends.
+        if (settled_ < waiting_.size() && EntriesOnDisk(false)) {
+            while (SettleNext() && waiting_.size() - settled_ > total_ - evaluated_) {
+            }
+        }
         if (stopped_) return;
         batch_.Add(path, report, differs);
         if (differs) {
@@ -341,6 +348,7 @@ class Evaluation {
         // While the entries of the batch before are still on their way to the disk, this one
         // goes on growing rather than the pass waiting for them, up to its largest size.
         const bool full = toSet_ >= setInBatch_ ||
+                          batch_.size() >= std::max(total_ - evaluated_, kFirstSetInBatch) ||
                           std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch;
         if ((full && EntriesOnDisk(false)) || batch_.size() >= kMostInBatch) HandOn();
     }
@@ -373,8 +381,9 @@ class Evaluation {
     PassHost& host_;
     PassCounters& counters_;
     std::size_t total_;
-    os::ChosenFolder folder_;  // where the restore pass may set dates
-    JournalWriter* journal_;   // only for a restore pass
+    os::ChosenFolder folder_;    // where the restore pass may set dates
+    JournalWriter* journal_;     // only for a restore pass
+    std::size_t evaluated_ = 0;  // files handed to the evaluation so far
     std::size_t done_ = 0;
     bool stopped_ = false;
     bool journalFailed_ = false;
