@@ -309,6 +309,9 @@ class Evaluation {
         return true;
     }
 
+    // Files of the list not yet handed to the evaluation.
+    [[nodiscard]] std::size_t StillToCome() const { return total_ - evaluated_; }
+
     // Files the pass holds open, waiting to be set.
     [[nodiscard]] std::size_t open() const { return batch_.open() + waiting_.open(); }
 
@@ -333,7 +336,7 @@ class Evaluation {
         // readers standing idle while a whole batch is set at once. Toward the end of the
         // list, more, so that the batch before is set before the list ends.
         if (settled_ < waiting_.size() && EntriesOnDisk(false)) {
-            while (SettleNext() && waiting_.size() - settled_ > total_ - evaluated_) {
+            while (SettleNext() && waiting_.size() - settled_ > StillToCome()) {
             }
         }
         if (stopped_) return;
@@ -348,7 +351,7 @@ class Evaluation {
         // While the entries of the batch before are still on their way to the disk, this one
         // goes on growing rather than the pass waiting for them, up to its largest size.
         const bool full = toSet_ >= setInBatch_ ||
-                          batch_.size() >= std::max(total_ - evaluated_, kFirstSetInBatch) ||
+                          batch_.size() >= std::max(StillToCome(), kFirstSetInBatch) ||
                           std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch;
         if ((full && EntriesOnDisk(false)) || batch_.size() >= kMostInBatch) HandOn();
     }
