@@ -63,6 +63,8 @@ class ListHost final : public PassHost {
     void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
         lines_.lines().ForEach(use);
     }
+    // The list is a folder's listing, as for the command-line program.
+    [[nodiscard]] bool LinesFromListing() const override { return true; }
     std::int32_t Threshold() override { return 0; }
     void ClearResults() override { results_.Clear(); }
     void BeginResults() override { results_.BeginUpdate(); }

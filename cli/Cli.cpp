@@ -205,6 +205,8 @@ class CliHost : public PassHost {
             use(wide, line);
         });
     }
+    // The list is the folder's listing, which nobody edits here.
+    [[nodiscard]] bool LinesFromListing() const override { return true; }
     std::int32_t Threshold() override { return days_; }
     void ClearResults() override {
         results_.clear();

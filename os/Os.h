@@ -140,6 +140,12 @@ class File {
     std::optional<UtcTime> lastWrite_;
 };
 
+// Where a path to be opened comes from: what may lie under its name.
+enum class PathFrom : std::uint8_t {
+    Anywhere,  // typed, or read from a file: anything at all (a FIFO, a device)
+    Listing,   // a folder's listing, which took it for a regular file or a link to one
+};
+
 // Opens mail files one after the other. A list holds many files of one folder in a row,
 // so an opener may keep the last folder at hand and look the next name up there. One
 // opener serves one thread.
@@ -156,7 +162,10 @@ class FileOpener {
     // hang or otherwise affect the program. A path that is empty or holds a NUL names no
     // file. Leaves the file's access time alone where the system allows it (on Linux only
     // for the file's owner and root).
-    [[nodiscard]] File Open(const std::string& path);
+    // POSIX: a path from a listing whose name is no link is opened at once, as the listing
+    // looked it up already; what was swapped in since is turned away after the open (a FIFO
+    // or device then opened without blocking and closed at once), with the same result.
+    [[nodiscard]] File Open(const std::string& path, PathFrom from = PathFrom::Anywhere);
 
     // As Open, for a file that a pass may set afterwards in `folder`. A path that lies
     // inside it is opened by the look-up below the folder that ChosenFolder::SetLastWrite
@@ -164,11 +173,13 @@ class FileOpener {
     // a look-up anew: the file that was read, wherever its name leads by then. A path that
     // leads elsewhere is opened as Open does (and never set). On Windows just Open: setting
     // asks the handle where its file lies anyway.
-    [[nodiscard]] File OpenInside(const ChosenFolder& folder, const std::string& path);
+    [[nodiscard]] File OpenInside(const ChosenFolder& folder, const std::string& path,
+                                  PathFrom from = PathFrom::Anywhere);
 
   private:
     // Open and OpenInside: `settingIn` is the folder or nullptr.
-    [[nodiscard]] File OpenFor(const std::string& path, const ChosenFolder* settingIn);
+    [[nodiscard]] File OpenFor(const std::string& path, const ChosenFolder* settingIn,
+                               PathFrom from);
 
     struct State;
     std::unique_ptr<State> state_;

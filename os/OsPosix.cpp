@@ -8,11 +8,13 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -181,8 +183,8 @@ FileOpener::FileOpener() : state_(std::make_unique<State>()) {}
 
 FileOpener::~FileOpener() = default;
 
-File FileOpener::Open(const std::string& path) {
-    return OpenFor(path, nullptr);
+File FileOpener::Open(const std::string& path, PathFrom from) {
+    return OpenFor(path, nullptr, from);
 }
 namespace {
 
@@ -372,6 +374,32 @@ SetResult ResultOfSetting(int error) {
     }
 }
 
+// Opens a file for reading without following a link in its name (ELOOP for a link): below
+// `folder` by `inside` where a folder is given (as OpenBelow, so a path leading out fails),
+// else where `at` says. Leaves the access time alone where the kernel allows it.
+// Whether the file system of the open `fd` is one that keeps any whole second from 1970 to
+// 2038 exactly once a call to set it succeeds: ext2/3/4, XFS, Btrfs and tmpfs, whose
+// finest step is a nanosecond or a second and whose range reaches from 1901 to 2038 at
+// least. Others may not: FAT keeps even seconds, network and FUSE file systems may ignore
+// the call.
+bool KeepsWholeSeconds(int fd) {
+    constexpr std::array<long, 4> kKinds = {0xEF53 /* ext2/3/4 */, 0x58465342 /* XFS */,
+                                            0x9123683E /* Btrfs */, 0x01021994 /* tmpfs */};
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 &&
+           std::find(kKinds.begin(), kKinds.end(), static_cast<long>(fs.f_type)) != kKinds.end();
+}
+
+int OpenNoLink(int folder, const char* inside, Location at) {
+    const auto open = [&](int flags) {
+        return folder >= 0 ? OpenBeneath(folder, inside, flags)
+                           : ::openat(at.folder, at.name, flags);
+    };
+    const int flags = kSettingFlags | O_NOFOLLOW;
+    const int fd = open(flags | O_NOATIME);
+    return fd < 0 && errno == EPERM ? open(flags) : fd;
+}
+
 }  // namespace
 
 struct ChosenFolder::State {
@@ -379,6 +407,8 @@ struct ChosenFolder::State {
     int folder = -1;                          // the folder, opened (O_PATH) when the pass started
     SetResult unusable = SetResult::Outside;  // why nothing can be set when `folder` is -1
     uid_t user = ::geteuid();                 // whose rights the program sets dates with
+    // The folder's own file system, when it keeps whole seconds (KeepsWholeSeconds).
+    std::optional<std::uint64_t> exactDevice;
 
     ~State() {
         if (folder >= 0) ::close(folder);
@@ -400,7 +430,14 @@ ChosenFolder::ChosenFolder(const std::string& path) : state_(std::make_unique<St
     state_->prefix = path;
     if (path.back() != '/') state_->prefix += '/';
     state_->folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (state_->folder < 0) state_->unusable = ResultOfOpening(errno);
+    if (state_->folder < 0) {
+        state_->unusable = ResultOfOpening(errno);
+        return;
+    }
+    struct stat st {};
+    if (KeepsWholeSeconds(state_->folder) && ::fstat(state_->folder, &st) == 0) {
+        state_->exactDevice = IdOf(st).device;
+    }
 }
 
 ChosenFolder::~ChosenFolder() = default;
@@ -459,18 +496,23 @@ SetResult ChosenFolder::SetThrough(int fd, const File& file, UtcTime time) const
     };
     if (::futimens(fd, times) != 0) return ResultOfSetting(errno);
     // A file system may take the call and keep another time: one that can't hold the year,
-    // or one that ignores the change. Only the time read back counts.
+    // or one that ignores the change. Only the time read back counts, unless the file lies
+    // on the folder's own file system, known to keep this time (KeepsWholeSeconds).
+    if (state_->exactDevice == IdOf(now).device && time.nanoseconds == 0 && time.seconds >= 0 &&
+        time.seconds <= INT32_MAX) {
+        return SetResult::Set;
+    }
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MTIME, &now) != 0) {
         return SetResult::Failed;
     }
     return LastWriteOf(now) == time ? SetResult::Set : SetResult::TimeNotKept;
 }
 
-File FileOpener::OpenInside(const ChosenFolder& folder, const std::string& path) {
-    return OpenFor(path, &folder);
+File FileOpener::OpenInside(const ChosenFolder& folder, const std::string& path, PathFrom from) {
+    return OpenFor(path, &folder, from);
 }
 
-File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn) {
+File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn, PathFrom from) {
     File file;
     if (Unusable(path)) return file;
     // A file to set inside the chosen folder is looked up from the folder, and opened below
@@ -479,9 +521,29 @@ File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn)
     const ChosenFolder::State* chosen = settingIn != nullptr ? settingIn->state_.get() : nullptr;
     const char* inside = chosen != nullptr ? chosen->Inside(path) : nullptr;
     const Location at = inside != nullptr ? Location{chosen->folder, inside} : state_->Locate(path);
+    struct stat st {};
+    const auto keep = [&file, &st](int fd, bool below) {
+        file.handle_ = fd;
+        file.inside_ = below;
+        file.size_ = static_cast<std::uint64_t>(st.st_size);
+        file.readOnly_ = IsReadOnly(st);
+        file.id_ = IdOf(st);
+    };
+    // A name the listing took for a regular file is opened at once: the listing's look-up
+    // stands in for the one below. Never through a link (O_NOFOLLOW), and a file that is no
+    // longer regular is closed again at once. Whatever fails here takes the way of any other
+    // path, which gives it its own result (the date of a file that can't be read, say).
+    if (from == PathFrom::Listing) {
+        const int fd = OpenNoLink(inside != nullptr ? chosen->folder : -1, inside, at);
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            file.lastWrite_ = LastWriteOf(st);
+            keep(fd, inside != nullptr);
+            return file;
+        }
+        if (fd >= 0) ::close(fd);
+    }
     // The look-up before the open keeps FIFOs and devices from being opened at all (opening
     // some devices has side effects); the fstat after it catches a name swapped in between.
-    struct stat st {};
     if (!StatAt(at, st) || !S_ISREG(st.st_mode)) return file;
     file.lastWrite_ = LastWriteOf(st);
     int fd = -1;
@@ -500,11 +562,7 @@ File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn)
         ::close(fd);
         return file;
     }
-    file.handle_ = fd;
-    file.inside_ = below;
-    file.size_ = static_cast<std::uint64_t>(st.st_size);
-    file.readOnly_ = IsReadOnly(st);
-    file.id_ = IdOf(st);
+    keep(fd, below);
     return file;
 }
 

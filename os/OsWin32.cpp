@@ -453,7 +453,8 @@ FileOpener::FileOpener() : state_(std::make_unique<State>()) {}
 
 FileOpener::~FileOpener() = default;
 
-File FileOpener::Open(const std::string& path) {
+// Every path is looked up first, whatever it comes from.
+File FileOpener::Open(const std::string& path, PathFrom /*from*/) {
     File file;
     const std::optional<std::wstring> wide = SystemPath(path);
     if (!wide) return file;
@@ -502,9 +503,9 @@ File FileOpener::Open(const std::string& path) {
 }
 
 // The handle tells SetLastWrite where its file lies: nothing to look up below the folder.
-File FileOpener::OpenInside(const ChosenFolder& folder, const std::string& path) {
+File FileOpener::OpenInside(const ChosenFolder& folder, const std::string& path, PathFrom from) {
     (void)folder;
-    return Open(path);
+    return Open(path, from);
 }
 
 struct ChosenFolder::State {

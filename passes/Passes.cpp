@@ -205,6 +205,7 @@ class Evaluation {
           host_(host),
           counters_(counters),
           total_(host.FileLineCount()),
+          pathsFrom_(host.LinesFromListing() ? os::PathFrom::Listing : os::PathFrom::Anywhere),
           folder_(pass == PassKind::Restore ? NarrowName(folder) : std::string()),
           journal_(pass == PassKind::Restore ? journal : nullptr) {}
 
@@ -222,6 +223,7 @@ class Evaluation {
     [[nodiscard]] const os::ChosenFolder* settingIn() const {
         return pass_ == PassKind::Restore ? &folder_ : nullptr;
     }
+    [[nodiscard]] os::PathFrom pathsFrom() const { return pathsFrom_; }
     // A restore pass with a journal keeps files waiting for their batch's entries: of the
     // `free` descriptors, up to half for files that wait open (set through them later, as
     // they were read); the others wait for setting alone, to be looked up anew. Gives how
@@ -384,6 +386,7 @@ class Evaluation {
     PassHost& host_;
     PassCounters& counters_;
     std::size_t total_;
+    os::PathFrom pathsFrom_;     // where the host's lines come from
     os::ChosenFolder folder_;    // where the restore pass may set dates
     JournalWriter* journal_;     // only for a restore pass
     std::size_t evaluated_ = 0;  // files handed to the evaluation so far
@@ -412,7 +415,8 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (evaluate.stopped()) return;
         path.assign(narrow);
-        os::File file = OpenWhenHandlesAreFree(opener, evaluate.settingIn(), path);
+        os::File file =
+            OpenWhenHandlesAreFree(opener, evaluate.settingIn(), evaluate.pathsFrom(), path);
         evaluate(line, path, file, Textdatei_AnfangsTeil_Einlesen(file, first));
     });
 }
@@ -421,7 +425,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
 // most `mostOpen` files open. After a stop nothing more is queued, and the files read ahead
 // are closed unused when `ahead` ends.
 void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::size_t mostOpen) {
-    ReadAhead ahead(readers, mostOpen, evaluate.settingIn());
+    ReadAhead ahead(readers, mostOpen, evaluate.settingIn(), evaluate.pathsFrom());
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
         evaluate(mail.path, mail.narrowPath, mail.file, mail.excerpt);
     };

@@ -56,6 +56,10 @@ class PassHost {
     // host that keeps its list narrow gives both and spares the pass that work per file.
     virtual void ForEachFileLineWithNarrow(
         const std::function<void(std::u16string_view line, std::string_view narrow)>& use);
+    // Whether every line is a path just as the folder's listing gave it (no hand edits): the
+    // pass then opens a file without a look-up of its own (os::PathFrom::Listing). No by
+    // default.
+    [[nodiscard]] virtual bool LinesFromListing() const { return false; }
     // The day threshold; read anew for every file.
     virtual std::int32_t Threshold() = 0;
     // The result list. Adds happen between BeginResults and EndResults, which a pass calls

@@ -61,8 +61,11 @@ struct Slot {
 }  // namespace
 
 struct ReadAhead::State {
-    State(std::size_t slotCount, const os::ChosenFolder* folder)
-        : slots(slotCount), batch(std::max<std::size_t>(slotCount / 4, 1)), settingIn(folder) {}
+    State(std::size_t slotCount, const os::ChosenFolder* folder, os::PathFrom pathsFrom)
+        : slots(slotCount),
+          batch(std::max<std::size_t>(slotCount / 4, 1)),
+          settingIn(folder),
+          from(pathsFrom) {}
 
     std::mutex lock;
     std::condition_variable filesPublished;  // readers wait here for files to claim
@@ -86,7 +89,8 @@ struct ReadAhead::State {
     // no reader touches a read file again until the pass publishes its slot anew.
     std::uint64_t seenRead = 0;
     const os::ChosenFolder* settingIn;  // read-only for every thread
-    os::FileOpener passOpener;          // for the files the pass reads itself
+    const os::PathFrom from;
+    os::FileOpener passOpener;  // for the files the pass reads itself
     std::vector<std::thread> readers;
 
     Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }
@@ -114,7 +118,7 @@ struct ReadAhead::State {
         ReadMail& mail = SlotOf(seq).mail;
         const auto start = std::chrono::steady_clock::now();
         try {
-            mail.file = OpenWhenHandlesAreFree(opener, settingIn, mail.narrowPath, [this] {
+            mail.file = OpenWhenHandlesAreFree(opener, settingIn, from, mail.narrowPath, [this] {
                 const std::lock_guard<std::mutex> held(lock);
                 return stopping;
             });
@@ -238,9 +242,10 @@ ReadAhead::Shape ReadAhead::ShapeFor(int readers, std::size_t mostOpen) {
     return {count, std::clamp<std::size_t>(WindowFor(count), 1, forFiles)};
 }
 
-ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn) {
+ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn,
+                     os::PathFrom from) {
     const Shape shape = ShapeFor(readers, mostOpen);
-    state_ = std::make_unique<State>(shape.slots, settingIn);
+    state_ = std::make_unique<State>(shape.slots, settingIn, from);
     state_->readerCount = shape.readers;
     state_->readers.reserve(static_cast<std::size_t>(shape.readers));
     try {

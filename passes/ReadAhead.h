@@ -40,18 +40,19 @@ struct ReadMail {
     std::exception_ptr failure;  // what went wrong in the reader, if anything
 };
 
-// Opens the file of `path` with `opener`: to be set in `settingIn` (see
-// os::FileOpener::OpenInside), or, without a folder, only to be read. While the process has
-// no descriptor left, waits a moment and tries again, since the files that others hold open
-// get closed, until the file opens or `stopped` (when given) says to stop: a file is never
+// Opens the file of `path`, which comes `from` where it says, with `opener`: to be set in
+// `settingIn` (see os::FileOpener::OpenInside), or, without a folder, only to be read. While the
+// process has no descriptor left, waits a moment and tries again, since the files that others hold
+// open get closed, until the file opens or `stopped` (when given) says to stop: a file is never
 // passed over for want of descriptors.
 [[nodiscard]] inline os::File OpenWhenHandlesAreFree(os::FileOpener& opener,
                                                      const os::ChosenFolder* settingIn,
-                                                     const std::string& path,
+                                                     os::PathFrom from, const std::string& path,
                                                      const std::function<bool()>& stopped = {}) {
     return os::RetryWhileOutOfHandles(
         [&] {
-            return settingIn != nullptr ? opener.OpenInside(*settingIn, path) : opener.Open(path);
+            return settingIn != nullptr ? opener.OpenInside(*settingIn, path, from)
+                                        : opener.Open(path, from);
         },
         [](const os::File& file) { return file.OutOfHandles(); },
         [&](int) { return stopped && stopped(); });
@@ -65,8 +66,9 @@ class ReadAhead {
     // keeps at most `mostOpen` descriptors open for reading: the files in flight and the
     // folder each reader keeps at hand. Fewer readers and a smaller window than asked for
     // where `mostOpen` is small. A restore pass's files are opened to be set in
-    // `settingIn`, which outlives the read-ahead.
-    ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn = nullptr);
+    // `settingIn`, which outlives the read-ahead. The paths come `from` where it says.
+    ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn = nullptr,
+              os::PathFrom from = os::PathFrom::Anywhere);
     // Stops the readers after the files they are reading and waits for them, also when an
     // exception leaves the pass; files not taken over stay unread or are closed unused.
     ~ReadAhead();

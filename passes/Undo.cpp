@@ -40,7 +40,8 @@ UndoEnd UndoJournal(const Journal& journal, UndoHost& host, JournalWriter* own) 
         for (std::size_t i = start; i < end; ++i) {
             Pending& pending = batch.emplace_back();
             pending.entry = &journal.entries[i];
-            pending.file = OpenWhenHandlesAreFree(opener, nullptr, pending.entry->path, nullptr);
+            pending.file = OpenWhenHandlesAreFree(opener, nullptr, os::PathFrom::Anywhere,
+                                                  pending.entry->path, nullptr);
             pending.outcome = Classify(pending.file, *pending.entry);
             if (pending.outcome != UndoOutcome::PutBack) {
                 pending.file = os::File();

@@ -131,16 +131,19 @@ TEST(FileOpener, OpensRegularFilesOnly) {
         {"", 64, 4, ""},
         {file + std::string("\0x", 2), 64, 4, ""},
     };
-    FileOpener opener;
-    for (const Case& c : cases) {
-        const File opened = opener.Open(c.path);
-        EXPECT_EQ(ReadStart(opened, c.bufferSize, c.maxReads), c.expected) << c.path;
-        // Reading again gives the same bytes from the first one on.
-        EXPECT_EQ(ReadStart(opened, c.bufferSize, c.maxReads), c.expected) << c.path;
-        EXPECT_EQ(opened.LastWrite(), Expect(c.path, 0).lastWrite) << c.path;
+    // A path from a listing gives the same, whatever lies under its name by now.
+    for (const PathFrom from : {PathFrom::Anywhere, PathFrom::Listing}) {
+        FileOpener opener;
+        for (const Case& c : cases) {
+            const File opened = opener.Open(c.path, from);
+            EXPECT_EQ(ReadStart(opened, c.bufferSize, c.maxReads), c.expected) << c.path;
+            // Reading again gives the same bytes from the first one on.
+            EXPECT_EQ(ReadStart(opened, c.bufferSize, c.maxReads), c.expected) << c.path;
+            EXPECT_EQ(opened.LastWrite(), Expect(c.path, 0).lastWrite) << c.path;
+        }
+        EXPECT_TRUE(opener.Open(file, from).LastWrite().has_value());
+        EXPECT_FALSE(opener.Open(dir / "fifo.eml", from).LastWrite().has_value());
     }
-    EXPECT_TRUE(opener.Open(file).LastWrite().has_value());
-    EXPECT_FALSE(opener.Open(dir / "fifo.eml").LastWrite().has_value());
 }
 
 // The date comes from the look-up before the open, so a file that can't be read still has
@@ -201,14 +204,17 @@ TEST(FileOpener, FindsWhatTheWholePathNames) {
         tooLong,
         a,  // the same folder again after all the others
     };
-    FileOpener opener;
-    for (const std::string& path : paths) {
-        const Expected want = Expect(path, 64);
-        const File got = opener.Open(path);
-        EXPECT_EQ(ReadStart(got, 64, 4), want.start) << path;
-        EXPECT_EQ(got.LastWrite(), want.lastWrite) << path;
+    for (const PathFrom from : {PathFrom::Anywhere, PathFrom::Listing}) {
+        FileOpener opener;
+        for (const std::string& path : paths) {
+            const Expected want = Expect(path, 64);
+            const File got = opener.Open(path, from);
+            EXPECT_EQ(ReadStart(got, 64, 4), want.start) << path;
+            EXPECT_EQ(got.LastWrite(), want.lastWrite) << path;
+        }
     }
     ASSERT_EQ(::chdir(cwd.c_str()), 0);
+    FileOpener opener;
     EXPECT_EQ(ReadStart(opener.Open(a), 64, 4), "first");
     EXPECT_EQ(ReadStart(opener.Open(dir / "a/other.eml"), 64, 4), "second");
 }
@@ -426,35 +432,39 @@ void WriteLinkTree(const TempDir& dir) {
 
 // The cases that did not come out as expected, one line each; empty when all did. A file
 // that keeps its date must keep it to the nanosecond. Each file is opened as a check pass
-// opens it, and as a restore pass does (below the folder where it lies inside); either way
-// every file is read, wherever it lies.
+// opens it, and as a restore pass does (below the folder where it lies inside), each by a
+// path from anywhere and by one from a listing; every way every file is read, wherever it
+// lies.
 std::string LinkCaseFailures() {
     std::string failures;
-    for (const bool inside : {false, true}) {
+    for (const int way : {0, 1, 2, 3}) {
+        const bool inside = way >= 2;
+        const PathFrom from = way % 2 == 0 ? PathFrom::Anywhere : PathFrom::Listing;
         const TempDir dir;
         WriteLinkTree(dir);
         const UtcTime time{1'111'111'110, 0};
         const ChosenFolder in(dir / "in");
         FileOpener opener;
-        const std::string way = inside ? " (opened inside)" : "";
+        const std::string how = std::string(inside ? " (opened inside" : " (opened") +
+                                (from == PathFrom::Listing ? ", listed)" : ")");
         for (const LinkCase& c : LinkCases()) {
             const std::string path = dir / c.path;
             const std::string target = dir / c.target;
             const std::optional<UtcTime> before =
                 c.target.empty() ? std::nullopt : std::optional(LastWriteOf(target));
-            const File file = inside ? opener.OpenInside(in, path) : opener.Open(path);
+            const File file = inside ? opener.OpenInside(in, path, from) : opener.Open(path, from);
             if (before && ReadStart(file, 64, 1) != "mail") {
-                failures += c.path + way + ": not read\n";
+                failures += c.path + how + ": not read\n";
             }
             const SetResult result = in.SetLastWrite(file, path, time);
             if (result != c.result) {
                 failures +=
-                    c.path + way + ": result " + std::to_string(static_cast<int>(result)) + '\n';
+                    c.path + how + ": result " + std::to_string(static_cast<int>(result)) + '\n';
             }
             if (!before) continue;
             const UtcTime after = LastWriteOf(target);
             if (after != (c.result == SetResult::Set ? time : *before)) {
-                failures += c.path + way + ": the date of " + c.target + " is wrong\n";
+                failures += c.path + how + ": the date of " + c.target + " is wrong\n";
             }
         }
     }

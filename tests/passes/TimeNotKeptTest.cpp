@@ -1,10 +1,12 @@
 // A file system that takes the call to set a time and keeps the old one, as some network and
 // FUSE file systems do: the restore pass reads the time back and counts such a file as not
-// set. The system's call is replaced for this whole test program: futimens succeeds without
-// changing anything while `ignoreTimes` is set.
+// set. The system's calls are replaced for this whole test program: futimens succeeds
+// without changing anything while `ignoreTimes` is set, and fstatfs reports the kind of
+// file system `fakeKind` names (FUSE by default) while it isn't 0.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,12 +22,21 @@
 #include "tests/support/TempDir.h"
 
 namespace {
+constexpr long kFuse = 0x65735546;
+constexpr long kExt4 = 0xEF53;
 std::atomic<bool> ignoreTimes{false};
+std::atomic<long> fakeKind{kFuse};
 }  // namespace
 
 extern "C" int futimens(int fd, const struct timespec times[2]) {
     if (ignoreTimes.load()) return 0;
     return static_cast<int>(::syscall(SYS_utimensat, fd, nullptr, times, 0));
+}
+
+extern "C" int fstatfs(int fd, struct statfs* buf) {
+    const int result = static_cast<int>(::syscall(SYS_fstatfs, fd, buf));
+    if (result == 0 && fakeKind.load() != 0) buf->f_type = fakeKind.load();
+    return result;
 }
 
 namespace solvane::testing {
@@ -70,6 +81,36 @@ TEST(TimeNotKept, AFileSystemThatKeepsItsTimeSetsNothing) {
     EXPECT_EQ(counters.SetCount, 2);
     EXPECT_TRUE(host.notSet.empty());
     EXPECT_EQ(ModifiedSeconds(a), LocalSeconds(kMailDate));
+}
+
+// On a file system known to keep whole seconds of 1970 to 2038 once the call succeeds, such
+// a time is not read back; any other time still is.
+TEST(TimeNotKept, AKnownFileSystemIsTrustedOnlyWithTimesItHolds) {
+    const TempDir dir;
+    const std::string mail = WriteSampleMail(dir, "a.eml", SampleKind::Date, kLater);
+    struct Case {
+        long kind;
+        os::UtcTime time;
+        os::SetResult result;
+    };
+    const std::vector<Case> cases = {
+        {kExt4, {1'600'000'000, 0}, os::SetResult::Set},
+        {kExt4, {1'600'000'000, 5}, os::SetResult::TimeNotKept},
+        {kExt4, {2'200'000'000, 0}, os::SetResult::TimeNotKept},
+        {kExt4, {-300'000'000, 0}, os::SetResult::TimeNotKept},
+        {kFuse, {1'600'000'000, 0}, os::SetResult::TimeNotKept},
+    };
+    for (const Case& c : cases) {
+        fakeKind.store(c.kind);
+        const os::ChosenFolder folder(dir.path());
+        os::FileOpener opener;
+        ignoreTimes.store(true);
+        const os::SetResult result =
+            folder.SetLastWrite(opener.OpenInside(folder, mail), mail, c.time);
+        ignoreTimes.store(false);
+        EXPECT_EQ(result, c.result) << c.kind << " " << c.time.seconds << "." << c.time.nanoseconds;
+    }
+    fakeKind.store(kFuse);
 }
 
 }  // namespace
