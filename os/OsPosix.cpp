@@ -374,9 +374,6 @@ SetResult ResultOfSetting(int error) {
     }
 }
 
-// Opens a file for reading without following a link in its name (ELOOP for a link): below
-// `folder` by `inside` where a folder is given (as OpenBelow, so a path leading out fails),
-// else where `at` says. Leaves the access time alone where the kernel allows it.
 // Whether the file system of the open `fd` is one that keeps any whole second from 1970 to
 // 2038 exactly once a call to set it succeeds: ext2/3/4, XFS, Btrfs and tmpfs, whose
 // finest step is a nanosecond or a second and whose range reaches from 1901 to 2038 at
@@ -390,6 +387,9 @@ bool KeepsWholeSeconds(int fd) {
            std::find(kKinds.begin(), kKinds.end(), static_cast<long>(fs.f_type)) != kKinds.end();
 }
 
+// Opens a file for reading without following a link in its name (ELOOP for a link): below
+// `folder` by `inside` where a folder is given (as OpenBeneath, so a path leading out fails),
+// else where `at` says. Leaves the access time alone where the kernel allows it.
 int OpenNoLink(int folder, const char* inside, Location at) {
     const auto open = [&](int flags) {
         return folder >= 0 ? OpenBeneath(folder, inside, flags)
