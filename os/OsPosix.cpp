@@ -387,13 +387,13 @@ bool KeepsWholeSeconds(int fd) {
            std::find(kKinds.begin(), kKinds.end(), static_cast<long>(fs.f_type)) != kKinds.end();
 }
 
-// Opens a file for reading without following a link in its name (ELOOP for a link): below
-// `folder` by `inside` where a folder is given (as OpenBeneath, so a path leading out fails),
-// else where `at` says. Leaves the access time alone where the kernel allows it.
-int OpenNoLink(int folder, const char* inside, Location at) {
+// Opens the file `at` names for reading without following a link in its name (ELOOP for
+// a link); `beneath` its folder, the chosen one, as OpenBeneath does (a path leading out
+// fails). Leaves the access time alone where the kernel allows it.
+int OpenNoLink(Location at, bool beneath) {
     const auto open = [&](int flags) {
-        return folder >= 0 ? OpenBeneath(folder, inside, flags)
-                           : ::openat(at.folder, at.name, flags);
+        return beneath ? OpenBeneath(at.folder, at.name, flags)
+                       : ::openat(at.folder, at.name, flags);
     };
     const int flags = kSettingFlags | O_NOFOLLOW;
     const int fd = open(flags | O_NOATIME);
@@ -534,7 +534,7 @@ File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn,
     // longer regular is closed again at once. Whatever fails here takes the way of any other
     // path, which gives it its own result (the date of a file that can't be read, say).
     if (from == PathFrom::Listing) {
-        const int fd = OpenNoLink(inside != nullptr ? chosen->folder : -1, inside, at);
+        const int fd = OpenNoLink(at, inside != nullptr);
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
             file.lastWrite_ = LastWriteOf(st);
             keep(fd, inside != nullptr);
