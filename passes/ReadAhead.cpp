@@ -89,8 +89,8 @@ struct ReadAhead::State {
     // no reader touches a read file again until the pass publishes its slot anew.
     std::uint64_t seenRead = 0;
     const os::ChosenFolder* settingIn;  // read-only for every thread
-    const os::PathFrom from;
-    os::FileOpener passOpener;  // for the files the pass reads itself
+    const os::PathFrom from;            // where the paths come from; read-only too
+    os::FileOpener passOpener;          // for the files the pass reads itself
     std::vector<std::thread> readers;
 
     Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }

@@ -41,10 +41,10 @@ struct ReadMail {
 };
 
 // Opens the file of `path`, which comes `from` where it says, with `opener`: to be set in
-// `settingIn` (see os::FileOpener::OpenInside), or, without a folder, only to be read. While the
-// process has no descriptor left, waits a moment and tries again, since the files that others hold
-// open get closed, until the file opens or `stopped` (when given) says to stop: a file is never
-// passed over for want of descriptors.
+// `settingIn` (see os::FileOpener::OpenInside), or, without a folder, only to be read. While
+// the process has no descriptor left, waits a moment and tries again, since the files that
+// others hold open get closed, until the file opens or `stopped` (when given) says to stop:
+// a file is never passed over for want of descriptors.
 [[nodiscard]] inline os::File OpenWhenHandlesAreFree(os::FileOpener& opener,
                                                      const os::ChosenFolder* settingIn,
                                                      os::PathFrom from, const std::string& path,
