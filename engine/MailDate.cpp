@@ -171,4 +171,12 @@ std::int32_t DayDifference(DateTimeValue fileDate, DateTimeValue mailDate) {
     return static_cast<std::int32_t>(days);
 }
 
+MailDateFinding FindMailDate(const os::File& file, std::string_view excerpt, ExcerptBuffer& again) {
+    MailDateFinding finding;
+    finding.sendDate = ExtractSendDate(
+        excerpt, [&file, &again] { return Textdatei_AnfangsTeil_Einlesen(file, again); });
+    if (finding.sendDate) finding.mailDate = ParseMailDate(finding.sendDate->text);
+    return finding;
+}
+
 }  // namespace solvane

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "engine/DateTimeValue.h"
+#include "engine/HeaderExcerpt.h"
+#include "engine/SendDate.h"
 
 namespace solvane {
 
@@ -22,6 +24,19 @@ namespace solvane {
 
 // file date - mail date in days, rounded to the nearest whole day, halves to even.
 [[nodiscard]] std::int32_t DayDifference(DateTimeValue fileDate, DateTimeValue mailDate);
+
+// What the start of a mail file tells of its send date: where the date text came from and
+// the text (nullopt: no date, the file is skipped), and the date when the text parses.
+struct MailDateFinding {
+    std::optional<SendDateText> sendDate;
+    std::optional<DateTimeValue> mailDate;
+};
+
+// The finding for the open mail file `file`, whose excerpt is `excerpt`. The Received
+// fallback reads the same file again into `again`, whatever its name names by then. It
+// depends on the file's bytes alone, not on the moment or the thread it is made on.
+[[nodiscard]] MailDateFinding FindMailDate(const os::File& file, std::string_view excerpt,
+                                           ExcerptBuffer& again);
 
 // True exactly when the day difference exceeds the threshold.
 [[nodiscard]] constexpr bool Differs(std::int32_t days, std::int32_t threshold) {

@@ -27,22 +27,16 @@ std::u16string Decimal(std::int64_t n) {
 constexpr std::size_t kHandlesKeptFree = 16;
 constexpr std::size_t kFewestForReaders = 8;
 
-// What the engine finds out about a mail file that `file` holds open (or that the look-up
-// found not to be one), whose excerpt is `excerpt`. The Received fallback reads the same
-// open file again into `again`, whatever its name names by then.
-MailFileReport DescribeOpenMail(const os::File& file, std::string_view excerpt,
-                                ExcerptBuffer& again) {
+// What a pass knows of a mail file that `file` holds open (or that the look-up found not to
+// be one), of which the engine found `finding`. The file's date is read here, at the moment
+// the pass takes the file up: it depends on the offset from UTC in force.
+MailFileReport DescribeOpenMail(const os::File& file, MailDateFinding&& finding) {
     MailFileReport report;
     report.found = file.LastWrite().has_value();
     report.fileDate = GetFileModDate(file);
-    const ExcerptRereader reread = [&file, &again] {
-        return Textdatei_AnfangsTeil_Einlesen(file, again);
-    };
-    report.sendDate = ExtractSendDate(excerpt, reread);
-    if (!report.sendDate) return report;
-    report.mailDate = ParseMailDate(report.sendDate->text);
-    if (!report.mailDate) return report;
-    report.days = DayDifference(report.fileDate, *report.mailDate);
+    report.sendDate = std::move(finding.sendDate);
+    report.mailDate = finding.mailDate;
+    if (report.mailDate) report.days = DayDifference(report.fileDate, *report.mailDate);
     return report;
 }
 
@@ -238,12 +232,12 @@ class Evaluation {
     // Before the first file: a stop asked for while the pass was being set up.
     void AskBeforeTheFirstFile() { stopped_ = host_.StopRequested(); }
 
-    // `narrow` is the narrow form of `path`.
+    // `narrow` is the narrow form of `path`; `finding` is what the engine found in the file.
     void operator()(std::u16string_view path, const std::string& narrow, os::File& file,
-                    std::string_view excerpt) {
+                    MailDateFinding&& finding) {
         if (stopped_) return;
         ++evaluated_;
-        MailFileReport report = DescribeOpenMail(file, excerpt, again_);
+        MailFileReport report = DescribeOpenMail(file, std::move(finding));
         // No date text, or one that doesn't parse: skipped silently. The threshold is read
         // for every file, at the moment its difference is known.
         const bool differs = report.days && Differs(*report.days, host_.Threshold());
@@ -393,7 +387,6 @@ class Evaluation {
     std::size_t done_ = 0;
     bool stopped_ = false;
     bool journalFailed_ = false;
-    ExcerptBuffer again_;       // the Received fallback's second read
     Batch batch_;               // being filled
     Batch waiting_;             // handed on: its entries are on their way to the disk
     std::size_t settled_ = 0;   // the files of waiting_ set and reported so far
@@ -412,12 +405,14 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     os::FileOpener opener;
     std::string path;
     ExcerptBuffer first;
+    ExcerptBuffer again;
     host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (evaluate.stopped()) return;
         path.assign(narrow);
         os::File file =
             OpenWhenHandlesAreFree(opener, evaluate.settingIn(), evaluate.pathsFrom(), path);
-        evaluate(line, path, file, Textdatei_AnfangsTeil_Einlesen(file, first));
+        evaluate(line, path, file,
+                 FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, first), again));
     });
 }
 
@@ -427,7 +422,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
 void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::size_t mostOpen) {
     ReadAhead ahead(readers, mostOpen, evaluate.settingIn(), evaluate.pathsFrom());
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
-        evaluate(mail.path, mail.narrowPath, mail.file, mail.excerpt);
+        evaluate(mail.path, mail.narrowPath, mail.file, std::move(mail.finding));
     };
     host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (!evaluate.stopped()) ahead.Add(line, narrow, take);
@@ -478,7 +473,8 @@ MailFileReport DescribeMailFile(std::u16string_view path) {
     const os::File file = opener.Open(NarrowName(path));
     ExcerptBuffer first;
     ExcerptBuffer again;
-    return DescribeOpenMail(file, Textdatei_AnfangsTeil_Einlesen(file, first), again);
+    return DescribeOpenMail(file,
+                            FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, first), again));
 }
 
 PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,

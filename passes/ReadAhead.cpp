@@ -39,7 +39,8 @@ namespace {
 
 // Files in flight: enough that the readers always find work while the pass takes the
 // files they have read, and a sleeping reader is woken for a batch of files rather than for
-// each one. Some 2.5 MB at 5 KB a file.
+// each one. A file in flight holds its paths and its finding, not its bytes: those stay in
+// the buffers of the thread that read it.
 std::size_t WindowFor(int readers) {
     return std::max<std::size_t>(512, 16 * static_cast<std::size_t>(std::max(readers, 1)));
 }
@@ -52,6 +53,13 @@ constexpr std::chrono::microseconds kSlowRead{50};
 constexpr std::uint64_t kStretch = 32;
 
 constexpr std::uint64_t kNoneAwaited = ~std::uint64_t{0};
+
+// What a thread reading files needs of its own: room for an excerpt, and for the second
+// read of the Received fallback.
+struct Buffers {
+    ExcerptBuffer first;
+    ExcerptBuffer again;
+};
 
 struct Slot {
     ReadMail mail;
@@ -91,6 +99,7 @@ struct ReadAhead::State {
     const os::ChosenFolder* settingIn;  // read-only for every thread
     const os::PathFrom from;            // where the paths come from; read-only too
     os::FileOpener passOpener;          // for the files the pass reads itself
+    Buffers passBuffers;                // and for their bytes
     std::vector<std::thread> readers;
 
     Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }
@@ -113,20 +122,24 @@ struct ReadAhead::State {
     }
 
     // Reads file `seq`, which the calling thread has claimed, into its slot, outside the
-    // lock; true when the storage made the read wait.
-    bool Read(std::uint64_t seq, os::FileOpener& opener) {
+    // lock, and finds its mail date; true when the storage made the read wait.
+    bool Read(std::uint64_t seq, os::FileOpener& opener, Buffers& buffers) {
         ReadMail& mail = SlotOf(seq).mail;
         const auto start = std::chrono::steady_clock::now();
+        bool slow = false;
         try {
             mail.file = OpenWhenHandlesAreFree(opener, settingIn, from, mail.narrowPath, [this] {
                 const std::lock_guard<std::mutex> held(lock);
                 return stopping;
             });
-            mail.excerpt = Textdatei_AnfangsTeil_Einlesen(mail.file, mail.first);
+            const std::string_view excerpt =
+                Textdatei_AnfangsTeil_Einlesen(mail.file, buffers.first);
+            slow = std::chrono::steady_clock::now() - start > kSlowRead;
+            mail.finding = FindMailDate(mail.file, excerpt, buffers.again);
         } catch (...) {
             mail.failure = std::current_exception();
         }
-        return std::chrono::steady_clock::now() - start > kSlowRead;
+        return slow;
     }
 
     // Under the lock: marks file `seq` read, counts the readers wanted, and wakes whoever
@@ -149,6 +162,7 @@ struct ReadAhead::State {
     // only takes turns with the pass for a core.
     void ReaderLoop() {
         os::FileOpener opener;
+        Buffers buffers;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             ++sleeping;
@@ -157,7 +171,7 @@ struct ReadAhead::State {
             while (!stopping && Claimable()) {
                 const std::uint64_t seq = claimed++;
                 held.unlock();
-                const bool slow = Read(seq, opener);
+                const bool slow = Read(seq, opener, buffers);
                 held.lock();
                 MarkRead(seq, slow);
                 if (Awake() > wanted) break;
@@ -181,7 +195,7 @@ struct ReadAhead::State {
             if (Claimable()) {
                 const std::uint64_t next = claimed++;
                 held.unlock();
-                const bool slow = Read(next, passOpener);
+                const bool slow = Read(next, passOpener, passBuffers);
                 held.lock();
                 MarkRead(next, slow);
                 continue;
@@ -211,6 +225,7 @@ struct ReadAhead::State {
             ReadMail& mail;
             ~Release() {
                 mail.file = os::File();
+                mail.finding = {};
                 mail.failure = nullptr;
             }
         } release{mail};

@@ -4,9 +4,10 @@
 // it waits for is the system: looking each file up, opening it and reading its start. With
 // many reads in flight a disk, and even more a network share, delivers several times what
 // one read after the other gets. So readers look up, open and read the files of a window
-// ahead of the pass, while the pass takes them over strictly in list order on its own
-// thread: it sees the same files in the same order as without readers, and everything it
-// reports, counts and sets is the same.
+// ahead of the pass, and find the mail date in each file's start while its bytes are fresh
+// in their core's cache. The pass takes the files over strictly in list order on its own
+// thread: it sees the same files in the same order as without readers, and as the finding
+// depends on a file's bytes alone, everything it reports, counts and sets is the same.
 //
 // Only as many readers work as the storage rewards. Files in the page cache are read in a
 // few microseconds, faster than a sleeping thread wakes: one reader, and the pass itself
@@ -25,17 +26,18 @@
 #include <vector>
 
 #include "engine/HeaderExcerpt.h"
+#include "engine/MailDate.h"
 #include "os/Os.h"
 
 namespace solvane {
 
 // One mail file as a reader leaves it for the pass: its line of the file list, the file
-// opened by that name (or the look-up's word that there was none), and its excerpt.
+// opened by that name (or the look-up's word that there was none), and what the engine
+// found in its start.
 struct ReadMail {
     std::u16string path;
     os::File file;
-    std::string_view excerpt;  // in `first`
-    ExcerptBuffer first;
+    MailDateFinding finding;
     std::string narrowPath;
     std::exception_ptr failure;  // what went wrong in the reader, if anything
 };
