@@ -179,4 +179,8 @@ MailDateFinding FindMailDate(const os::File& file, std::string_view excerpt, Exc
     return finding;
 }
 
+MailDateFinding ReadMailDate(const os::File& file, MailDateBuffers& buffers) {
+    return FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, buffers.first), buffers.again);
+}
+
 }  // namespace solvane

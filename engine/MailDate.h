@@ -38,6 +38,16 @@ struct MailDateFinding {
 [[nodiscard]] MailDateFinding FindMailDate(const os::File& file, std::string_view excerpt,
                                            ExcerptBuffer& again);
 
+// Room for the reads of finding a mail's date: its excerpt, and the Received fallback's
+// second read.
+struct MailDateBuffers {
+    ExcerptBuffer first;
+    ExcerptBuffer again;
+};
+
+// Reads the excerpt of the open mail file `file` and finds its mail date, as FindMailDate.
+[[nodiscard]] MailDateFinding ReadMailDate(const os::File& file, MailDateBuffers& buffers);
+
 // True exactly when the day difference exceeds the threshold.
 [[nodiscard]] constexpr bool Differs(std::int32_t days, std::int32_t threshold) {
     return days > threshold;

@@ -404,15 +404,13 @@ class Evaluation {
 void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     os::FileOpener opener;
     std::string path;
-    ExcerptBuffer first;
-    ExcerptBuffer again;
+    MailDateBuffers buffers;
     host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (evaluate.stopped()) return;
         path.assign(narrow);
         os::File file =
             OpenWhenHandlesAreFree(opener, evaluate.settingIn(), evaluate.pathsFrom(), path);
-        evaluate(line, path, file,
-                 FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, first), again));
+        evaluate(line, path, file, ReadMailDate(file, buffers));
     });
 }
 
@@ -471,10 +469,8 @@ std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters, std
 MailFileReport DescribeMailFile(std::u16string_view path) {
     os::FileOpener opener;
     const os::File file = opener.Open(NarrowName(path));
-    ExcerptBuffer first;
-    ExcerptBuffer again;
-    return DescribeOpenMail(file,
-                            FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, first), again));
+    MailDateBuffers buffers;
+    return DescribeOpenMail(file, ReadMailDate(file, buffers));
 }
 
 PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,

@@ -54,13 +54,6 @@ constexpr std::uint64_t kStretch = 32;
 
 constexpr std::uint64_t kNoneAwaited = ~std::uint64_t{0};
 
-// What a thread reading files needs of its own: room for an excerpt, and for the second
-// read of the Received fallback.
-struct Buffers {
-    ExcerptBuffer first;
-    ExcerptBuffer again;
-};
-
 struct Slot {
     ReadMail mail;
     bool read = false;  // file in `mail` has been read and not yet taken by the pass
@@ -99,7 +92,7 @@ struct ReadAhead::State {
     const os::ChosenFolder* settingIn;  // read-only for every thread
     const os::PathFrom from;            // where the paths come from; read-only too
     os::FileOpener passOpener;          // for the files the pass reads itself
-    Buffers passBuffers;                // and for their bytes
+    MailDateBuffers passBuffers;        // and for their bytes
     std::vector<std::thread> readers;
 
     Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }
@@ -122,8 +115,10 @@ struct ReadAhead::State {
     }
 
     // Reads file `seq`, which the calling thread has claimed, into its slot, outside the
-    // lock, and finds its mail date; true when the storage made the read wait.
-    bool Read(std::uint64_t seq, os::FileOpener& opener, Buffers& buffers) {
+    // lock, and finds its mail date; true when the storage made the read wait. Only the
+    // look-up, the open and the read are timed, so the date is found in a step of its own
+    // rather than by ReadMailDate.
+    bool Read(std::uint64_t seq, os::FileOpener& opener, MailDateBuffers& buffers) {
         ReadMail& mail = SlotOf(seq).mail;
         const auto start = std::chrono::steady_clock::now();
         bool slow = false;
@@ -162,7 +157,7 @@ struct ReadAhead::State {
     // only takes turns with the pass for a core.
     void ReaderLoop() {
         os::FileOpener opener;
-        Buffers buffers;
+        MailDateBuffers buffers;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             ++sleeping;
