@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace solvane {
 namespace {
@@ -35,12 +34,26 @@ View StripBlanks(View t) {
     return t;
 }
 
-std::vector<View> SplitAtBlanks(View t) {
-    std::vector<View> tokens;
+// The blank-separated words of a date text: up to kMostTokens, and whether more follow.
+constexpr std::size_t kMostTokens = 5;
+struct Tokens {
+    std::array<View, kMostTokens> words;
+    std::size_t count = 0;
+    bool more = false;
+    [[nodiscard]] View operator[](std::size_t i) const { return words[i]; }
+    [[nodiscard]] std::size_t size() const { return count; }
+};
+
+Tokens SplitAtBlanks(View t) {
+    Tokens tokens;
     while (!t.empty()) {
+        if (tokens.count == kMostTokens) {
+            tokens.more = true;
+            break;
+        }
         std::size_t end = 0;
         while (end < t.size() && !IsBlank(t[end])) ++end;
-        tokens.push_back(t.substr(0, end));
+        tokens.words[tokens.count++] = t.substr(0, end);
         t.remove_prefix(end);
         t = StripBlanks(t);
     }
@@ -65,8 +78,11 @@ std::optional<int> Month(View token) {
     static constexpr std::array<View, 12> kNames = {
         u"januar", u"februar", u"m\u00e4rz", u"april",   u"mai",      u"juni",
         u"juli",   u"august",  u"september", u"oktober", u"november", u"dezember"};
-    std::u16string folded(token);
-    for (char16_t& c : folded) c = FoldMonthLetter(c);
+    // No month name is longer than "september".
+    std::array<char16_t, 9> buffer{};
+    if (token.size() > buffer.size()) return std::nullopt;
+    std::transform(token.begin(), token.end(), buffer.begin(), FoldMonthLetter);
+    const View folded(buffer.data(), token.size());
     for (std::size_t i = 0; i < kNames.size(); ++i) {
         if (folded == kAbbreviations[i] || folded == kNames[i]) return static_cast<int>(i) + 1;
     }
@@ -130,7 +146,7 @@ bool StripComment(View& t) {
 }
 
 // The time and zone behind the year, both optional, in this order.
-bool ReadTimeAndZone(const std::vector<View>& tokens, CivilDateTime& t) {
+bool ReadTimeAndZone(const Tokens& tokens, CivilDateTime& t) {
     std::size_t next = 3;
     if (next < tokens.size() && ReadTime(tokens[next], t)) ++next;
     if (next < tokens.size() && IsZone(tokens[next])) ++next;
@@ -142,8 +158,8 @@ bool ReadTimeAndZone(const std::vector<View>& tokens, CivilDateTime& t) {
 std::optional<DateTimeValue> ParseMailDate(std::u16string_view text) {
     View t = StripBlanks(text);
     if (!StripComment(t)) return std::nullopt;
-    const std::vector<View> tokens = SplitAtBlanks(t);
-    if (tokens.size() < 3 || tokens.size() > 5) return std::nullopt;
+    const Tokens tokens = SplitAtBlanks(t);
+    if (tokens.size() < 3 || tokens.more) return std::nullopt;
     const auto day = Number(tokens[0], 1, 2);
     const auto month = Month(tokens[1]);
     const auto year = Year(tokens[2]);

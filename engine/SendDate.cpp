@@ -116,8 +116,10 @@ bool PassesColonTest(View t) {
 // dropped, trimmed when asked, month names in German.
 SendDateText DateTextFrom(Strategy strategy, std::string_view excerpt, std::size_t start,
                           bool trim) {
+    const std::string_view line = LineFrom(excerpt, start);
     Text t;
-    AppendWindows1252(t, LineFrom(excerpt, start));
+    t.reserve(line.size());
+    AppendWindows1252(t, line);
     DropWeekdayAndZone(t);
     if (trim) Trim(t);
     return SendDateText{strategy, LocaliseMonthNames(std::move(t))};
@@ -140,8 +142,12 @@ std::optional<SendDateText> FromReceived(std::string_view excerpt, const Excerpt
     const std::size_t p = FindLastTabFor(excerpt);
     if (p == kNone) return ReceivedFallback(reread);
     // The line as the search reads it: "#tab#for " and the rest, every TAB marked.
-    Text t = u"#tab#for ";
-    AppendMarked(t, LineFrom(excerpt, p + kFor.size()));
+    const std::string_view line = LineFrom(excerpt, p + kFor.size());
+    // Room for the line at once, its TABs (rare) aside.
+    Text t;
+    t.reserve(kTabMark.size() + kFor.size() + line.size());
+    t = u"#tab#for ";
+    AppendMarked(t, line);
     DropWeekdayAndZone(t);
     Trim(t);
     if (!PassesColonTest(t)) return ReceivedFallback(reread);
