@@ -116,10 +116,8 @@ bool PassesColonTest(View t) {
 // dropped, trimmed when asked, month names in German.
 SendDateText DateTextFrom(Strategy strategy, std::string_view excerpt, std::size_t start,
                           bool trim) {
-    const std::string_view line = LineFrom(excerpt, start);
     Text t;
-    t.reserve(line.size());
-    AppendWindows1252(t, line);
+    AppendWindows1252(t, LineFrom(excerpt, start));
     DropWeekdayAndZone(t);
     if (trim) Trim(t);
     return SendDateText{strategy, LocaliseMonthNames(std::move(t))};
