@@ -77,8 +77,12 @@ std::optional<int> Month(View token) {
     static constexpr std::array<View, 12> kNames = {
         u"januar", u"februar", u"m\u00e4rz", u"april",   u"mai",      u"juni",
         u"juli",   u"august",  u"september", u"oktober", u"november", u"dezember"};
-    // No month name is longer than "september".
-    std::array<char16_t, 9> buffer{};
+    // Room for the longest name: a longer word is no month.
+    static constexpr std::size_t kLongest =
+        std::max_element(kNames.begin(), kNames.end(), [](View a, View b) {
+            return a.size() < b.size();
+        })->size();
+    std::array<char16_t, kLongest> buffer{};
     if (token.size() > buffer.size()) return std::nullopt;
     std::transform(token.begin(), token.end(), buffer.begin(), FoldMonthLetter);
     const View folded(buffer.data(), token.size());
