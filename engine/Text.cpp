@@ -48,7 +48,10 @@ void AppendWidenedName(std::u16string& text, std::string_view bytes) {
     // Nearly every name is plain ASCII, which needs no decoding.
     if (std::all_of(bytes.begin(), bytes.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        text.append(bytes.begin(), bytes.end());
+        // Not append(first, last): from bytes, that builds a string of its own first.
+        const std::size_t start = text.size();
+        text.resize(start + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(start));
         return;
     }
     os::AppendUtf8AsUtf16(text, bytes, /*surrogates=*/false);
