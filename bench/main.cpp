@@ -445,24 +445,35 @@ void ProcessSection(const Context& c, std::size_t mailFiles, bool cold) {
         std::printf("cold: not measured\n");
     } else {
         for (const std::string work : {"check", "restore"}) {
-            const std::vector<Process> processes = {
+            std::vector<Process> processes = {
                 {{c.floor, work, root, rs}},
                 {{c.cli, work, "-r", "-j", rs, root}, true},
             };
+            // The restore also without its journal, to tell the journal's share from the rest.
+            if (work == "restore") {
+                processes.push_back({{c.cli, work, "-r", "-j", rs, "--no-journal", root}, true});
+            }
             const auto runs = AlternateProcesses(c, processes, work == "restore", true);
+            const bool ok =
+                std::all_of(runs.begin(), runs.end(), [](const Sample& x) { return x.ok; });
             std::printf(
                 "%-22s floor %s thr. %8.1f ms (cpu %7.1f), cli -j %s %8.1f ms (cpu %7.1f): "
                 "wall %.2f%s\n",
                 (work + " -r, cold").c_str(), rs.c_str(), runs[0].median(), runs[0].cpuMedian(),
                 rs.c_str(), runs[1].median(), runs[1].cpuMedian(),
-                Ratio(runs[1].median(), runs[0].median()),
-                runs[0].ok && runs[1].ok ? "" : "   (runs failed)");
+                Ratio(runs[1].median(), runs[0].median()), ok ? "" : "   (runs failed)");
+            if (runs.size() > 2) {
+                std::printf("%-22s %25s cli -j %s %8.1f ms (cpu %7.1f): wall %.2f\n",
+                            "  --no-journal, cold", "", rs.c_str(), runs[2].median(),
+                            runs[2].cpuMedian(), Ratio(runs[2].median(), runs[0].median()));
+            }
         }
     }
     std::printf(
         "floor program: the walk, then stat, open, read <= 5000 bytes, close per file "
         "(restore: + futimens),\nby 1 or %d threads; solvane-cli writes its list to /dev/null "
-        "and its restore writes its journal.\ngoals: warm cli -j %d / floor 1 <= 1.0 (restore: "
+        "and its restore writes its journal\n(also shown cold without it).\ngoals: warm cli -j %d "
+        "/ floor 1 <= 1.0 (restore: "
         "against the restore floor); cpu cli 1 / floor 1 <= 1.3;\ncold cli -j %d / floor %d "
         "threads <= 1.05\n",
         r, r, r, r);
