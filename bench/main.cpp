@@ -462,7 +462,7 @@ void ProcessSection(const Context& c, std::size_t mailFiles, bool cold) {
                 (work + " -r, cold").c_str(), rs.c_str(), runs[0].median(), runs[0].cpuMedian(),
                 rs.c_str(), runs[1].median(), runs[1].cpuMedian(),
                 Ratio(runs[1].median(), runs[0].median()), ok ? "" : "   (runs failed)");
-            if (runs.size() > 2) {
+            if (work == "restore") {
                 std::printf("%-22s %25s cli -j %s %8.1f ms (cpu %7.1f): wall %.2f\n",
                             "  --no-journal, cold", "", rs.c_str(), runs[2].median(),
                             runs[2].cpuMedian(), Ratio(runs[2].median(), runs[0].median()));
@@ -472,10 +472,9 @@ void ProcessSection(const Context& c, std::size_t mailFiles, bool cold) {
     std::printf(
         "floor program: the walk, then stat, open, read <= 5000 bytes, close per file "
         "(restore: + futimens),\nby 1 or %d threads; solvane-cli writes its list to /dev/null "
-        "and its restore writes its journal\n(also shown cold without it).\ngoals: warm cli -j %d "
-        "/ floor 1 <= 1.0 (restore: "
-        "against the restore floor); cpu cli 1 / floor 1 <= 1.3;\ncold cli -j %d / floor %d "
-        "threads <= 1.05\n",
+        "and its restore writes its journal\n(also shown cold without it).\n"
+        "goals: warm cli -j %d / floor 1 <= 1.0 (restore: against the restore floor); "
+        "cpu cli 1 / floor 1 <= 1.3;\ncold cli -j %d / floor %d threads <= 1.05\n",
         r, r, r, r);
 }
 
