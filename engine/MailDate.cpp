@@ -190,16 +190,17 @@ std::int32_t DayDifference(DateTimeValue fileDate, DateTimeValue mailDate) {
     return static_cast<std::int32_t>(days);
 }
 
-MailDateFinding FindMailDate(const os::File& file, std::string_view excerpt, ExcerptBuffer& again) {
-    MailDateFinding finding;
-    finding.sendDate = ExtractSendDate(
-        excerpt, [&file, &again] { return Textdatei_AnfangsTeil_Einlesen(file, again); });
-    if (finding.sendDate) finding.mailDate = ParseMailDate(finding.sendDate->text);
-    return finding;
+void FindMailDate(const os::File& file, std::string_view excerpt, ExcerptBuffer& again,
+                  MailDateFinding& found) {
+    found.dated = ExtractSendDate(
+        excerpt, [&file, &again] { return Textdatei_AnfangsTeil_Einlesen(file, again); },
+        found.sendDate);
+    found.mailDate.reset();
+    if (found.dated) found.mailDate = ParseMailDate(found.sendDate.text);
 }
 
-MailDateFinding ReadMailDate(const os::File& file, MailDateBuffers& buffers) {
-    return FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, buffers.first), buffers.again);
+void ReadMailDate(const os::File& file, MailDateBuffers& buffers, MailDateFinding& found) {
+    FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, buffers.first), buffers.again, found);
 }
 
 }  // namespace solvane

@@ -25,18 +25,23 @@ namespace solvane {
 // file date - mail date in days, rounded to the nearest whole day, halves to even.
 [[nodiscard]] std::int32_t DayDifference(DateTimeValue fileDate, DateTimeValue mailDate);
 
-// What the start of a mail file tells of its send date: where the date text came from and
-// the text (nullopt: no date, the file is skipped), and the date when the text parses.
+// What the start of a mail file tells of its send date: whether it has a date text (without
+// one the file is skipped), where the text came from and the text, and the date when the
+// text parses. Its text keeps its room, also across a mail without one.
 struct MailDateFinding {
-    std::optional<SendDateText> sendDate;
+    bool dated = false;
+    SendDateText sendDate{Strategy::Date, {}};  // only when dated
     std::optional<DateTimeValue> mailDate;
 };
 
-// The finding for the open mail file `file`, whose excerpt is `excerpt`. The Received
-// fallback reads the same file again into `again`, whatever its name names by then. It
-// depends on the file's bytes alone, not on the moment or the thread it is made on.
-[[nodiscard]] MailDateFinding FindMailDate(const os::File& file, std::string_view excerpt,
-                                           ExcerptBuffer& again);
+// The finding for the open mail file `file`, whose excerpt is `excerpt`, into `found`, all of
+// which it sets anew; the room of its date text serves again, so that the readers of a pass
+// allocate nothing per mail (and the pass, which only copies the text, frees nothing that
+// another thread allocated). The Received fallback reads the same file again into `again`,
+// whatever its name names by then. It depends on the file's bytes alone, not on the moment
+// or the thread it is made on.
+void FindMailDate(const os::File& file, std::string_view excerpt, ExcerptBuffer& again,
+                  MailDateFinding& found);
 
 // Room for the reads of finding a mail's date: its excerpt, and the Received fallback's
 // second read.
@@ -46,7 +51,7 @@ struct MailDateBuffers {
 };
 
 // Reads the excerpt of the open mail file `file` and finds its mail date, as FindMailDate.
-[[nodiscard]] MailDateFinding ReadMailDate(const os::File& file, MailDateBuffers& buffers);
+void ReadMailDate(const os::File& file, MailDateBuffers& buffers, MailDateFinding& found);
 
 // True exactly when the day difference exceeds the threshold.
 [[nodiscard]] constexpr bool Differs(std::int32_t days, std::int32_t threshold) {

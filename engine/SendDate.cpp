@@ -112,46 +112,6 @@ bool PassesColonTest(View t) {
     return std::size_t(LastPos(u":", t)) + 3 >= t.size();
 }
 
-// The date text of `strategy` on the line that starts at `start`: weekday and "+" zone
-// dropped, trimmed when asked, month names in German.
-SendDateText DateTextFrom(Strategy strategy, std::string_view excerpt, std::size_t start,
-                          bool trim) {
-    Text t;
-    AppendWindows1252(t, LineFrom(excerpt, start));
-    DropWeekdayAndZone(t);
-    if (trim) Trim(t);
-    return SendDateText{strategy, LocaliseMonthNames(std::move(t))};
-}
-
-// The Received fallback, on a fresh read of the file.
-std::optional<SendDateText> ReceivedFallback(const ExcerptRereader& reread) {
-    if (!reread) return std::nullopt;
-    const std::string_view excerpt = reread();
-    if (excerpt.find(kReceived) == kNone) return std::nullopt;
-    const std::size_t p = excerpt.find(kFor);
-    if (p == kNone) return std::nullopt;
-    // No trim here: a blank before the line end stays in the text.
-    return DateTextFrom(Strategy::ReceivedFallback, excerpt, p, /*trim=*/false);
-}
-
-std::optional<SendDateText> FromReceived(std::string_view excerpt, const ExcerptRereader& reread) {
-    // Each server puts its Received header on top, so the lowest TAB-indented "for " clause,
-    // '<recipient>; <date>', is the earliest hop: the one closest to the sending.
-    const std::size_t p = FindLastTabFor(excerpt);
-    if (p == kNone) return ReceivedFallback(reread);
-    // The line as the search reads it: "#tab#for " and the rest, every TAB marked.
-    const std::string_view line = LineFrom(excerpt, p + kFor.size());
-    // Room for the line at once, its TABs (rare) aside.
-    Text t;
-    t.reserve(kTabMark.size() + kFor.size() + line.size());
-    t = u"#tab#for ";
-    AppendMarked(t, line);
-    DropWeekdayAndZone(t);
-    Trim(t);
-    if (!PassesColonTest(t)) return ReceivedFallback(reread);
-    return SendDateText{Strategy::Received, LocaliseMonthNames(std::move(t))};
-}
-
 // For the month patterns, ASCII case folding is what an upper-casing in the Western code
 // page does, and it never changes a letter outside ASCII.
 bool StartsWithIgnoringAsciiCase(View text, View pattern) {
@@ -176,16 +136,76 @@ void ReplaceIgnoringCase(Text& text, View from, View to) {
     }
 }
 
+// Each German name has as many characters as the English one, so this works in place.
+void LocaliseMonthNamesIn(Text& text) {
+    ReplaceIgnoringCase(text, u"Mar", u"M\u00e4r");
+    ReplaceIgnoringCase(text, u"May", u"Mai");
+    ReplaceIgnoringCase(text, u"Oct", u"Okt");
+    ReplaceIgnoringCase(text, u"Dec", u"Dez");
+}
+
+// The date text of `strategy` on the line that starts at `start`, into `found`: weekday and
+// "+" zone dropped, trimmed when asked, month names in German.
+void DateTextFrom(Strategy strategy, std::string_view excerpt, std::size_t start, bool trim,
+                  SendDateText& found) {
+    Text& t = found.text;
+    t.clear();
+    AppendWindows1252(t, LineFrom(excerpt, start));
+    DropWeekdayAndZone(t);
+    if (trim) Trim(t);
+    LocaliseMonthNamesIn(t);
+    found.strategy = strategy;
+}
+
+// The Received fallback, on a fresh read of the file.
+bool ReceivedFallback(const ExcerptRereader& reread, SendDateText& found) {
+    if (!reread) return false;
+    const std::string_view excerpt = reread();
+    if (excerpt.find(kReceived) == kNone) return false;
+    const std::size_t p = excerpt.find(kFor);
+    if (p == kNone) return false;
+    // No trim here: a blank before the line end stays in the text.
+    DateTextFrom(Strategy::ReceivedFallback, excerpt, p, /*trim=*/false, found);
+    return true;
+}
+
+bool FromReceived(std::string_view excerpt, const ExcerptRereader& reread, SendDateText& found) {
+    // Each server puts its Received header on top, so the lowest TAB-indented "for " clause,
+    // '<recipient>; <date>', is the earliest hop: the one closest to the sending.
+    const std::size_t p = FindLastTabFor(excerpt);
+    if (p == kNone) return ReceivedFallback(reread, found);
+    // The line as the search reads it: "#tab#for " and the rest, every TAB marked.
+    const std::string_view line = LineFrom(excerpt, p + kFor.size());
+    // Room for the line at once, its TABs (rare) aside.
+    Text& t = found.text;
+    t.reserve(kTabMark.size() + kFor.size() + line.size());
+    t.assign(u"#tab#for ");
+    AppendMarked(t, line);
+    DropWeekdayAndZone(t);
+    Trim(t);
+    if (!PassesColonTest(t)) return ReceivedFallback(reread, found);
+    LocaliseMonthNamesIn(t);
+    found.strategy = Strategy::Received;
+    return true;
+}
+
 }  // namespace
+
+bool ExtractSendDate(std::string_view excerpt, const ExcerptRereader& reread, SendDateText& found) {
+    // Once "Received:" appears, the Date header is never consulted, even when every
+    // Received-based step fails.
+    if (excerpt.find(kReceived) != kNone) return FromReceived(excerpt, reread, found);
+    const std::size_t p = excerpt.find(kDate);
+    if (p == kNone) return false;
+    DateTextFrom(Strategy::Date, excerpt, p, /*trim=*/true, found);
+    return true;
+}
 
 std::optional<SendDateText> ExtractSendDate(std::string_view excerpt,
                                             const ExcerptRereader& reread) {
-    // Once "Received:" appears, the Date header is never consulted, even when every
-    // Received-based step fails.
-    if (excerpt.find(kReceived) != kNone) return FromReceived(excerpt, reread);
-    const std::size_t p = excerpt.find(kDate);
-    if (p == kNone) return std::nullopt;
-    return DateTextFrom(Strategy::Date, excerpt, p, /*trim=*/true);
+    SendDateText found{Strategy::Date, {}};
+    if (!ExtractSendDate(excerpt, reread, found)) return std::nullopt;
+    return found;
 }
 
 int LastPos(std::u16string_view pattern, std::u16string_view text) {
@@ -198,11 +218,7 @@ int LastPos(std::u16string_view pattern, std::u16string_view text) {
 }
 
 std::u16string LocaliseMonthNames(std::u16string text) {
-    // Each German name has as many characters as the English one, so this works in place.
-    ReplaceIgnoringCase(text, u"Mar", u"M\u00e4r");
-    ReplaceIgnoringCase(text, u"May", u"Mai");
-    ReplaceIgnoringCase(text, u"Oct", u"Okt");
-    ReplaceIgnoringCase(text, u"Dec", u"Dez");
+    LocaliseMonthNamesIn(text);
     return text;
 }
 

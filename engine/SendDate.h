@@ -34,6 +34,11 @@ using ExcerptRereader = std::function<std::string_view()>;
 // date.
 [[nodiscard]] std::optional<SendDateText> ExtractSendDate(std::string_view excerpt,
                                                           const ExcerptRereader& reread);
+// The same into `found`, whose text keeps its room for the next mail, so that finding the
+// dates of many mails costs no allocation per mail: false when none of the strategies finds
+// a date (what `found` then holds is of no use).
+[[nodiscard]] bool ExtractSendDate(std::string_view excerpt, const ExcerptRereader& reread,
+                                   SendDateText& found);
 
 // 1-based position of the last occurrence of `pattern` in `text`; 0 when there is none or
 // either is empty.

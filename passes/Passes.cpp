@@ -28,16 +28,21 @@ constexpr std::size_t kHandlesKeptFree = 16;
 constexpr std::size_t kFewestForReaders = 8;
 
 // What a pass knows of a mail file that `file` holds open (or that the look-up found not to
-// be one), of which the engine found `finding`. The file's date is read here, at the moment
-// the pass takes the file up: it depends on the offset from UTC in force.
-MailFileReport DescribeOpenMail(const os::File& file, MailDateFinding&& finding) {
-    MailFileReport report;
+// be one), of which the engine found `finding`, into `report`, whose date text keeps its
+// room. The file's date is read here, at the moment the pass takes the file up: it depends
+// on the offset from UTC in force.
+void DescribeOpenMail(const os::File& file, const MailDateFinding& finding,
+                      MailFileReport& report) {
     report.found = file.LastWrite().has_value();
     report.fileDate = GetFileModDate(file);
-    report.sendDate = std::move(finding.sendDate);
+    if (finding.dated) {
+        report.sendDate = finding.sendDate;
+    } else {
+        report.sendDate.reset();
+    }
     report.mailDate = finding.mailDate;
+    report.days.reset();
     if (report.mailDate) report.days = DayDifference(report.fileDate, *report.mailDate);
-    return report;
 }
 
 // A differing file: what the pass does with it depends on where its date text came from.
@@ -234,10 +239,11 @@ class Evaluation {
 
     // `narrow` is the narrow form of `path`; `finding` is what the engine found in the file.
     void operator()(std::u16string_view path, const std::string& narrow, os::File& file,
-                    MailDateFinding&& finding) {
+                    const MailDateFinding& finding) {
         if (stopped_) return;
         ++evaluated_;
-        MailFileReport report = DescribeOpenMail(file, std::move(finding));
+        MailFileReport& report = current_;
+        DescribeOpenMail(file, finding, report);
         // No date text, or one that doesn't parse: skipped silently. The threshold is read
         // for every file, at the moment its difference is known.
         const bool differs = report.days && Differs(*report.days, host_.Threshold());
@@ -392,6 +398,7 @@ class Evaluation {
     std::size_t settled_ = 0;   // the files of waiting_ set and reported so far
     std::future<bool> commit_;  // writes waiting_'s entries; true once they are on it
     std::string entries_;       // their text, made on commit_'s thread
+    MailFileReport current_;    // of the file being evaluated
     std::string narrow_;        // of the file being settled
     MailFileReport report_;     // of the file being settled
     std::size_t toSet_ = 0;
@@ -405,12 +412,14 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     os::FileOpener opener;
     std::string path;
     MailDateBuffers buffers;
+    MailDateFinding finding;
     host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (evaluate.stopped()) return;
         path.assign(narrow);
         os::File file =
             OpenWhenHandlesAreFree(opener, evaluate.settingIn(), evaluate.pathsFrom(), path);
-        evaluate(line, path, file, ReadMailDate(file, buffers));
+        ReadMailDate(file, buffers, finding);
+        evaluate(line, path, file, finding);
     });
 }
 
@@ -420,7 +429,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
 void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::size_t mostOpen) {
     ReadAhead ahead(readers, mostOpen, evaluate.settingIn(), evaluate.pathsFrom());
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
-        evaluate(mail.path, mail.narrowPath, mail.file, std::move(mail.finding));
+        evaluate(mail.path, mail.narrowPath, mail.file, mail.finding);
     };
     host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
         if (!evaluate.stopped()) ahead.Add(line, narrow, take);
@@ -470,7 +479,11 @@ MailFileReport DescribeMailFile(std::u16string_view path) {
     os::FileOpener opener;
     const os::File file = opener.Open(NarrowName(path));
     MailDateBuffers buffers;
-    return DescribeOpenMail(file, ReadMailDate(file, buffers));
+    MailDateFinding finding;
+    ReadMailDate(file, buffers, finding);
+    MailFileReport report;
+    DescribeOpenMail(file, finding, report);
+    return report;
 }
 
 PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,

@@ -130,7 +130,7 @@ struct ReadAhead::State {
             const std::string_view excerpt =
                 Textdatei_AnfangsTeil_Einlesen(mail.file, buffers.first);
             slow = std::chrono::steady_clock::now() - start > kSlowRead;
-            mail.finding = FindMailDate(mail.file, excerpt, buffers.again);
+            FindMailDate(mail.file, excerpt, buffers.again, mail.finding);
         } catch (...) {
             mail.failure = std::current_exception();
         }
@@ -215,12 +215,12 @@ struct ReadAhead::State {
         WaitUntilRead(seq);
         ReadMail& mail = SlotOf(seq).mail;
         // The slot is the pass's until it is queued again: close the file on every way out.
-        // (On Windows nobody else may open it while it is open.)
+        // (On Windows nobody else may open it while it is open.) The finding stays: the next
+        // read of the slot sets it anew in the room it has.
         struct Release {
             ReadMail& mail;
             ~Release() {
                 mail.file = os::File();
-                mail.finding = {};
                 mail.failure = nullptr;
             }
         } release{mail};

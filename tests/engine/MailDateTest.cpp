@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
 #include "engine/Text.h"
 
@@ -187,6 +190,44 @@ TEST(DayDifference, ComparesParsedMailDatesWithFileDates) {
         const std::int32_t days = DayDifference(EncodeDateTime(c.file), *mail);
         EXPECT_EQ(days, c.days) << c.file.day << "." << c.file.month << " " << c.file.hour;
         EXPECT_EQ(Differs(days, c.threshold), c.differs) << c.threshold;
+    }
+}
+
+// One finding serves mail after mail: a mail without a date text, or with one that doesn't
+// parse, keeps nothing of the mail before it.
+TEST(FindMailDate, OneFindingServesMailAfterMail) {
+    struct Mail {
+        std::string_view excerpt;
+        bool dated;
+        std::u16string_view text;
+        std::optional<CivilDateTime> date;
+    };
+    const std::vector<Mail> mails = {
+        {"Date: Tue, 15 Mar 2005 10:20:30 +0100\r\n", true, u"15 Mär 2005 10:20:30",
+         CivilDateTime{2005, 3, 15, 10, 20, 30}},
+        {"Subject: no date\r\n", false, u"", std::nullopt},
+        {"Date: Fri, 1 Jan 2010\r\n", true, u"1 Jan 2010", CivilDateTime{2010, 1, 1}},
+        {"Date: Fri, someday\r\n", true, u"someday", std::nullopt},
+        {"Received: by x\r\n\tfor <a@b>; Wed, 2 Feb 2011 08:00:00 +0100\r\n", true,
+         u"2 Feb 2011 08:00:00", CivilDateTime{2011, 2, 2, 8, 0, 0}},
+        {"", false, u"", std::nullopt},
+    };
+    const os::File none;  // the fallback's fresh read finds nothing in it
+    ExcerptBuffer again;
+    MailDateFinding finding;
+    for (int round = 0; round < 2; ++round) {
+        for (const Mail& mail : mails) {
+            SCOPED_TRACE(std::string(mail.excerpt));
+            FindMailDate(none, mail.excerpt, again, finding);
+            ASSERT_EQ(finding.dated, mail.dated);
+            if (mail.dated) {
+                EXPECT_EQ(finding.sendDate.text, mail.text);
+            }
+            ASSERT_EQ(finding.mailDate.has_value(), mail.date.has_value());
+            if (mail.date) {
+                EXPECT_EQ(*finding.mailDate, EncodeDateTime(*mail.date));
+            }
+        }
     }
 }
 

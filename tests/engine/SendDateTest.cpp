@@ -164,6 +164,26 @@ TEST(ExtractSendDate, PicksStrategyAndDateText) {
     }
 }
 
+// One room serves mail after mail, as it does for the readers of a pass: whatever the mail
+// before left in it, long or short, found by another strategy or by none, each case gives
+// what it gives on its own. Both ways through the cases, so that every case follows a
+// longer and a shorter text.
+TEST(ExtractSendDate, OneRoomServesMailAfterMail) {
+    const std::vector<ExtractCase> cases = ExtractCases();
+    SendDateText room{kReceived, u"left over from the mail before, longer than any date text"};
+    for (const bool backwards : {false, true}) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const ExtractCase& c = cases[backwards ? cases.size() - 1 - i : i];
+            SCOPED_TRACE(c.name);
+            const std::string bytes = EncodeWindows1252(c.excerpt);
+            const std::string fresh = c.reread.empty() ? bytes : EncodeWindows1252(c.reread);
+            const bool found = ExtractSendDate(
+                bytes, [&] { return std::string_view(fresh); }, room);
+            EXPECT_EQ(found ? std::optional<SendDateText>(room) : std::nullopt, c.expected);
+        }
+    }
+}
+
 // The headers are found wherever they stand: at every offset from the start of the excerpt
 // and every distance from its end, with near misses ("Received" without its colon, "Date:"
 // without its blank, a TAB before something other than "for ") on both sides.
