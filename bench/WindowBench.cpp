@@ -138,7 +138,9 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(solvane::bench::QuietOffscreenNotes);
-    solvane::os::KeepLargeBlocksApart();  // as the window's program does at its start
+    // As the window's program does at its start.
+    solvane::os::KeepLargeBlocksApart();
+    solvane::os::RaiseHandleLimit();
     QApplication app(argc, argv);
     return solvane::bench::Run(QString::fromUtf8(argv[2]), QString::fromLocal8Bit(argv[3]));
 }

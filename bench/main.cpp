@@ -37,6 +37,7 @@
 #include "bench/Floors.h"
 #include "bench/Measure.h"
 #include "engine/Text.h"
+#include "os/Os.h"
 #include "passes/Journal.h"
 
 namespace solvane::bench {
@@ -714,6 +715,9 @@ int RunBenchmark(const Options& options) {
 
 int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--child") == 0) {
+        // A measured run starts as the programs do: with room for the descriptors a pass
+        // may keep open.
+        solvane::os::RaiseHandleLimit();
         return solvane::bench::RunPhase(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 1);
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is known

@@ -309,8 +309,9 @@ inline constexpr std::size_t kHandlesWanted = 16384;
 // processes without special rights: the limit a desktop session starts programs with
 // (RLIMIT_NOFILE's soft limit, often 1024) is raised towards its hard limit, and never
 // lowered. With the low limit a restore that writes a journal closes most files waiting in
-// its batches and opens them again to set them. For a program, at its start. Does nothing
-// where there is no such limit (Windows handles).
+// its batches and opens them again to set them. The process's table of descriptors gets
+// room for that many at once, which is cheap only while the process has a single thread.
+// For a program, at its start. Does nothing where there is no such limit (Windows handles).
 void RaiseHandleLimit();
 
 // How many more files the process may open at this moment: its limit (RLIMIT_NOFILE on

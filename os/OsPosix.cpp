@@ -692,13 +692,35 @@ std::size_t SpareHandles() {
     return most > open ? most - open : 0;
 }
 
+namespace {
+
+// Grows the process's table of descriptors to hold `count` of them: a descriptor is
+// duplicated to the highest number of them, and closed again. The table never shrinks.
+void MakeRoomForDescriptors(rlim_t count) {
+    if (count == 0) return;
+    const int any = ::open("/", O_PATH | O_CLOEXEC);
+    if (any < 0) return;
+    const int highest = ::fcntl(any, F_DUPFD_CLOEXEC, static_cast<int>(count - 1));
+    if (highest >= 0) ::close(highest);
+    ::close(any);
+}
+
+}  // namespace
+
 void RaiseHandleLimit() {
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
     const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, kHandlesWanted);
-    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return;
-    limit.rlim_cur = wanted;
-    (void)::setrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        limit.rlim_cur = wanted;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) (void)::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // The table of descriptors grows by doubling as files are opened. Once the process has
+    // threads, each time it does the kernel waits until every other thread has passed
+    // through the scheduler: on a restore that keeps thousands of files open, with its
+    // readers running, milliseconds for each of some eight doublings, which the pass and
+    // its readers wait out. Grown once here, at the program's start, it costs nothing.
+    MakeRoomForDescriptors(std::min<rlim_t>(limit.rlim_cur, kHandlesWanted));
 }
 
 bool PathTooLong(std::string_view folder, std::string_view name, bool isFolder) {

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -611,8 +612,19 @@ TEST(SpareHandles, FollowsTheDescriptorLimit) {
     ::close(extra);
 }
 
+// The size of this process's table of descriptors, as /proc tells it; 0 when it doesn't.
+std::size_t DescriptorTableSize() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("FDSize:", 0) == 0) return std::stoul(line.substr(7));
+    }
+    return 0;
+}
+
 // The limit a program starts with is raised towards kHandlesWanted as far as the hard limit
-// allows, and never lowered. Each case in a child of its own, whose limits go with it.
+// allows, and never lowered; the table of descriptors has room for the limit at once (up to
+// kHandlesWanted), so that it never grows while a pass's readers run. Each case in a child
+// of its own, whose limits and table go with it.
 TEST(RaiseHandleLimit, RaisesTheSoftLimitUpToTheHardOne) {
     struct Case {
         const char* name;
@@ -639,7 +651,8 @@ TEST(RaiseHandleLimit, RaisesTheSoftLimitUpToTheHardOne) {
         if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 2;
         RaiseHandleLimit();
         if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 3;
-        return limit.rlim_cur == c.expected ? 0 : 1;
+        if (limit.rlim_cur != c.expected) return 1;
+        return DescriptorTableSize() >= std::min<rlim_t>(c.expected, kHandlesWanted) ? 0 : 4;
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
