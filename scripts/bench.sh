@@ -4,7 +4,8 @@
 # without its journal (warm, and cold as root), and the window's two
 # lists against the core, on a generated archive of N mail files under /tmp (removed at the
 # end), and solvane-cli's check -r and restore -r as whole processes against a floor program
-# (warm and cold, wall and CPU). Prints the load average before it starts, every figure, the
+# (warm and cold, wall and CPU). Prints the load average before it starts (and the processors
+# it may use: figures from machines of other sizes differ), every figure, the
 # ratios, microseconds per file and the peak memory. Figures count only from a quiet machine:
 # a load average under 0.5 before the start.
 #
@@ -29,6 +30,6 @@ if [[ $known == *solvane-bench-window* ]]; then
 fi
 cmake --build --preset bench -j"$(nproc)" --target "${targets[@]}"
 
-echo "load average before the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average before the start: $(cut -d' ' -f1-3 /proc/loadavg); processors: $(nproc)"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
 exec ./build/bench/bench/solvane-bench --files "$files" "$@"
