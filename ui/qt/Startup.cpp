@@ -27,11 +27,14 @@ void PrepareApplication(QApplication& app) {
     }
 }
 
-int RunProgram(QApplication& app) {
+void PrepareProcess() {
     // A large list read for a pass, or moved into a list's editor, grows without being copied.
     os::KeepLargeBlocksApart();
     // A restore keeps thousands of files open while their journal entries go to the disk.
     os::RaiseHandleLimit();
+}
+
+int RunProgram(QApplication& app) {
     PrepareApplication(app);
     QtDialogs dialogs;
     TMainForm form(dialogs);

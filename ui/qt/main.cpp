@@ -4,6 +4,7 @@
 #include "ui/qt/Startup.h"
 
 int main(int argc, char** argv) {
+    solvane::qt::PrepareProcess();
     QApplication app(argc, argv);
     return solvane::qt::RunProgram(app);
 }
