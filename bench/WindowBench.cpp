@@ -21,10 +21,10 @@
 #include <string>
 
 #include "bench/Measure.h"
-#include "os/Os.h"
 #include "ui/qt/MainForm.h"
 #include "ui/qt/WorkTexts.h"
 #include "ui/shared/ScriptedDialogs.h"
+#include "ui/shared/WindowProcess.h"
 
 namespace solvane::bench {
 namespace {
@@ -138,9 +138,7 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(solvane::bench::QuietOffscreenNotes);
-    // As the window's program does at its start.
-    solvane::os::KeepLargeBlocksApart();
-    solvane::os::RaiseHandleLimit();
+    solvane::ui::PrepareWindowProcess();  // as the window's program does at its start
     QApplication app(argc, argv);
     return solvane::bench::Run(QString::fromUtf8(argv[2]), QString::fromLocal8Bit(argv[3]));
 }

@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "os/Os.h"
 #include "ui/qt/AppIcon.h"
 #include "ui/qt/MainForm.h"
 #include "ui/qt/QtDialogs.h"
@@ -25,13 +24,6 @@ void PrepareApplication(QApplication& app) {
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(translator);
     }
-}
-
-void PrepareProcess() {
-    // A large list read for a pass, or moved into a list's editor, grows without being copied.
-    os::KeepLargeBlocksApart();
-    // A restore keeps thousands of files open while their journal entries go to the disk.
-    os::RaiseHandleLimit();
 }
 
 int RunProgram(QApplication& app) {

@@ -5,11 +5,6 @@ class QApplication;
 
 namespace solvane::qt {
 
-// What the process sets for itself, before the QApplication exists and Qt starts threads of
-// its own: large blocks kept apart, and the limit and room for open files, whose table of
-// descriptors grows cheaply only while the process has one thread.
-void PrepareProcess();
-
 // Application name, icon, and Qt's own texts (file dialog, standard buttons) in German
 // where Qt's German translation is installed.
 void PrepareApplication(QApplication& app);

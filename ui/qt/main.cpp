@@ -2,9 +2,10 @@
 #include <QApplication>
 
 #include "ui/qt/Startup.h"
+#include "ui/shared/WindowProcess.h"
 
 int main(int argc, char** argv) {
-    solvane::qt::PrepareProcess();
+    solvane::ui::PrepareWindowProcess();
     QApplication app(argc, argv);
     return solvane::qt::RunProgram(app);
 }

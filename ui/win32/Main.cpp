@@ -2,14 +2,14 @@
 // until the window closes.
 #include <windows.h>
 
-#include "os/Os.h"
+#include "ui/shared/WindowProcess.h"
 #include "ui/win32/AboutBox.h"
 #include "ui/win32/MainForm.h"
 #include "ui/win32/ShellDialogs.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     using namespace solvane::win32;
-    solvane::os::KeepLargeBlocksApart();  // the lists of a large archive grow without copying
+    solvane::ui::PrepareWindowProcess();
     ShellDialogs dialogs;
     TMainForm form(dialogs, instance, /*quitOnClose=*/true);
     dialogs.SetOwner(form.Handle());
