@@ -102,12 +102,15 @@ std::optional<UsageError> ReadValueOption(const std::vector<std::string>& args, 
     return std::nullopt;
 }
 
-// The file of "--report FILE" or "--report=FILE" at `i` (empty when it is missing); nullopt
-// when the argument is no such option.
-std::optional<std::string> ReportOption(const std::vector<std::string>& args, std::size_t& i) {
+// The value of the long option `name` at `i`, written "NAME VALUE" or "NAME=VALUE" (empty when
+// it is missing); nullopt when the argument is no such option.
+std::optional<std::string> LongOption(const std::vector<std::string>& args, std::size_t& i,
+                                      std::string_view name) {
     const std::string_view a = args[i];
-    if (a == "--report") return i + 1 < args.size() ? args[++i] : std::string();
-    if (a.starts_with("--report=")) return std::string(a.substr(9));
+    if (a == name) return i + 1 < args.size() ? args[++i] : std::string();
+    if (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=') {
+        return std::string(a.substr(name.size() + 1));
+    }
     return std::nullopt;
 }
 
@@ -123,7 +126,17 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
             } else if (a == "--no-journal") {
                 if (!restore) return UsageError{"Die Option --no-journal gilt nur für restore."};
                 request.journal = false;
-            } else if (auto report = ReportOption(args, i)) {
+            } else if (a == "--maildir") {
+                request.maildir = true;
+            } else if (a == "--dovecot-cache") {
+                if (!restore) return UsageError{"Die Option --dovecot-cache gilt nur für restore."};
+                request.removeCaches = true;
+            } else if (auto index = LongOption(args, i, "--dovecot-index")) {
+                if (!restore) return UsageError{"Die Option --dovecot-index gilt nur für restore."};
+                if (index->empty())
+                    return UsageError{"Die Option --dovecot-index braucht einen Ordner."};
+                request.indexRoot = std::move(*index);
+            } else if (auto report = LongOption(args, i, "--report")) {
                 if (report->empty()) return UsageError{"Die Option --report braucht eine Datei."};
                 request.report = std::move(*report);
             } else {
@@ -134,6 +147,10 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
             return std::nullopt;
         });
     if (error) return *error;
+    if ((request.removeCaches || !request.indexRoot.empty()) && !request.maildir) {
+        return UsageError{
+            "Die Optionen --dovecot-cache und --dovecot-index gelten nur mit --maildir."};
+    }
     if (operands.empty()) return UsageError{"Kein Ordner angegeben."};
     if (operands.size() > 1) return UsageError{"Bitte nur einen Ordner angeben."};
     if (operands.front().empty()) return UsageError{"Der angegebene Ordnername ist leer."};
@@ -144,6 +161,10 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
 Request ParseExplain(const std::vector<std::string>& args) {
     ExplainRequest request;
     const auto error = ReadArguments(args, request.files, [&](const std::size_t& i) {
+        if (args[i] == "--maildir") {
+            request.maildir = true;
+            return std::optional<UsageError>{};
+        }
         return std::optional<UsageError>{UsageError{"Unbekannte Option: " + args[i]}};
     });
     if (error) return *error;

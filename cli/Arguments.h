@@ -22,10 +22,13 @@ struct PassRequest {
     bool restore = false;
     bool recurse = false;
     std::int32_t days = 0;
-    int jobs = 0;         // threads reading ahead; 0: the core's default
-    bool journal = true;  // restore: write a journal (--no-journal: none)
-    std::string report;   // --report FILE; empty: none
-    std::string folder;   // as given, not yet checked
+    int jobs = 0;               // threads reading ahead; 0: the core's default
+    bool journal = true;        // restore: write a journal (--no-journal: none)
+    std::string report;         // --report FILE; empty: none
+    std::string folder;         // as given, not yet checked
+    bool maildir = false;       // --maildir: the mails of the Maildir folders in and below it
+    bool removeCaches = false;  // restore --dovecot-cache: remove Dovecot's caches of the dates
+    std::string indexRoot;      // restore --dovecot-index FOLDER: where Dovecot keeps them
 };
 
 // undo [--no-journal] [JOURNAL]
@@ -37,7 +40,8 @@ struct UndoRequest {
 struct JournalsRequest {};
 
 struct ExplainRequest {
-    std::vector<std::string> files;
+    std::vector<std::string> files;  // with --maildir a folder stands for its Maildir mails
+    bool maildir = false;
 };
 
 // Bad usage, with the German sentence that says what is wrong.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/DovecotCaches.h"
 #include "cli/JournalCommands.h"
 #include "cli/Json.h"
 #include "cli/ProgressMeter.h"
@@ -17,6 +18,7 @@
 #include "engine/Text.h"
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
+#include "files/MaildirCollection.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "passes/Report.h"
@@ -27,12 +29,14 @@ namespace {
 
 constexpr std::string_view kHelp =
     R"(Aufruf:
-  solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI] ORDNER
+  solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI]
+                      [--maildir] ORDNER
   solvane-cli restore [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI]
-                      [--no-journal] ORDNER
+                      [--no-journal] [--maildir [--dovecot-cache] [--dovecot-index ORDNER]]
+                      ORDNER
   solvane-cli undo [--no-journal] [JOURNAL]
   solvane-cli journals
-  solvane-cli explain DATEI...
+  solvane-cli explain [--maildir] DATEI...
   solvane-cli --help | --version
 
 Stellt das Änderungsdatum gespeicherter E-Mails (.eml-Dateien) aus dem Sendedatum
@@ -66,6 +70,18 @@ Optionen:
                     verdict ist no-date, within, differs (check), set oder not-set
                     (restore, mit dem Grund in reason)
   --no-journal      kein Journal schreiben (dann lässt sich nichts rückgängig machen)
+  --maildir         Maildir-Ordner (Dovecot, Courier, mutt, notmuch, mbsync): jede
+                    Datei in cur/ und new/ jedes Ordners mit cur/, new/ und tmp/ in
+                    und unter ORDNER ist eine Mail, ohne .eml; tmp/ und die Dateien des
+                    Servers bleiben unberührt, die Namen auch. Durchsucht immer alle
+                    Unterordner. Bei explain steht ein Ordner für seine Mails.
+  --dovecot-cache   nach restore --maildir Dovecots dovecot.index.cache in jedem
+                    Ordner entfernen, in dem ein Datum gesetzt wurde (sonst zeigt
+                    Dovecot die alten Daten weiter); steht im Journal, undo entfernt
+                    sie wieder
+  --dovecot-index ORDNER
+                    wo Dovecot die Indexdateien von ORDNER führt (INDEX= in
+                    mail_location); Vorgabe: bei den Mails
   -h, --help        diese Hilfe zeigen
   -V, --version     die Version zeigen
 
@@ -234,9 +250,12 @@ class CliHost : public PassHost {
     void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                    os::SetResult reason) override {
         if (report_ != nullptr) report_->Add(path, report, verdict, reason);
+        if (verdict == Verdict::Set) setFolders.Note(evaluating_.Current());
         evaluating_.Next();
     }
     void WriteReportTo(ReportWriter* report) { report_ = report; }
+
+    SetMaildirFolders setFolders;  // the Maildir folders of the mails set
     void Progress(std::size_t done, std::size_t total) override { meter_.Update(done, total); }
 
     NotSetTally notSet;
@@ -275,6 +294,8 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         }
     }
     const std::string folder = AbsoluteFolder(request.folder, current);
+    const std::string indexRoot =
+        request.indexRoot.empty() ? std::string() : AbsoluteFolder(request.indexRoot, current);
     if (!IsFolder(WidenName(folder))) {
         if (os::Exists(folder)) {
             return ReportUsageError(err, "Das ist kein Ordner: " + request.folder);
@@ -283,9 +304,13 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     }
 
     PathList list;
-    (void)CollectMailFiles(WidenName(folder), kMailFileMask, list, request.recurse, true);
+    if (request.maildir) {
+        (void)CollectMaildirFiles(WidenName(folder), list, true);
+    } else {
+        (void)CollectMailFiles(WidenName(folder), kMailFileMask, list, request.recurse, true);
+    }
     if (list.lines.empty()) {
-        out << NarrowName(kNoMailFilesText) << '\n';
+        out << NarrowName(request.maildir ? kNoMaildirMailsText : kNoMailFilesText) << '\n';
         err << list.leftOut.Text();
         return kExitOk;
     }
@@ -316,6 +341,11 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     (void)out.flush();
     err << list.leftOut.Text() << host.notSet.Text();
     int status = host.notSet.Total() > 0 ? kExitNotSet : kExitOk;
+    if (request.maildir && !host.setFolders.Folders().empty() &&
+        !TellOrRemoveCaches(host.setFolders, MaildirCaches{folder, indexRoot, request.removeCaches},
+                            journal.get(), err)) {
+        status = kExitFailed;
+    }
     if (journal && !EndJournal(*journal, end == PassEnd::JournalFailed, err)) status = kExitFailed;
     if (!request.report.empty() && !report.Finish()) {
         err << "solvane-cli: Der Bericht ließ sich nicht vollständig schreiben: " << request.report
@@ -342,9 +372,25 @@ std::string ExplainLine(std::string_view file, const MailFileReport& report) {
 
 // A path that leads to no regular file still gets its line (file date 0), and is named on
 // `err` once the line is out; the status is then 2.
+// The files to explain: with --maildir a folder stands for the mails of its Maildir folders.
+std::vector<std::string> ExplainedFiles(const ExplainRequest& request) {
+    if (!request.maildir) return request.files;
+    std::vector<std::string> files;
+    for (const std::string& given : request.files) {
+        if (!IsFolder(WidenName(given))) {
+            files.push_back(given);
+            continue;
+        }
+        PathList list;
+        (void)CollectMaildirFiles(WidenName(given), list, true);
+        list.lines.ForEach([&files](std::string_view line) { files.emplace_back(line); });
+    }
+    return files;
+}
+
 int RunExplain(const ExplainRequest& request, std::ostream& out, std::ostream& err) {
     int status = kExitOk;
-    for (const std::string& file : request.files) {
+    for (const std::string& file : ExplainedFiles(request)) {
         const MailFileReport report = DescribeMailFile(WidenName(file));
         out << ExplainLine(file, report) << '\n';
         if (report.found) continue;

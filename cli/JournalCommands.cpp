@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cli/DovecotCaches.h"
 #include "cli/Summary.h"
 #include "passes/Undo.h"
 
@@ -124,13 +125,16 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
     if (printer.leftAlone > 0) {
         out << printer.leftAlone << " EML-Dateien seither geändert oder entfernt: belassen.\n";
     }
+    int status = kExitOk;
+    if (end != UndoEnd::JournalFailed && !RemoveCachesAgain(*journal, own.get(), out, err)) {
+        status = kExitFailed;
+    }
     (void)out.flush();
     err << printer.notSet.Text();
-    int status = kExitOk;
     if (printer.notSet.Total() > 0) {
         // The journal counts as undone all the same; named, it can be undone again.
         err << "solvane-cli: Noch einmal versuchen: solvane-cli undo " << path << '\n';
-        status = kExitNotSet;
+        if (status == kExitOk) status = kExitNotSet;
     }
     if (own && !EndJournal(*own, end == UndoEnd::JournalFailed, err)) return kExitFailed;
     if (end == UndoEnd::Done && !MarkUndone(path, UtcNow())) {

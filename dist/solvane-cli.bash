@@ -1,6 +1,7 @@
 # bash completion for solvane-cli: the commands, their options, folders after check and
-# restore, mail files (and the folders on the way to them) after explain, the report's file
-# after --report, and the restore journals (by name, from the journal folder) after undo.
+# restore (and after --dovecot-index), mail files (and the folders on the way to them) after
+# explain (any file with --maildir: Maildir mails have no .eml), the report's file after
+# --report, and the restore journals (by name, from the journal folder) after undo.
 
 # The word being completed as the shell will pass it: without its quotes or backslashes
 # ('Archiv 2005/A', "Archiv 2005/A" and Archiv\ 2005/A all name the same folder).
@@ -36,6 +37,13 @@ _solvane_cli() {
         -d | --days | -j | --jobs)
             ((end_of_options)) || return
             ;;
+        --dovecot-index)
+            if ((!end_of_options)); then
+                compopt -o filenames 2>/dev/null
+                mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+                return
+            fi
+            ;;
         --report)
             if ((!end_of_options)); then
                 compopt -o filenames 2>/dev/null
@@ -45,8 +53,8 @@ _solvane_cli() {
             ;;
         esac
         if [[ $cur == -* ]] && ((!end_of_options)); then
-            local options='--recurse --days --jobs --report --help -r -d -j'
-            [[ $command == restore ]] && options+=' --no-journal'
+            local options='--recurse --days --jobs --report --maildir --help -r -d -j'
+            [[ $command == restore ]] && options+=' --no-journal --dovecot-cache --dovecot-index'
             mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
             return
         fi
@@ -55,13 +63,18 @@ _solvane_cli() {
         ;;
     explain)
         if [[ $cur == -* ]] && ((!end_of_options)); then
-            mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W '--maildir --help' -- "$cur")
             return
         fi
+        local maildir=0
+        for ((i = 2; i < COMP_CWORD; i++)); do
+            [[ ${COMP_WORDS[i]} == -- ]] && break
+            [[ ${COMP_WORDS[i]} == --maildir ]] && maildir=1
+        done
         compopt -o filenames 2>/dev/null
         COMPREPLY=()
         while IFS= read -r word; do
-            if [[ -d $word ]] || [[ ${word,,} == *.eml ]]; then
+            if [[ -d $word ]] || ((maildir)) || [[ ${word,,} == *.eml ]]; then
                 COMPREPLY+=("$word")
             fi
         done < <(compgen -f -- "$cur")

@@ -96,6 +96,12 @@ bool ReadRecord(std::string_view line, Journal& journal) {
         if (entry) journal.entries.push_back(std::move(*entry));
         return entry.has_value();
     }
+    if (const auto value = ValueOf(line, "removed")) {
+        std::optional<std::string> path = UnescapePath(*value);
+        if (!path || path->empty()) return false;
+        journal.removed.push_back(std::move(*path));
+        return true;
+    }
     if (const auto value = ValueOf(line, "kind")) {
         if (*value != "restore" && *value != "undo") return false;
         journal.kind = *value == "undo" ? JournalKind::Undo : JournalKind::Restore;
@@ -369,6 +375,13 @@ bool JournalWriter::WriteEntries(std::string_view text, std::size_t count) {
     onDisk_ = true;
     RemoveOldest();
     return true;
+}
+
+bool JournalWriter::RecordRemoval(std::string_view path) {
+    pending_ += "removed ";
+    AppendEscapedPath(pending_, path);
+    pending_ += '\n';
+    return Commit();
 }
 
 bool JournalWriter::Finish() {

@@ -10,6 +10,7 @@
 //   folder /home/anna/Mail/
 //   started 2026-12-15T19:06:55.123456789Z
 //   entry 2026-11-02T08:14:03.512345678Z 2005-03-15T09:20:30.000000000Z /home/anna/Mail/a.eml
+//   removed /home/anna/Maildir/.Sent/dovecot.index.cache
 //   finished 2026-12-15T19:07:01.000000000Z
 //   undone 2026-12-16T08:00:00.000000000Z
 //
@@ -18,7 +19,9 @@
 // Paths are written with their bytes as they are (UTF-8, on Windows the UTF-8 of its UTF-16
 // names), except '%', control characters and bytes that are not UTF-8, which become %XX: a
 // name with a TAB, a line break, invalid UTF-8 or a lone surrogate comes back byte for byte.
-// "finished" and "undone" are added at the end when the pass ends and when it was undone.
+// "removed" names a file the pass removed after setting dates: a mail server's cache of the
+// old dates, which an undo removes again. "finished" and "undone" are added at the end when
+// the pass ends and when it was undone.
 #pragma once
 
 #include <cstddef>
@@ -50,7 +53,8 @@ struct Journal {
     std::string folder;  // where the pass set dates
     os::UtcTime started;
     std::vector<JournalEntry> entries;
-    bool finished = false;  // the pass ran to its end (not killed, no crash)
+    std::vector<std::string> removed;  // files the pass removed, in their narrow form
+    bool finished = false;             // the pass ran to its end (not killed, no crash)
     std::optional<os::UtcTime> undone;
     std::size_t damagedLines = 0;  // lines that are no record (a torn last line after a crash)
 };
@@ -99,6 +103,9 @@ class JournalWriter {
     // One entry's line, at the end of `text`.
     static void AppendEntry(std::string& text, std::string_view path, os::UtcTime before,
                             os::UtcTime set);
+    // Commits, then writes that the file at `path` is about to be removed and syncs it; the
+    // file may be removed only when this returns true.
+    [[nodiscard]] bool RecordRemoval(std::string_view path);
     // Commits, adds the "finished" line, and closes the journal. A journal that never got an
     // entry is removed instead: there is nothing in it to undo.
     [[nodiscard]] bool Finish();

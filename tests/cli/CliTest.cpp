@@ -271,7 +271,7 @@ TEST(CliTest, HelpAndVersion) {
         const CliRun run = Cli(args);
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.out.starts_with("Aufruf:\n  solvane-cli check   [-r|--recurse]"));
-        EXPECT_NE(run.out.find("solvane-cli explain DATEI..."), std::string::npos);
+        EXPECT_NE(run.out.find("solvane-cli explain [--maildir] DATEI..."), std::string::npos);
         EXPECT_EQ(run.err, "");
     }
     for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"-V"}}) {

@@ -1,0 +1,46 @@
+#include "passes/DovecotCache.h"
+
+#include "files/MaildirCollection.h"
+#include "os/Os.h"
+#include "passes/Journal.h"
+
+namespace solvane {
+
+void SetMaildirFolders::Note(std::string_view mailPath) {
+    const std::optional<std::string_view> folder = MaildirFolderOf(mailPath);
+    if (!folder || *folder == last_) return;
+    last_ = *folder;
+    if (seen_.insert(last_).second) folders_.push_back(last_);
+}
+
+std::string DovecotCachePath(std::string_view maildir, std::string_view root,
+                             std::string_view indexRoot) {
+    std::string path;
+    if (indexRoot.empty() || !maildir.starts_with(root)) {
+        path = maildir;
+    } else {
+        path = indexRoot;
+        if (!path.ends_with(os::kPathSeparator)) path += os::kPathSeparator;
+        path += maildir.substr(root.size());
+    }
+    return path += kDovecotCacheName;
+}
+
+std::vector<CacheRemoval> RemoveDovecotCaches(const std::vector<std::string>& caches,
+                                              JournalWriter* journal) {
+    std::vector<CacheRemoval> removals;
+    bool journalFailed = false;
+    for (const std::string& cache : caches) {
+        if (!os::IsRegularFile(cache)) continue;
+        if (!journalFailed && journal != nullptr) journalFailed = !journal->RecordRemoval(cache);
+        if (journalFailed) {
+            removals.push_back({cache, CacheOutcome::JournalFailed});
+        } else {
+            removals.push_back(
+                {cache, os::RemoveFile(cache) ? CacheOutcome::Removed : CacheOutcome::NotRemoved});
+        }
+    }
+    return removals;
+}
+
+}  // namespace solvane
