@@ -15,15 +15,17 @@ void SetMaildirFolders::Note(std::string_view mailPath) {
 
 std::string DovecotCachePath(std::string_view maildir, std::string_view root,
                              std::string_view indexRoot) {
-    std::string path;
     if (indexRoot.empty() || !maildir.starts_with(root)) {
-        path = maildir;
-    } else {
-        path = indexRoot;
-        if (!path.ends_with(os::kPathSeparator)) path += os::kPathSeparator;
-        path += maildir.substr(root.size());
+        return std::string(maildir) + std::string(kDovecotCacheName);
     }
-    return path += kDovecotCacheName;
+    std::string base(indexRoot);
+    if (!base.ends_with(os::kPathSeparator)) base += os::kPathSeparator;
+    const std::string_view below = maildir.substr(root.size());
+    if (!below.empty()) return base + std::string(below) + std::string(kDovecotCacheName);
+    // The store's own folder is the INBOX, whose index Dovecot keeps in ".INBOX".
+    std::string inbox = base + ".INBOX" + os::kPathSeparator + std::string(kDovecotCacheName);
+    if (os::IsRegularFile(inbox)) return inbox;
+    return base + std::string(kDovecotCacheName);
 }
 
 std::vector<CacheRemoval> RemoveDovecotCaches(const std::vector<std::string>& caches,

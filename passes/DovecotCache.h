@@ -32,7 +32,9 @@ class SetMaildirFolders {
 // Where Dovecot keeps the cache of the Maildir folder `maildir`, which lies in or below the
 // chosen folder `root` (both with their trailing separator). With no `indexRoot` beside the
 // mails; with one (Dovecot's INDEX=, naming the index folder of `root`) at the same place
-// below it: "/idx/.Sent/dovecot.index.cache" for "/m/.Sent/" of root "/m/".
+// below it: "/idx/.Sent/dovecot.index.cache" for "/m/.Sent/" of root "/m/", and for `root`
+// itself, the INBOX, "/idx/.INBOX/dovecot.index.cache" (where Dovecot puts it), or
+// "/idx/dovecot.index.cache" when there is no such file.
 [[nodiscard]] std::string DovecotCachePath(std::string_view maildir, std::string_view root,
                                            std::string_view indexRoot);
 

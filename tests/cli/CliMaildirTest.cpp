@@ -28,9 +28,11 @@ struct Store {
         for (const char* folder : {"", ".Sent/", ".Old/"}) {
             for (const char* part : {"cur", "new", "tmp"})
                 dir.MakeFolder(std::string(folder) + part);
-            const TempDir& at = index != nullptr ? *index : dir;
+            // Dovecot keeps the INBOX's index files in ".INBOX" of its index folder.
+            const TempDir& base = index != nullptr ? *index : dir;
+            const std::string at = index != nullptr && *folder == 0 ? ".INBOX/" : folder;
             for (const char* file : {"dovecot.index", "dovecot.index.log", "dovecot.index.cache"}) {
-                at.Write(std::string(folder) + file, "index");
+                base.Write(at + file, "index");
             }
         }
         inbox = WriteSampleMail(dir, "cur/1035478339.1.host,S=120", SampleKind::Date,
@@ -109,7 +111,7 @@ TEST(CliMaildir, FindsTheCachesBelowTheIndexFolderItIsGiven) {
     const CliRun run = Cli({"restore", "--maildir", "--dovecot-cache", "--dovecot-index",
                             index.path(), store.dir.path()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(os::Exists(index / "dovecot.index.cache"));
+    EXPECT_FALSE(os::Exists(index / ".INBOX/dovecot.index.cache"));
     EXPECT_FALSE(os::Exists(index / ".Sent/dovecot.index.cache"));
     EXPECT_TRUE(os::Exists(index / ".Old/dovecot.index.cache"));
 }
