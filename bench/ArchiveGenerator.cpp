@@ -183,11 +183,11 @@ std::string NameFor(Random& rng, std::size_t index, const MailDate& d, bool othe
     return name + (rng.Below(100) == 0 ? ".EML" : ".eml");
 }
 
-FilePlan PlanFile(std::uint64_t seed, std::size_t index) {
+FilePlan PlanFile(std::uint64_t seed, std::size_t index, int years) {
     Random rng(FileSeed(seed, index));
     FilePlan plan;
     MailDate date{};
-    date.year = rng.Between(2003, 2015);
+    date.year = rng.Between(2003, 2002 + years);
     date.month = rng.Between(1, 12);
     date.day = rng.Between(1, DaysIn(date.year, date.month));
     date.hour = rng.Between(0, 23);
@@ -350,7 +350,7 @@ template <typename Visit>
 bool ForEachFile(const ArchiveOptions& options, Visit visit) {
     std::size_t mails = 0;
     for (std::size_t index = 0; mails < options.mailCount; ++index) {
-        const FilePlan plan = PlanFile(options.seed, index);
+        const FilePlan plan = PlanFile(options.seed, index, options.years);
         if (!visit(index, plan)) return false;
         mails += plan.otherFile ? 0 : 1;
     }

@@ -18,6 +18,7 @@ struct ArchiveOptions {
     std::string root;  // folder to fill; created when missing
     std::size_t mailCount = 100000;
     std::uint64_t seed = 0x5017A4EULL;
+    int years = 13;  // the mails' years, from 2003 on: each year has folders of its own
 };
 
 struct ArchiveSummary {

@@ -6,6 +6,10 @@
 //                 [--scale]
 //   solvane-bench [--files N] --generate FOLDER   # only write the archive, e.g. to profile
 //   solvane-bench [--files N] --reset FOLDER      # put its dates back after a restore pass
+//   solvane-bench [--files N] [--reps R] --share MOUNT --share-source FOLDER --share-delay D
+//                 # the share rows: FOLDER (an archive of N mails written by --generate)
+//                 # seen through MOUNT, a share that answers each request after D ms
+//   --years Y: the archive's mails span Y years (13 unless told), each with folders of its own
 //   solvane-bench --child PHASE FOLDER [THREADS]  # one measured run (walk-floor, walk-core,
 //                                                 # walk-core-counted,
 //                                                 # check-floor, check-core, restore-floor,
@@ -49,13 +53,17 @@ constexpr std::int64_t kFloorDate = 1110882030;
 struct Options {
     std::size_t files = 100000;
     int reps = 5;
+    int years = ArchiveOptions{}.years;
     int readers = kDefaultReaders;
     bool keep = false;
     bool window = true;
     bool cold = true;
     bool scale = false;
-    std::string generate;  // only write the archive into this folder
-    std::string reset;     // only reset the dates of the archive in this folder
+    std::string generate;     // only write the archive into this folder
+    std::string reset;        // only reset the dates of the archive in this folder
+    std::string share;        // only the share rows, on the archive seen through this mount
+    std::string shareSource;  // the archive's own folder behind the share
+    std::string shareDelay;   // what each request costs there, in ms, as the rows name it
 };
 
 // ---- The child side: one measured run, reported as one line of figures. ----
@@ -504,6 +512,49 @@ void ScaleSection(const Context& c, std::size_t mailFiles, const std::string& bi
     }
 }
 
+// The parallel floor on a share: every file's reads by this many threads at once.
+constexpr int kShareFloorThreads = 64;
+
+// Check and restore on the archive seen through a share that answers each request after a
+// delay, as users run them (default options, the restore with its journal beside the
+// archive, not on the share), against the parallel floor: the same reads (and, for the
+// restore, the same settings) by 64 threads, the walk not counted. Dates are put back on the
+// archive's own folder before each restore, which the share shows at once.
+void ShareSection(const Context& c) {
+    const std::string& mount = c.options.share;
+    const std::string threads = std::to_string(kShareFloorThreads);
+    std::printf("\nshare: %s ms a request (N = %zu, median of %d runs, ms)\n",
+                c.options.shareDelay.c_str(), c.options.files, c.options.reps);
+    const std::vector<std::string> environment = {"XDG_STATE_HOME=" + c.stateHome, "LANG=C.UTF-8",
+                                                  "LC_ALL=C.UTF-8"};
+    Sample floors[2], cli[2];
+    const char* works[2] = {"check", "restore"};
+    for (int rep = 0; rep < c.options.reps; ++rep) {
+        for (int w = 0; w < 2; ++w) {
+            const bool restore = w == 1;
+            if (restore && !ResetDates(c.archive)) floors[w].ok = false;
+            Run({c.self, "--child", std::string(works[w]) + "-floor", mount, threads}, floors[w]);
+            if (restore && !ResetDates(c.archive)) cli[w].ok = false;
+            RunProcess({c.cli, works[w], "-r", mount}, environment, cli[w]);
+        }
+    }
+    if (!ResetDates(c.archive)) cli[1].ok = false;
+    std::printf("%-22s %14s %14s %7s %14s\n", "work", ("floor " + threads + " thr.").c_str(),
+                "solvane-cli", "ratio", "cli cpu");
+    for (int w = 0; w < 2; ++w) {
+        std::printf("%-22s %14.1f %14.1f %7.2f %14.1f%s\n", (std::string(works[w]) + " -r").c_str(),
+                    floors[w].median(), cli[w].median(), Ratio(cli[w].median(), floors[w].median()),
+                    cli[w].cpuMedian(), floors[w].ok && cli[w].ok ? "" : "   (runs failed)");
+    }
+    std::printf("restore -r / check -r: %.2f\n", Ratio(cli[1].median(), cli[0].median()));
+    std::printf(
+        "floor: stat, open, read <= 5000 bytes, close per file (restore: + futimens) by %s "
+        "threads, the walk\nnot counted; solvane-cli: the whole process, walk included, "
+        "default options, the restore with\nits journal. goals: check <= 1.25 x the floor, "
+        "restore <= 1.5 x the check\n",
+        threads.c_str());
+}
+
 // One piece of the window's work against the core's own time for it, on the tree `root`.
 void CompareWindow(const Context& c, const char* coreWork, const char* windowWork,
                    const std::string& root, Sample& core, Sample& window) {
@@ -613,15 +664,26 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.generate = argv[++i];
         } else if (arg == "--reset" && hasValue) {
             options.reset = argv[++i];
+        } else if (arg == "--years" && hasValue) {
+            options.years = std::stoi(argv[++i]);
+        } else if (arg == "--share" && hasValue) {
+            options.share = argv[++i];
+        } else if (arg == "--share-source" && hasValue) {
+            options.shareSource = argv[++i];
+        } else if (arg == "--share-delay" && hasValue) {
+            options.shareDelay = argv[++i];
         } else {
             std::fprintf(stderr,
                          "usage: solvane-bench [--files N] [--reps R] [--readers R] [--keep]\n"
                          "                     [--no-window] [--no-cold] [--scale]\n"
-                         "       solvane-bench [--files N] --generate|--reset FOLDER\n");
+                         "       solvane-bench [--files N] [--years Y] --generate|--reset FOLDER\n"
+                         "       solvane-bench [--files N] [--years Y] [--reps R] --share MOUNT\n"
+                         "                     --share-source FOLDER --share-delay D\n");
             return false;
         }
     }
-    return options.files >= 4 && options.reps >= 1 && options.readers >= 1;
+    if (options.share.empty() != options.shareSource.empty()) return false;
+    return options.files >= 4 && options.reps >= 1 && options.readers >= 1 && options.years >= 1;
 }
 
 // Freeing the blocks of 100 000 files takes minutes on a file system mounted with "discard",
@@ -652,7 +714,7 @@ void RemoveInBackground(const std::string& base) {
 // --generate and --reset: the archive alone, for profiling a single phase by hand.
 int RunArchiveOnly(const Options& options) {
     const ArchiveOptions archive{options.generate.empty() ? options.reset : options.generate,
-                                 options.files, ArchiveOptions{}.seed};
+                                 options.files, ArchiveOptions{}.seed, options.years};
     std::string error;
     ArchiveSummary summary;
     const bool ok = options.generate.empty() ? ResetArchiveDates(archive, error)
@@ -678,8 +740,14 @@ int RunBenchmark(const Options& options) {
         std::perror("mkdtemp");
         return 1;
     }
-    c.archive = {base + "/archiv", options.files, ArchiveOptions{}.seed};
+    c.archive = {base + "/archiv", options.files, ArchiveOptions{}.seed, options.years};
     c.stateHome = base + "/state";
+    if (!options.share.empty()) {
+        c.archive.root = options.shareSource;
+        ShareSection(c);
+        RemoveTree(base);
+        return 0;
+    }
     ArchiveSummary summary;
     bool ok = Generate(c.archive, summary);
     const bool cold = options.cold && DropCaches();

@@ -23,6 +23,7 @@ packages=(
   xauth xdotool                 # the Qt window on that display: X key events into it, and
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0  # read by a screen reader's means (AT-SPI)
   nsis                          # the Windows installer (makensis)
+  libfuse3-dev fuse3            # the delaying share the benchmark and a test mount
   "$@"                          # extras a caller asks for (e.g. xvfb xauth)
 )
 
