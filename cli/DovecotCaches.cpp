@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "os/Os.h"
-
 namespace solvane {
 namespace {
 
@@ -33,13 +31,8 @@ bool TellRemovals(const std::vector<CacheRemoval>& removals, std::string_view re
 
 bool TellOrRemoveCaches(const SetMaildirFolders& folders, const MaildirCaches& request,
                         JournalWriter* journal, std::ostream& err) {
-    std::string root = request.root;
-    if (!root.ends_with(os::kPathSeparator)) root += os::kPathSeparator;
-    std::vector<std::string> caches;
-    for (const std::string& folder : folders.Folders()) {
-        std::string cache = DovecotCachePath(folder, root, request.indexRoot);
-        if (os::IsRegularFile(cache)) caches.push_back(std::move(cache));
-    }
+    const std::vector<std::string> caches =
+        ExistingDovecotCaches(folders, request.root, request.indexRoot);
     if (caches.empty()) {
         err << "solvane-cli: In den Maildir-Ordnern, deren Mails ein neues Datum haben, liegt "
                "keine dovecot.index.cache.";

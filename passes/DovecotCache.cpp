@@ -28,6 +28,18 @@ std::string DovecotCachePath(std::string_view maildir, std::string_view root,
     return base + std::string(kDovecotCacheName);
 }
 
+std::vector<std::string> ExistingDovecotCaches(const SetMaildirFolders& folders,
+                                               std::string_view root, std::string_view indexRoot) {
+    std::string base(root);
+    if (!base.ends_with(os::kPathSeparator)) base += os::kPathSeparator;
+    std::vector<std::string> caches;
+    for (const std::string& folder : folders.Folders()) {
+        std::string cache = DovecotCachePath(folder, base, indexRoot);
+        if (os::IsRegularFile(cache)) caches.push_back(std::move(cache));
+    }
+    return caches;
+}
+
 std::vector<CacheRemoval> RemoveDovecotCaches(const std::vector<std::string>& caches,
                                               JournalWriter* journal) {
     std::vector<CacheRemoval> removals;

@@ -38,6 +38,12 @@ class SetMaildirFolders {
 [[nodiscard]] std::string DovecotCachePath(std::string_view maildir, std::string_view root,
                                            std::string_view indexRoot);
 
+// The caches that exist of the Maildir folders of `folders` (see DovecotCachePath), in order.
+// `root` may lack its trailing separator.
+[[nodiscard]] std::vector<std::string> ExistingDovecotCaches(const SetMaildirFolders& folders,
+                                                             std::string_view root,
+                                                             std::string_view indexRoot);
+
 enum class CacheOutcome {
     Removed,        // recorded in the journal (if any), then removed
     NotRemoved,     // recorded, but the system did not remove it; it is still there
