@@ -11,6 +11,7 @@
 #include "engine/Text.h"
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
+#include "files/MaildirCollection.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
 #include "ui/shared/HelpPlaces.h"
@@ -82,7 +83,8 @@ void MainController::OrdnerWaehlenButtonClick() {
         view_.SetEnabled(Input::ReportCommand, false);
         browseRoot_ = texts::kBrowseRoot;
         if (!dialogs_.ChooseFolder(texts::kChooserTitle, browseRoot_, selectedFolder_)) return;
-        StartCollection(dialogs_.Confirm(texts::kSubfolderQuestion));
+        // A Maildir store's folders lie below it: all of them count, without asking.
+        StartCollection(maildir_ || dialogs_.Confirm(texts::kSubfolderQuestion));
     });
 }
 
@@ -147,6 +149,7 @@ void MainController::StartCollection(bool recurse) {
     work->list = List::Files;
     work->folder = selectedFolder_;
     work->recurse = recurse;
+    work->maildir = maildir_;
     work->target = std::make_unique<HandoverTarget>(work->shared);
     work_ = std::move(work);
     Lock(true);
@@ -168,6 +171,7 @@ void MainController::StartPass(PassKind pass) {
     work->reader = view_.ReadFileList();
     work->shared.total = work->reader->Total();
     work->report = std::make_unique<PassReport>();
+    work->maildir = listMaildir_;
     // A restore writes down each date before it sets it; without that record it doesn't
     // start. An empty list sets nothing and only says so.
     if (pass == PassKind::Restore && work->reader->Total() > 0) {
@@ -195,8 +199,9 @@ void MainController::StartWorker() {
     std::function<void()> job;
     if (work.kind == WorkKind::Collection) {
         job = [&work] {
-            work.label = CollectMailFiles(work.folder, kMailFileMask, *work.target, work.recurse,
-                                          /*clearFirst=*/true);
+            work.label = work.maildir ? CollectMaildirFiles(work.folder, *work.target, true)
+                                      : CollectMailFiles(work.folder, kMailFileMask, *work.target,
+                                                         work.recurse, /*clearFirst=*/true);
         };
     } else if (work.kind == WorkKind::Undo) {
         job = [&work] {
@@ -206,6 +211,8 @@ void MainController::StartWorker() {
         work.host =
             std::make_unique<HandoverHost>(work.shared, std::move(work.fileLines), work.threshold);
         work.host->passReport = work.report.get();
+        if (work.maildir && work.kind == WorkKind::Restore)
+            work.host->setFolders = &work.setFolders;
         work.report->Reserve(work.host->FileLineCount());
         const PassKind pass = work.kind == WorkKind::Check ? PassKind::Check : PassKind::Restore;
         job = [&work, pass] {
@@ -357,7 +364,10 @@ void MainController::FinishCollection(Work& work) {
     counters_.TotalCount = static_cast<std::int32_t>(found);
     const bool stopped = work.target->Stopped();
     const CollectionEnd end = EndOfCollection(found, stopped);
-    if (end.addNoMailFilesLine) view_.AddLine(List::Files, kNoMailFilesText);
+    listMaildir_ = work.maildir;
+    if (end.addNoMailFilesLine) {
+        view_.AddLine(List::Files, work.maildir ? kNoMaildirMailsText : kNoMailFilesText);
+    }
     SetPassButtonsEnabled(end.passButtonsEnabled);
     if (end.totalLabel) view_.SetLabelText(Label::Total, *end.totalLabel);
     view_.SetLabelText(Label::Result, end.resultLabel);
@@ -377,6 +387,7 @@ void MainController::FinishPass(Work& work) {
         view_.SetEnabled(Input::ReportCommand, true);
     }
     if (!work.journal) return;
+    if (work.end != PassEnd::JournalFailed) OfferToRemoveCaches(work);
     // A journal without its closing line still serves an undo: only a journal that took no
     // more entries stopped the pass, and the person hears why.
     (void)work.journal->Finish();

@@ -62,6 +62,11 @@ class MainController {
     // progress, and "Abbrechen", Esc and closing the window stop it.
     [[nodiscard]] bool IsWorking() const { return work_ != nullptr; }
     [[nodiscard]] const PassCounters& Counters() const { return counters_; }
+    // Maildir mode ("Optionen"): a folder choice collects the mails of the Maildir folders in
+    // and below the folder (every sub-folder, without the question); after a restore that set
+    // mails, the person is asked before Dovecot's caches of the old dates are removed.
+    void SetMaildirMode(bool on) { maildir_ = on; }
+    [[nodiscard]] bool MaildirMode() const { return maildir_; }
     [[nodiscard]] const std::u16string& SelectedFolder() const { return selectedFolder_; }
     // The first place the help file is looked for: the working folder the program was
     // started in (not the program's own folder), with a separator at its end; empty when it
@@ -95,6 +100,7 @@ class MainController {
     void FinishCollection(Work& work);
     void FinishPass(Work& work);
     void FinishUndo(Work& work);
+    void OfferToRemoveCaches(Work& work);
     void UpdateUndoCommand();
 
     MainView& view_;
@@ -109,6 +115,8 @@ class MainController {
     bool passButtonsEnabled_ = false;  // as the last folder choice left them
     bool undoEnabled_ = false;         // a journal waits to be undone
     bool closeWhenDone_ = false;
+    bool maildir_ = false;      // the mode the next folder choice collects in
+    bool listMaildir_ = false;  // the mode the file list was collected in
 };
 
 }  // namespace solvane::ui

@@ -84,6 +84,11 @@ void MainController::FinishUndo(Work& work) {
     const bool stopped = work.undoEnd != UndoEnd::Done;
     view_.SetLabelText(Label::Result, texts::UndoResultText(work.tally->counts, stopped));
     view_.MoveCaretToStart(List::Results);
+    // What the restore removed of Dovecot's caches goes again: they hold its dates now.
+    if (work.undoEnd != UndoEnd::JournalFailed && !work.undoing->removed.empty()) {
+        dialogs_.Message(texts::CachesRemovedText(
+            RemoveDovecotCaches(work.undoing->removed, work.journal.get())));
+    }
     (void)work.journal->Finish();
     if (work.undoEnd == UndoEnd::JournalFailed) {
         dialogs_.Message(texts::JournalBrokeText(WidenName(work.journal->Path())));
@@ -92,6 +97,16 @@ void MainController::FinishUndo(Work& work) {
     if (!stopped && !MarkUndone(work.undoingPath, UtcNow())) {
         dialogs_.Message(texts::NotMarkedUndoneText(WidenName(work.undoingPath)));
     }
+}
+
+// After a Maildir restore that set mails: Dovecot shows their new dates only once its caches
+// of the old ones are gone, so the person is told where they lie and asked to remove them.
+void MainController::OfferToRemoveCaches(Work& work) {
+    if (work.setFolders.Folders().empty()) return;
+    const std::vector<std::string> caches =
+        ExistingDovecotCaches(work.setFolders, NarrowName(work.folder), {});
+    if (caches.empty() || !dialogs_.Confirm(texts::CacheQuestionText(caches))) return;
+    dialogs_.Message(texts::CachesRemovedText(RemoveDovecotCaches(caches, work.journal.get())));
 }
 
 void MainController::BerichtSpeichern1Click() {

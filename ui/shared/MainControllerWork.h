@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "passes/DovecotCache.h"
 #include "passes/Journal.h"
 #include "ui/shared/JournalWork.h"
 #include "ui/shared/MainController.h"
@@ -27,6 +28,7 @@ struct MainController::Work {
     // one whose files a restore changes.
     std::u16string folder;
     bool recurse = false;
+    bool maildir = false;  // the mails of Maildir folders (see CollectMaildirFiles)
     std::unique_ptr<HandoverTarget> target;
     std::optional<std::u16string> label;
 
@@ -38,6 +40,7 @@ struct MainController::Work {
     PassCounters counters;
     PassEnd end = PassEnd::Done;
     std::unique_ptr<PassReport> report;
+    SetMaildirFolders setFolders;  // a Maildir restore: the folders it set mails in
 
     // A restore's journal, or an undo's own; an undo's journal read and its path.
     std::unique_ptr<JournalWriter> journal;

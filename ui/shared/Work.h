@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Text.h"
 #include "files/MailFileCollection.h"
+#include "passes/DovecotCache.h"
 #include "passes/Passes.h"
 #include "passes/Report.h"
 
@@ -212,15 +214,18 @@ class HandoverHost final : public PassHost {
     void ShowMessage(std::u16string_view text) override { message = std::u16string(text); }
     void Progress(std::size_t done, std::size_t total) override;
     bool StopRequested() override { return shared_.stop.load(std::memory_order_relaxed); }
-    void Evaluated(std::u16string_view /*path*/, const MailFileReport& report, Verdict verdict,
+    void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                    os::SetResult reason) override {
         if (passReport != nullptr) passReport->Add(report, verdict, reason);
+        if (setFolders != nullptr && verdict == Verdict::Set) setFolders->Note(NarrowName(path));
     }
     // The file list, once the pass has ended.
     [[nodiscard]] LineBlock TakeFileLines() { return std::move(fileLines_); }
 
     // Where the rows of the pass's report go; none when null.
     PassReport* passReport = nullptr;
+    // Where the Maildir folders of the files set go; none when null.
+    SetMaildirFolders* setFolders = nullptr;
     // What the pass asked of the window besides its result lines; read once it has ended.
     bool caretReset = false;
     std::optional<std::u16string> totalLabel;

@@ -120,6 +120,47 @@ std::u16string UndoNotSetLine(std::u16string_view path) {
     return u"Nicht zurückgesetzt: " + std::u16string(path);
 }
 
+namespace {
+
+// The paths of a message, one a line, at most this many; the rest counted.
+constexpr std::size_t kPathsShown = 10;
+
+void AppendPaths(std::u16string& text, const std::vector<std::u16string>& paths) {
+    for (std::size_t i = 0; i < paths.size() && i < kPathsShown; ++i) text += u"\n" + paths[i];
+    if (paths.size() > kPathsShown) {
+        text += u"\n… und " + Decimal(paths.size() - kPathsShown) + u" weitere";
+    }
+}
+
+}  // namespace
+
+std::u16string CacheQuestionText(const std::vector<std::string>& caches) {
+    std::u16string text =
+        u"Dovecot zeigt die neuen Daten erst, wenn seine Datei dovecot.index.cache entfernt "
+        u"ist; Dovecot legt sie danach selbst neu an. Sie liegt in " +
+        Decimal(caches.size()) + (caches.size() == 1 ? u" Ordner:" : u" Ordnern:");
+    std::vector<std::u16string> paths;
+    paths.reserve(caches.size());
+    for (const std::string& cache : caches) paths.push_back(WidenName(cache));
+    AppendPaths(text, paths);
+    return text + u"\n\nJetzt entfernen? (Das Rückgängigmachen entfernt sie wieder.)";
+}
+
+std::u16string CachesRemovedText(const std::vector<CacheRemoval>& removals) {
+    std::vector<std::u16string> removed;
+    std::vector<std::u16string> left;
+    for (const CacheRemoval& removal : removals) {
+        (removal.outcome == CacheOutcome::Removed ? removed : left)
+            .push_back(WidenName(removal.path));
+    }
+    std::u16string text = u"Dovecots Cache entfernt: " + Decimal(removed.size()) + u" Dateien.";
+    if (!left.empty()) {
+        text += u"\nNicht entfernt (keine Berechtigung, oder das Journal nahm es nicht auf):";
+        AppendPaths(text, left);
+    }
+    return text;
+}
+
 std::u16string ReportIsMailText(std::u16string_view path) {
     return u"Der Bericht darf keine .eml-Datei sein: " + std::u16string(path);
 }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "passes/DovecotCache.h"
 #include "ui/shared/Work.h"
 
 namespace solvane::ui::texts {
@@ -54,6 +56,11 @@ struct UndoCounts {
 
 // The report: the save dialog's title, the name it offers, its one filter (a caption and a
 // pattern) and the extension a name typed without one gets, and the failures.
+// After a Maildir restore: where Dovecot's caches of the old dates lie, and whether to remove
+// them; what became of their removal.
+[[nodiscard]] std::u16string CacheQuestionText(const std::vector<std::string>& caches);
+[[nodiscard]] std::u16string CachesRemovedText(const std::vector<CacheRemoval>& removals);
+
 inline constexpr std::u16string_view kReportTitle = u"Bericht speichern";
 inline constexpr std::u16string_view kReportName = u"Solvane-Bericht.csv";
 inline constexpr std::u16string_view kReportFilterCaption = u"CSV-Dateien (*.csv)";
