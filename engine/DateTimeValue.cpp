@@ -19,6 +19,13 @@ std::int64_t DaysSince1970(std::int64_t y, unsigned m, unsigned d) {
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
+constexpr std::int64_t kSecondsPerDay = 86'400;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 }  // namespace
 
 bool IsLeapYear(int year) {
@@ -56,6 +63,29 @@ DateTimeValue EncodeDateTime(const CivilDateTime& t) {
         static_cast<double>(((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond) /
         static_cast<double>(kMsPerDay);
     return days >= 0 ? days + fraction : days - fraction;
+}
+
+DateTimeValue ValueOfLocalSeconds(std::int64_t seconds) {
+    const std::int64_t day = FloorDiv(seconds, kSecondsPerDay);
+    const std::int64_t secondOfDay = seconds - day * kSecondsPerDay;
+    const auto days = static_cast<double>(day + kDaysTo1970);
+    const double fraction = static_cast<double>(secondOfDay) / static_cast<double>(kSecondsPerDay);
+    // Before 1899-12-30 the fraction counts away from zero, as in every DateTimeValue.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+DateTimeValue LocalValueOfUtc(std::int64_t utcSeconds, std::int64_t offsetSeconds) {
+    return ValueOfLocalSeconds(utcSeconds + offsetSeconds);
+}
+
+std::int64_t LocalSecondsOfValue(DateTimeValue value) {
+    const double whole = std::trunc(value);
+    const auto day = static_cast<std::int64_t>(whole);
+    const auto seconds =
+        std::llround(std::fabs(value - whole) * static_cast<double>(kSecondsPerDay));
+    // Before 1899-12-30 the fraction counts away from zero.
+    const std::int64_t secondOfDay = value < 0 ? -seconds : seconds;
+    return (day - kDaysTo1970) * kSecondsPerDay + secondOfDay;
 }
 
 }  // namespace solvane

@@ -32,4 +32,18 @@ void CivilFromDays(std::int64_t days, int& year, int& month, int& day);
 // zero, as OLE dates do: 1899-12-29 06:00 is -1.25, not -0.75.
 [[nodiscard]] DateTimeValue EncodeDateTime(const CivilDateTime& t);
 
+// Days from 1899-12-30 (day 0 of a DateTimeValue) to 1970-01-01 (second 0 of the system).
+inline constexpr std::int64_t kDaysTo1970 = 25'569;
+
+// The value of a local time given as whole seconds since 1970, without the calendar (so any
+// 64-bit time works).
+[[nodiscard]] DateTimeValue ValueOfLocalSeconds(std::int64_t seconds);
+
+// The local time of the moment `utcSeconds` (seconds since 1970-01-01 00:00 UTC) at the offset
+// from UTC `offsetSeconds`: the conversion file times get, at full precision.
+[[nodiscard]] DateTimeValue LocalValueOfUtc(std::int64_t utcSeconds, std::int64_t offsetSeconds);
+
+// The whole seconds since 1970 that the local time `value` stands for, to the nearest second.
+[[nodiscard]] std::int64_t LocalSecondsOfValue(DateTimeValue value);
+
 }  // namespace solvane

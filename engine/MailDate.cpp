@@ -196,11 +196,58 @@ void FindMailDate(const os::File& file, std::string_view excerpt, ExcerptBuffer&
         excerpt, [&file, &again] { return Textdatei_AnfangsTeil_Einlesen(file, again); },
         found.sendDate);
     found.mailDate.reset();
+    found.mailMoment.reset();
+    found.rfcWouldDate = false;
     if (found.dated) found.mailDate = ParseMailDate(found.sendDate.text);
+    if (found.mailDate) {
+        found.reason = NoDateReason::None;
+    } else if (!file.IsOpen()) {
+        found.reason = NoDateReason::Unreadable;
+    } else {
+        found.reason = found.dated ? NoDateReason::Refused : NoDateReason::NoDateText;
+    }
 }
 
-void ReadMailDate(const os::File& file, MailDateBuffers& buffers, MailDateFinding& found) {
+std::string_view ReadMailStart(const os::File& file, DateRules rules, MailDateBuffers& buffers) {
+    if (rules == DateRules::Rfc5322) return ReadHeaderBlock(file, buffers.header);
+    return Textdatei_AnfangsTeil_Einlesen(file, buffers.first);
+}
+
+void FindMailDate(const os::File& file, std::string_view start, DateRules rules, SecondLook look,
+                  MailDateBuffers& buffers, MailDateFinding& found) {
+    if (rules == DateRules::Classic) {
+        FindMailDate(file, start, buffers.again, found);
+        if (look == SecondLook::AtUndated && !found.mailDate && file.IsOpen()) {
+            UtcSeconds moment = 0;
+            found.rfcWouldDate = FindRfc5322Date(ReadHeaderBlock(file, buffers.header),
+                                                 buffers.look, moment) == RfcFinding::Dated;
+        }
+        return;
+    }
+    UtcSeconds moment = 0;
+    const RfcFinding rfc = FindRfc5322Date(start, found.sendDate, moment);
+    if (rfc == RfcFinding::Dated) {
+        found.dated = true;
+        found.mailDate.reset();
+        found.mailMoment = moment;
+        found.reason = NoDateReason::None;
+        found.rfcWouldDate = false;
+        return;
+    }
+    // The refused Date text, kept aside while the classic rules look: it is what the finding
+    // shows when they find no date either.
+    if (rfc == RfcFinding::Refused) std::swap(buffers.look, found.sendDate);
     FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, buffers.first), buffers.again, found);
+    if (rfc == RfcFinding::Refused && !found.mailDate) {
+        std::swap(buffers.look, found.sendDate);
+        found.dated = true;
+        found.reason = NoDateReason::Refused;
+    }
+}
+
+void ReadMailDate(const os::File& file, DateRules rules, SecondLook look, MailDateBuffers& buffers,
+                  MailDateFinding& found) {
+    FindMailDate(file, ReadMailStart(file, rules, buffers), rules, look, buffers, found);
 }
 
 }  // namespace solvane

@@ -14,6 +14,9 @@ enum class Strategy {
     Received,          // the last TAB + "for " of the excerpt, in an excerpt with "Received:"
     ReceivedFallback,  // the first "for " of a fresh read of the file
     Date,              // the first "Date: ", in an excerpt without "Received:"
+    // The RFC 5322 rules (see engine/Rfc5322Date.h), which read a mail's header as fields:
+    RfcDate,      // its Date field
+    RfcReceived,  // the first Received field whose date parses
 };
 
 struct SendDateText {

@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86'400;
 constexpr std::int64_t kMsPerDay = 86'400'000;
-// Days from 1899-12-30 (day 0 of a DateTimeValue) to 1970-01-01 (second 0 of the system).
-constexpr std::int64_t kDaysTo1970 = 25'569;
 // Beyond about 29 million years a double no longer holds whole milliseconds; no date we
 // could set lies anywhere near, so larger values (and NaN, infinity) pack to 0 at once.
 constexpr double kMaxAbsDays = 1e10;
@@ -43,17 +41,6 @@ std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
     if (b > 0 && a > kMax - b) return kMax;
     if (b < 0 && a < kMin - b) return kMin;
     return a + b;
-}
-
-// The DateTimeValue of a local time given as whole seconds since 1970, without the calendar
-// (so any 64-bit time works). Before 1899-12-30 the fraction counts away from zero, as in
-// every DateTimeValue.
-DateTimeValue ValueOfLocalSeconds(std::int64_t seconds) {
-    const std::int64_t day = FloorDiv(seconds, kSecondsPerDay);
-    const std::int64_t secondOfDay = seconds - day * kSecondsPerDay;
-    const auto days = static_cast<double>(day + kDaysTo1970);
-    const double fraction = static_cast<double>(secondOfDay) / static_cast<double>(kSecondsPerDay);
-    return days >= 0 ? days + fraction : days - fraction;
 }
 
 // The packed form a file's local time gets when it is read, the time cut to the even second

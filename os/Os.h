@@ -109,10 +109,15 @@ class File {
     // may succeed.
     [[nodiscard]] bool OutOfHandles() const { return outOfHandles_; }
 
-    // Fills `buffer` from the file's first byte on: until it is full, the file ends, a read
-    // fails, or after `maxReads` reads. Returns the number of bytes read; 0 when the file
-    // is not open.
-    [[nodiscard]] std::size_t Read(std::span<char> buffer, int maxReads) const;
+    // Fills `buffer` from the file's byte `from` on (its first byte by default): until it is
+    // full, the file ends, a read fails, or after `maxReads` reads. Returns the number of
+    // bytes read; 0 when the file is not open.
+    [[nodiscard]] std::size_t Read(std::span<char> buffer, int maxReads,
+                                   std::uint64_t from = 0) const;
+
+    // True while the file is open for reading: the look-up gave a regular file, and it could
+    // be opened.
+    [[nodiscard]] bool IsOpen() const { return handle_ != kNone; }
 
     // For a file that waits to be set (read, decided, its journal entry not yet on the
     // disk): lets go of what reading needed and keeps what ChosenFolder::SetLastWrite needs,

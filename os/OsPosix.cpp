@@ -121,16 +121,16 @@ void File::KeepOnlyForSetting() noexcept {
     closedForSetting_ = true;
 }
 
-std::size_t File::Read(std::span<char> buffer, int maxReads) const {
+std::size_t File::Read(std::span<char> buffer, int maxReads, std::uint64_t from) const {
     if (handle_ < 0) return 0;
     // A regular file ends at the size the open found, so the read that would only find the
     // end is left out. A size of 0 is no proof of emptiness (some file systems report it
     // for files that have content), so such a file is read until a read finds the end.
     std::size_t filled = 0;
     int reads = 0;
-    while (reads < maxReads && filled < buffer.size() && (size_ == 0 || filled < size_)) {
+    while (reads < maxReads && filled < buffer.size() && (size_ == 0 || from + filled < size_)) {
         const ssize_t n = ::pread(DescriptorOf(handle_), buffer.data() + filled,
-                                  buffer.size() - filled, static_cast<off_t>(filled));
+                                  buffer.size() - filled, static_cast<off_t>(from + filled));
         if (n < 0 && errno == EINTR) continue;  // a signal is no read; try again
         if (n <= 0) break;
         filled += static_cast<std::size_t>(n);

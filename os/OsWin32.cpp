@@ -424,17 +424,18 @@ void File::Close() noexcept {
 // sharing nobody moves or replaces the file.
 void File::KeepOnlyForSetting() noexcept {}
 
-std::size_t File::Read(std::span<char> buffer, int maxReads) const {
+std::size_t File::Read(std::span<char> buffer, int maxReads, std::uint64_t from) const {
     if (handle_ == -1) return 0;
     // The file ends at the size the open found, so the read that would only find the end
     // is left out; a size of 0 is read until a read finds the end. Each read names its
-    // position, so a second Read starts at the first byte again.
+    // position, so a second Read starts at `from` again.
     std::size_t filled = 0;
     int reads = 0;
-    while (reads < maxReads && filled < buffer.size() && (size_ == 0 || filled < size_)) {
+    while (reads < maxReads && filled < buffer.size() && (size_ == 0 || from + filled < size_)) {
+        const std::uint64_t at64 = from + filled;
         OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(filled & 0xFFFFFFFFu);
-        at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(filled) >> 32);
+        at.Offset = static_cast<DWORD>(at64 & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(at64 >> 32);
         const auto wanted =
             static_cast<DWORD>(std::min<std::size_t>(buffer.size() - filled, 1u << 30));
         DWORD got = 0;

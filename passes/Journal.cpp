@@ -15,7 +15,6 @@ constexpr std::string_view kVersionLine = "solvane-journal 1";
 constexpr std::string_view kLegend =
     "# each entry: time before, time set, path (UTC; %XX in a path is the byte XX)";
 constexpr std::int64_t kSecondsPerDay = 86'400;
-constexpr std::int64_t kDaysTo1970 = 25'569;  // from 1899-12-30, day 0 of the calendar helpers
 constexpr std::string_view kRestoreSuffix = "-restore.txt";
 constexpr std::string_view kUndoSuffix = "-undo.txt";
 

@@ -40,7 +40,18 @@ void DescribeOpenMail(const os::File& file, const MailDateFinding& finding,
     } else {
         report.sendDate.reset();
     }
+    // A moment becomes a local time as the file's date does: with the offset in force now.
+    const std::int64_t offset = os::CurrentUtcOffsetSeconds();
     report.mailDate = finding.mailDate;
+    report.mailUtc.reset();
+    if (finding.mailMoment) {
+        report.mailDate = LocalValueOfUtc(*finding.mailMoment, offset);
+        report.mailUtc = finding.mailMoment;
+    } else if (report.mailDate) {
+        report.mailUtc = LocalSecondsOfValue(*report.mailDate) - offset;
+    }
+    report.reason = finding.reason;
+    report.rfcWouldDate = finding.rfcWouldDate;
     report.days.reset();
     if (report.mailDate) report.days = DayDifference(report.fileDate, *report.mailDate);
 }
@@ -57,7 +68,9 @@ os::SetResult HandleDifferingFile(std::u16string_view path, PassKind pass,
         return os::SetResult::Set;
     }
     // Only files dated from a "Date: " header are listed, whether or not setting succeeds.
-    if (sendDate.strategy == Strategy::Date) host.AddResult(path);
+    if (sendDate.strategy == Strategy::Date || sendDate.strategy == Strategy::RfcDate) {
+        host.AddResult(path);
+    }
     const os::SetResult result = setDate();
     if (result != os::SetResult::Set) {
         host.NotSet(path, result);
@@ -199,8 +212,10 @@ constexpr std::chrono::milliseconds kLongestBatch{200};
 class Evaluation {
   public:
     Evaluation(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
-               JournalWriter* journal)
-        : pass_(pass),
+               JournalWriter* journal, DateRules rules, SecondLook look)
+        : rules_(rules),
+          look_(look),
+          pass_(pass),
           host_(host),
           counters_(counters),
           total_(host.FileLineCount()),
@@ -223,6 +238,8 @@ class Evaluation {
         return pass_ == PassKind::Restore ? &folder_ : nullptr;
     }
     [[nodiscard]] os::PathFrom pathsFrom() const { return pathsFrom_; }
+    [[nodiscard]] DateRules rules() const { return rules_; }
+    [[nodiscard]] SecondLook look() const { return look_; }
     // A restore pass with a journal keeps files waiting for their batch's entries: of the
     // `free` descriptors, up to half for files that wait open (set through them later, as
     // they were read); the others wait for setting alone, to be looked up anew. Gives how
@@ -364,6 +381,10 @@ class Evaluation {
                   const MailFileReport& report, bool differs,
                   std::optional<os::UtcTime> journaled = std::nullopt) {
         Verdict verdict = report.days ? Verdict::Within : Verdict::NoDate;
+        if (verdict == Verdict::NoDate) {
+            ++counters_.UndatedCount;
+            if (report.rfcWouldDate) ++counters_.RfcDatableCount;
+        }
         os::SetResult result = os::SetResult::Set;
         if (differs) {
             result = HandleDifferingFile(path, pass_, *report.sendDate, host_, counters_, [&] {
@@ -382,6 +403,8 @@ class Evaluation {
         if (done_ < total_) stopped_ = host_.StopRequested();
     }
 
+    DateRules rules_;
+    SecondLook look_;
     PassKind pass_;
     PassHost& host_;
     PassCounters& counters_;
@@ -418,7 +441,7 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
         path.assign(narrow);
         os::File file =
             OpenWhenHandlesAreFree(opener, evaluate.settingIn(), evaluate.pathsFrom(), path);
-        ReadMailDate(file, buffers, finding);
+        ReadMailDate(file, evaluate.rules(), evaluate.look(), buffers, finding);
         evaluate(line, path, file, finding);
     });
 }
@@ -427,7 +450,8 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
 // most `mostOpen` files open. After a stop nothing more is queued, and the files read ahead
 // are closed unused when `ahead` ends.
 void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::size_t mostOpen) {
-    ReadAhead ahead(readers, mostOpen, evaluate.settingIn(), evaluate.pathsFrom());
+    ReadAhead ahead(readers, mostOpen, evaluate.settingIn(), evaluate.pathsFrom(), evaluate.rules(),
+                    evaluate.look());
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
         evaluate(mail.path, mail.narrowPath, mail.file, mail.finding);
     };
@@ -475,25 +499,28 @@ std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters, std
     return text + Decimal(set) + u" EML-Dateien das Datum gesetzt.";
 }
 
-MailFileReport DescribeMailFile(std::u16string_view path) {
+MailFileReport DescribeMailFile(std::u16string_view path, DateRules rules) {
     os::FileOpener opener;
     const os::File file = opener.Open(NarrowName(path));
     MailDateBuffers buffers;
     MailDateFinding finding;
-    ReadMailDate(file, buffers, finding);
+    ReadMailDate(file, rules, SecondLook::None, buffers, finding);
     MailFileReport report;
     DescribeOpenMail(file, finding, report);
     return report;
 }
 
 PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
-                int readers, JournalWriter* journal) {
+                int readers, JournalWriter* journal, DateRules rules, SecondLook look) {
     host.ClearResults();
     counters.DifferingCount = 0;
     counters.SetCount = 0;
     counters.SetCountFallback = 0;
+    counters.UndatedCount = 0;
+    counters.RfcDatableCount = 0;
 
-    Evaluation evaluate(pass, host, counters, folder, journal);
+    Evaluation evaluate(pass, host, counters, folder, journal, rules,
+                        rules == DateRules::Classic ? look : SecondLook::None);
     if (evaluate.total() == 0) {
         host.ShowMessage(kNoFolderMessage);
         return PassEnd::NoFiles;

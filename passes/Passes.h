@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/DateTimeValue.h"
+#include "engine/MailDate.h"
 #include "engine/SendDate.h"
 #include "os/Os.h"
 
@@ -21,6 +22,9 @@ struct PassCounters {
     std::int32_t DifferingCount = 0;    // files whose day difference exceeded the threshold
     std::int32_t SetCount = 0;          // set from a Received or Date strategy text
     std::int32_t SetCountFallback = 0;  // set from a Received fallback text
+    std::int32_t UndatedCount = 0;      // files the pass found no date for
+    // Of those, with the classic rules and a second look: files the RFC 5322 rules would date.
+    std::int32_t RfcDatableCount = 0;
 };
 
 enum class PassKind { Check, Restore };
@@ -39,6 +43,11 @@ struct MailFileReport {
     std::optional<DateTimeValue> mailDate;  // nullopt: the date text doesn't parse
     std::optional<std::int32_t> days;       // file date - mail date, when both are known
     bool found = false;                     // the path leads to a regular file
+    // The mail's moment in UTC, when it has a date: what the RFC 5322 rules read, or the
+    // classic local date taken back with the offset from UTC in force now.
+    std::optional<std::int64_t> mailUtc;
+    NoDateReason reason = NoDateReason::None;  // why it has no date
+    bool rfcWouldDate = false;                 // see MailDateFinding
 };
 
 // What a pass needs of its owner: the window, or the command-line program.
@@ -104,7 +113,8 @@ enum class PassEnd {
                     // any file it could not record; the labels say so as after a stop
 };
 
-[[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path);
+[[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path,
+                                              DateRules rules = DateRules::Classic);
 
 // How many threads read the mail files ahead of a pass unless told otherwise. Reading is
 // waiting for the disk far more than work for a processor, so even a machine with two cores
@@ -128,8 +138,14 @@ inline constexpr int kDefaultReaders = 16;
 // so every file a pass changed is in the journal whenever it ends (a crash, a kill). The host
 // hears of each file of a batch only after the commit, in list order and with the same calls
 // as without a journal; only the threshold is read as each file is evaluated, ahead of them.
+//
+// `rules` find the mails' dates. A mail dated by the RFC 5322 rules (RfcDate, RfcReceived)
+// is listed and counted as one of the Date strategy (RfcDate) or the Received strategy
+// (RfcReceived). With the classic rules and `look` AtUndated, the mails they leave without a
+// date get a second look, and RfcDatableCount says how many the RFC 5322 rules would date.
 PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
-                int readers = kDefaultReaders, JournalWriter* journal = nullptr);
+                int readers = kDefaultReaders, JournalWriter* journal = nullptr,
+                DateRules rules = DateRules::Classic, SecondLook look = SecondLook::AtUndated);
 
 // The message a pass shows when the file list is empty.
 inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordner ausgewählt!";

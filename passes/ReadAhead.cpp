@@ -16,8 +16,8 @@
 //   sleeping               the readers                          the lock
 //   wanted                 whoever marks a file read            the lock
 //   stopping               the pass                             the lock
-//   readerCount            the constructor, before any reader   none: read-only once
-//                          starts                               the readers run
+//   readerCount, rules,    the constructor, before any reader   none: read-only once
+//   look                   starts                               the readers run
 //   queued, taken, batch,  the pass alone                       none: never shared
 //   seenRead
 //
@@ -62,11 +62,14 @@ struct Slot {
 }  // namespace
 
 struct ReadAhead::State {
-    State(std::size_t slotCount, const os::ChosenFolder* folder, os::PathFrom pathsFrom)
+    State(std::size_t slotCount, const os::ChosenFolder* folder, os::PathFrom pathsFrom,
+          DateRules dateRules, SecondLook secondLook)
         : slots(slotCount),
           batch(std::max<std::size_t>(slotCount / 4, 1)),
           settingIn(folder),
-          from(pathsFrom) {}
+          from(pathsFrom),
+          rules(dateRules),
+          look(secondLook) {}
 
     std::mutex lock;
     std::condition_variable filesPublished;  // readers wait here for files to claim
@@ -91,8 +94,10 @@ struct ReadAhead::State {
     std::uint64_t seenRead = 0;
     const os::ChosenFolder* settingIn;  // read-only for every thread
     const os::PathFrom from;            // where the paths come from; read-only too
-    os::FileOpener passOpener;          // for the files the pass reads itself
-    MailDateBuffers passBuffers;        // and for their bytes
+    const DateRules rules;              // how the dates are found; read-only too
+    const SecondLook look;
+    os::FileOpener passOpener;    // for the files the pass reads itself
+    MailDateBuffers passBuffers;  // and for their bytes
     std::vector<std::thread> readers;
 
     Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }
@@ -127,10 +132,9 @@ struct ReadAhead::State {
                 const std::lock_guard<std::mutex> held(lock);
                 return stopping;
             });
-            const std::string_view excerpt =
-                Textdatei_AnfangsTeil_Einlesen(mail.file, buffers.first);
+            const std::string_view first = ReadMailStart(mail.file, rules, buffers);
             slow = std::chrono::steady_clock::now() - start > kSlowRead;
-            FindMailDate(mail.file, excerpt, buffers.again, mail.finding);
+            FindMailDate(mail.file, first, rules, look, buffers, mail.finding);
         } catch (...) {
             mail.failure = std::current_exception();
         }
@@ -253,9 +257,9 @@ ReadAhead::Shape ReadAhead::ShapeFor(int readers, std::size_t mostOpen) {
 }
 
 ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn,
-                     os::PathFrom from) {
+                     os::PathFrom from, DateRules rules, SecondLook look) {
     const Shape shape = ShapeFor(readers, mostOpen);
-    state_ = std::make_unique<State>(shape.slots, settingIn, from);
+    state_ = std::make_unique<State>(shape.slots, settingIn, from, rules, look);
     state_->readerCount = shape.readers;
     state_->readers.reserve(static_cast<std::size_t>(shape.readers));
     try {

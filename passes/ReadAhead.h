@@ -69,8 +69,10 @@ class ReadAhead {
     // folder each reader keeps at hand. Fewer readers and a smaller window than asked for
     // where `mostOpen` is small. A restore pass's files are opened to be set in
     // `settingIn`, which outlives the read-ahead. The paths come `from` where it says.
+    // The dates are found by `rules`, with the second `look` at undated mails.
     ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn = nullptr,
-              os::PathFrom from = os::PathFrom::Anywhere);
+              os::PathFrom from = os::PathFrom::Anywhere, DateRules rules = DateRules::Classic,
+              SecondLook look = SecondLook::None);
     // Stops the readers after the files they are reading and waits for them, also when an
     // exception leaves the pass; files not taken over stay unread or are closed unused.
     ~ReadAhead();

@@ -59,6 +59,10 @@ std::string_view StrategyName(Strategy strategy) {
             return "received-fallback";
         case Strategy::Date:
             return "date";
+        case Strategy::RfcDate:
+            return "rfc-date";
+        case Strategy::RfcReceived:
+            return "rfc-received";
     }
     return "unknown";
 }

@@ -1,0 +1,139 @@
+#include "engine/HeaderBlock.h"
+
+#include <algorithm>
+#include <span>
+
+namespace solvane {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// The first read covers the header of nearly every mail; each further one takes four times
+// as much, up to the limit.
+constexpr std::size_t kFirstHeaderRead = std::size_t{16} * 1024;
+constexpr int kMostReadsPerStep = 64;
+
+constexpr bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Where the line starting at `start` ends (its CR or LF), or kNone when it runs to the end.
+std::size_t LineEndFrom(std::string_view text, std::size_t start) {
+    const std::size_t lf = text.find('\n', start);
+    const std::size_t cr = text.substr(0, lf).find('\r', start);
+    return std::min(lf, cr);
+}
+
+// Where the line after the line end at `end` starts: CR LF is one line end.
+std::size_t NextLineStart(std::string_view text, std::size_t end) {
+    return text.substr(end).starts_with("\r\n") ? end + 2 : end + 1;
+}
+
+// Whether the first line of `text` (without its line end) is an .emlx file's count of the
+// message's bytes: digits, blanks around them allowed.
+bool IsByteCountLine(std::string_view line) {
+    while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
+    return !line.empty() && std::all_of(line.begin(), line.end(), IsDigit);
+}
+
+// `fileStart` past what stands in front of the header: a byte-order mark, then an mbox
+// "From " line or an .emlx count line.
+std::string_view PastLeadIn(std::string_view fileStart) {
+    if (fileStart.starts_with("\xEF\xBB\xBF")) fileStart.remove_prefix(3);
+    const std::size_t end = LineEndFrom(fileStart, 0);
+    if (end == kNone) return fileStart;
+    if (fileStart.starts_with("From ") || IsByteCountLine(fileStart.substr(0, end))) {
+        return fileStart.substr(NextLineStart(fileStart, end));
+    }
+    return fileStart;
+}
+
+// Where the first empty line of `text` starts, or kNone. A line starts at the front and
+// behind every line end; it is empty when a line end stands right there. Behind an LF that
+// is another CR or LF; behind a CR, another CR (a CR LF is one line end).
+std::size_t FirstEmptyLine(std::string_view text) {
+    if (!text.empty() && (text.front() == '\r' || text.front() == '\n')) return 0;
+    std::size_t found = kNone;
+    for (const std::string_view pair : {"\n\r", "\n\n", "\r\r"}) {
+        const std::size_t at = text.substr(0, found).find(pair);
+        if (at != kNone) found = at + 1;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string_view HeaderBlockOf(std::string_view fileStart, bool more) {
+    const std::string_view text = PastLeadIn(fileStart);
+    const std::size_t empty = FirstEmptyLine(text);
+    if (empty != kNone) return text.substr(0, empty);
+    if (!more) return text;
+    const std::size_t lastEnd = text.find_last_of("\r\n");
+    return lastEnd == kNone ? std::string_view() : text.substr(0, lastEnd + 1);
+}
+
+std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer) {
+    if (!file.IsOpen()) return {};
+    if (buffer.size() < kHeaderBlockLimit) buffer.resize(kHeaderBlockLimit);
+    std::size_t filled = 0;
+    for (std::size_t want = kFirstHeaderRead;; want = std::min(want * 4, kHeaderBlockLimit)) {
+        const std::size_t got = file.Read(std::span<char>(buffer.data() + filled, want - filled),
+                                          kMostReadsPerStep, filled);
+        filled += got;
+        const std::string_view bytes(buffer.data(), filled);
+        const bool more = filled == want;
+        if (!more || want == kHeaderBlockLimit || FirstEmptyLine(PastLeadIn(bytes)) != kNone) {
+            return HeaderBlockOf(bytes, more);
+        }
+    }
+}
+
+std::size_t HeaderFields::LineEnd(std::size_t start) {
+    if (!lfKnown_ || (lf_ != kNone && lf_ < start)) {
+        lf_ = block_.find('\n', start);
+        lfKnown_ = true;
+    }
+    const std::size_t lf = std::min(lf_, block_.size());
+    return std::min(lf, block_.substr(0, lf).find('\r', start));
+}
+
+bool HeaderFields::Next(HeaderField& field) {
+    while (at_ < block_.size()) {
+        // The field's first line, then every line behind it that starts with a blank.
+        const std::size_t start = at_;
+        std::size_t end = LineEnd(start);
+        std::size_t next = end == block_.size() ? end : NextLineStart(block_, end);
+        while (next < block_.size() && IsBlank(block_[next])) {
+            end = LineEnd(next);
+            next = end == block_.size() ? end : NextLineStart(block_, end);
+        }
+        at_ = next;
+        const std::string_view whole = block_.substr(start, end - start);
+        const std::size_t colon = whole.find(':');
+        if (colon == kNone || colon == 0 || IsBlank(whole.front())) continue;
+        std::string_view name = whole.substr(0, colon);
+        while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+        // Printable ASCII but the colon; blanks before the colon are an old form.
+        if (name.empty() ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < '\x7f'; })) {
+            continue;
+        }
+        field.name = name;
+        field.value = whole.substr(colon + 1);
+        return true;
+    }
+    return false;
+}
+
+bool IsFieldName(std::string_view name, std::string_view wanted) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return name.size() == wanted.size() &&
+           std::equal(name.begin(), name.end(), wanted.begin(),
+                      [&](char a, char b) { return fold(a) == fold(b); });
+}
+
+}  // namespace solvane

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/DateTimeValue.h"
+#include "engine/HeaderBlock.h"
+#include "engine/MailDate.h"
+#include "engine/Rfc5322Date.h"
+#include "engine/Text.h"
+#include "os/Os.h"
+#include "tests/support/TempDir.h"
+
+namespace solvane {
+namespace {
+
+using testing::TempDir;
+
+// "YYYY-MM-DDTHH:MM:SSZ" of a moment.
+std::string Iso(UtcSeconds moment) {
+    const std::int64_t day = moment >= 0 ? moment / 86'400 : (moment - 86'399) / 86'400;
+    const std::int64_t second = moment - day * 86'400;
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    CivilFromDays(day + kDaysTo1970, y, m, d);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", y, m, d,
+                  static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
+                  static_cast<int>(second % 60));
+    return text;
+}
+
+TEST(ParseRfc5322DateTime, ReadsTheFormsMailersWrite) {
+    struct Case {
+        std::string_view text;
+        std::string_view utc;
+    };
+    const std::vector<Case> cases = {
+        {"Tue, 19 Sep 2023 18:36:45 +0000", "2023-09-19T18:36:45Z"},
+        {"19 Sep 2023 18:36:45 +0000", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 20:36:45 +0200", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 11:36:45 -0700 (PDT)", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 18:06:45 +0530", "2023-09-19T12:36:45Z"},
+        {"Tue, 19 Sep 2023 18:36:45 -0000", "2023-09-19T18:36:45Z"},
+        {"tue, 19 sep 2023 18:36:45 +0000", "2023-09-19T18:36:45Z"},
+        {"TUE, 19 SEP 2023 18:36:45 +0000", "2023-09-19T18:36:45Z"},
+        {"Tue,19 Sep 2023 18:36:45 +0000", "2023-09-19T18:36:45Z"},
+        {"Tue , 19 Sep 2023 18:36:45 +0000", "2023-09-19T18:36:45Z"},
+        {"  Tue, 19 Sep 2023 18:36:45 +0000  ", "2023-09-19T18:36:45Z"},
+        {"Tue, 9 Sep 2023 8:06 +0000", "2023-09-09T08:06:00Z"},
+        {"Tue, 19 Sep\r\n 2023 18:36:45 +0000", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep\n\t2023\n 18:36:45\n +0000", "2023-09-19T18:36:45Z"},
+        // Obsolete zones.
+        {"Tue, 19 Sep 2023 18:36:45 GMT", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 18:36:45 UT", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 13:36:45 EST", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 14:36:45 edt", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 12:36:45 CST", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 13:36:45 CDT", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 11:36:45 MST", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 12:36:45 MDT", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 10:36:45 PST", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 11:36:45 PDT", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 18:36:45 Z", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 18:36:45 a", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 18:36:45", "2023-09-19T18:36:45Z"},
+        // Years of two and three digits.
+        {"Sun, 19 Sep 49 18:36:45 +0000", "2049-09-19T18:36:45Z"},
+        {"Sun, 19 Sep 50 18:36:45 +0000", "1950-09-19T18:36:45Z"},
+        {"19 Sep 99 18:36:45 +0000", "1999-09-19T18:36:45Z"},
+        {"19 Sep 05 18:36:45 +0000", "2005-09-19T18:36:45Z"},
+        {"19 Sep 105 18:36:45 +0000", "2005-09-19T18:36:45Z"},
+        // Comments, nested and quoted, wherever blanks may stand.
+        {"(Mo) Tue, 19 Sep 2023 18:36:45 +0000 (UTC)", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 (x (y) z) Sep 2023 18:36:45 +0000", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 18:36:45 +0000 (a \\) b)", "2023-09-19T18:36:45Z"},
+        {"Tue, 19 Sep 2023 18 : 36 : 45 +0000", "2023-09-19T18:36:45Z"},
+        // The calendar: leap days, a leap second.
+        {"Thu, 29 Feb 2024 12:00:00 +0000", "2024-02-29T12:00:00Z"},
+        {"Tue, 29 Feb 2000 12:00:00 +0000", "2000-02-29T12:00:00Z"},
+        {"Sat, 31 Dec 2016 23:59:60 +0000", "2016-12-31T23:59:59Z"},
+        {"Mon, 1 Jan 2024 00:30:00 +0100", "2023-12-31T23:30:00Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const std::optional<UtcSeconds> moment = ParseRfc5322DateTime(c.text);
+        ASSERT_TRUE(moment.has_value());
+        EXPECT_EQ(Iso(*moment), c.utc);
+    }
+}
+
+TEST(ParseRfc5322DateTime, RefusesWhatItDoesNotRead) {
+    const std::vector<std::string_view> refused = {
+        "",
+        "   ",
+        "Tue, 30 Feb 2024 12:00:00 +0000",
+        "Wed, 29 Feb 2023 12:00:00 +0000",
+        "Tue, 31 Sep 2023 12:00:00 +0000",
+        "Tue, 0 Sep 2023 12:00:00 +0000",
+        "Tue, 19 Sep 2023 24:00:00 +0000",
+        "Tue, 19 Sep 2023 18:60:00 +0000",
+        "Tue, 19 Sep 2023 18:36:61 +0000",
+        "Tue, 19 Sep 2023 18:36:45 +0060",
+        "Tue, 19 Sep 2023 18:36:45 +000",
+        "Tue, 19 Sep 2023 18:36:45 +00000",
+        "Tue, 19 Sep 2023 18:36:45 CET",
+        "Tue, 19 Sep 2023 18:36:45 MESZ",
+        "Tue, 19 Sep 2023 18:36:45 J",
+        "Tue, 19 Sep 2023 18:36:45 +0000 trailing",
+        "Tue, 19 Sep 2023 18:36:45 +0000 (open",
+        "Tue, 19 Sep 2023 18:36:45+0000",
+        "Tue, 19 Sep 2023",
+        "Tue, 19 Sep 2023 18",
+        "Tue, 19 Sep 2023 18:3",
+        "Tue 19 Sep 2023 18:36:45 +0000",
+        "Tues, 19 Sep 2023 18:36:45 +0000",
+        "Tue, 19 Sept 2023 18:36:45 +0000",
+        "Tue, 19 Mär 2023 18:36:45 +0000",
+        "Tue, 19Sep 2023 18:36:45 +0000",
+        "Tue, 19 Sep 23456 18:36:45 +0000",
+        "Tue, 19 Sep 1899 18:36:45 +0000",
+        "Tue, 19 Sep 7 18:36:45 +0000",
+        "Tue, 123 Sep 2023 18:36:45 +0000",
+        "2023-09-19T18:36:45Z",
+        "someday",
+    };
+    for (const std::string_view text : refused) {
+        EXPECT_FALSE(ParseRfc5322DateTime(text).has_value()) << text;
+    }
+}
+
+TEST(HeaderBlockOf, EndsAtTheFirstEmptyLineAndPassesOverTheLeadIn) {
+    struct Case {
+        std::string_view start;
+        bool more;
+        std::string_view block;
+    };
+    const std::vector<Case> cases = {
+        {"A: 1\r\nB: 2\r\n\r\nbody\r\n", false, "A: 1\r\nB: 2\r\n"},
+        {"A: 1\nB: 2\n\nbody\n", false, "A: 1\nB: 2\n"},
+        {"A: 1\rB: 2\r\rbody\r", false, "A: 1\rB: 2\r"},
+        {"A: 1\r\nB: 2\n\r\nbody", false, "A: 1\r\nB: 2\n"},
+        {"\xEF\xBB\xBF"
+         "A: 1\r\n\r\nbody",
+         false, "A: 1\r\n"},
+        {"From - Tue Sep 19 18:36:45 2023\nA: 1\n\nbody", false, "A: 1\n"},
+        {"From anna@example.net Tue Sep 19 18:36:45 2023\r\nA: 1\r\n\r\n", false, "A: 1\r\n"},
+        {"1234      \nA: 1\n\nbody", false, "A: 1\n"},
+        {"\xEF\xBB\xBF"
+         "From x\nA: 1\n\n",
+         false, "A: 1\n"},
+        {"\r\nA: 1\r\n", false, ""},
+        {"A: 1\r\nB: 2", false, "A: 1\r\nB: 2"},
+        {"A: 1\r\nB: 2", true, "A: 1\r\n"},
+        {"A: 1", true, ""},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start));
+        EXPECT_EQ(HeaderBlockOf(c.start, c.more), c.block);
+    }
+}
+
+TEST(HeaderFields, UnfoldsAndPassesOverWhatIsNoField) {
+    HeaderFields fields(
+        "Date: one\r\n two\r\n\tthree\r\nno colon here\r\n continued\r\nX-A : b\rY:\n"
+        " lone\nBad Name: x\r\n: empty name\r\nZ: last");
+    std::vector<std::pair<std::string, std::string>> seen;
+    HeaderField field;
+    while (fields.Next(field)) seen.emplace_back(field.name, field.value);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Date", " one\r\n two\r\n\tthree"}, {"X-A", " b"}, {"Y", "\n lone"}, {"Z", " last"}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(IsFieldName("dATE", "Date"));
+    EXPECT_FALSE(IsFieldName("Resent-Date", "Date"));
+}
+
+// Filler that makes a header long: signature fields as the big providers write them.
+std::string Signatures(std::size_t bytes, std::string_view fold = "        ") {
+    std::string text = "ARC-Message-Signature: i=1; a=rsa-sha256; c=relaxed/relaxed;\r\n";
+    while (text.size() < bytes) {
+        text += std::string(fold) + "b=Qm9yaW5nIGJ1dCB0eXBpY2FsIHNpZ25hdHVyZSBieXRlcyBoZXJl\r\n";
+    }
+    return text;
+}
+
+constexpr std::string_view kGmailReceived =
+    "Received: from mail-sor-f41.google.com (mail-sor-f41.google.com. [192.0.2.41])\r\n"
+    "        by mx.google.com with SMTPS id q12sor9876543pfa.12.2023.09.19.11.36.46\r\n"
+    "        for <anna@example.net>\r\n"
+    "        (Google Transport Security);\r\n"
+    "        Tue, 19 Sep 2023 11:36:46 -0700 (PDT)\r\n";
+
+constexpr std::string_view kGmailTop =
+    "Delivered-To: anna@example.net\r\n"
+    "Received: by 2002:a05:6a10:9f01:b0:4a3:1c2d:1234 with SMTP id abc;\r\n"
+    "        Tue, 19 Sep 2023 11:36:47 -0700 (PDT)\r\n"
+    "X-Received: by 2002:a17:902:f54c:b0:1c5:9d0a:5678 with SMTP id x12;\r\n"
+    "        Tue, 19 Sep 2023 11:36:46 -0700 (PDT)\r\n";
+
+constexpr std::string_view kOutlookReceived =
+    "Received: from AM0PR01MB1234.eurprd01.prod.exchangelabs.com\r\n"
+    " (2603:10a6:208:1::1) by DB9PR01MB5678.eurprd01.prod.exchangelabs.com with\r\n"
+    " HTTPS; Tue, 19 Sep\r\n"
+    " 2023 18:36:45 +0000\r\n";
+
+constexpr std::string_view kGmxReceived =
+    "Received: from mout.gmx.net ([192.0.2.22]) by mx.example.net\r\n"
+    " with ESMTPS id 1a2b3c4d for\r\n"
+    " <anna@example.net>; Wed, 20 Sep 2023 09:15:02 +0200\r\n";
+
+constexpr std::string_view kYahooReceived =
+    "Received: from sonic301-3.consmr.mail.ne1.yahoo.com by mx.example.net\r\n"
+    "  with HTTP; Thu, 21 Sep 2023 14:02:11 +0000\r\n";
+
+constexpr std::string_view kTail =
+    "From: Bert <bert@example.org>\r\nTo: anna@example.net\r\nSubject: Gruss\r\n"
+    "MIME-Version: 1.0\r\n\r\nHallo Anna\r\n";
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string Str(std::string_view a) {
+    return std::string(a);
+}
+
+// Every shape through the byte path of the programs: a file read by its header block.
+TEST(RfcMailDate, DatesTheHeaderShapesOfTodaysProviders) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::optional<Strategy> strategy;
+        std::string_view utc;  // empty: no date
+        NoDateReason reason = NoDateReason::None;
+        std::u16string_view text = {};  // checked when not empty
+    };
+    const std::string gmail = Str(kGmailTop) + Signatures(2000) + Str(kGmailReceived) +
+                              "Date: Tue, 19 Sep 2023 20:36:33 +0200\r\n" + Str(kTail);
+    const std::string outlook =
+        Str(kOutlookReceived) + "Date: Tue, 19 Sep 2023 18:36:40 +0000\r\n" + Str(kTail);
+    const std::string received2005 =
+        "Received: from mx.example.org by mail.example.net with ESMTP id 42\r\n"
+        "\tfor <anna@example.net>; Tue, 15 Mar 2005 10:20:30 +0100 (CET)\r\n";
+    // A zone the RFC 5322 rules refuse and the classic rules cut off.
+    const std::string receivedMez = Replaced(received2005, "+0100 (CET)", "MEZ");
+    const std::vector<Case> cases = {
+        {"gmail", gmail, Strategy::RfcDate, "2023-09-19T18:36:33Z", NoDateReason::None,
+         u"Tue, 19 Sep 2023 20:36:33 +0200"},
+        {"gmail without Date", Str(kGmailTop) + Str(kGmailReceived) + Str(kTail),
+         Strategy::RfcReceived, "2023-09-19T18:36:47Z", NoDateReason::None,
+         u"Tue, 19 Sep 2023 11:36:47 -0700 (PDT)"},
+        {"gmail, its own hop only", Str(kGmailReceived) + Str(kTail), Strategy::RfcReceived,
+         "2023-09-19T18:36:46Z"},
+        {"outlook", outlook, Strategy::RfcDate, "2023-09-19T18:36:40Z"},
+        {"outlook without Date, split date", Str(kOutlookReceived) + Str(kTail),
+         Strategy::RfcReceived, "2023-09-19T18:36:45Z", NoDateReason::None,
+         u"Tue, 19 Sep 2023 18:36:45 +0000"},
+        {"gmx", Str(kGmxReceived) + "Date: Wed, 20 Sep 2023 09:14:58 +0200\r\n" + Str(kTail),
+         Strategy::RfcDate, "2023-09-20T07:14:58Z"},
+        {"web.de without Date", Replaced(Str(kGmxReceived), "gmx.net", "web.de") + Str(kTail),
+         Strategy::RfcReceived, "2023-09-20T07:15:02Z"},
+        {"yahoo",
+         Str(kYahooReceived) + "Date: Thu, 21 Sep 2023 14:02:07 +0000 (UTC)\r\n" + Str(kTail),
+         Strategy::RfcDate, "2023-09-21T14:02:07Z"},
+        {"yahoo without Date", Str(kYahooReceived) + Str(kTail), Strategy::RfcReceived,
+         "2023-09-21T14:02:11Z"},
+        {"LF only, mbox From line",
+         "From - Tue Sep 19 18:36:45 2023\n" + Replaced(gmail, "\r\n", "\n"), Strategy::RfcDate,
+         "2023-09-19T18:36:33Z"},
+        {"CR only", Replaced(outlook, "\r\n", "\r"), Strategy::RfcDate, "2023-09-19T18:36:40Z"},
+        {"emlx byte count, BOM",
+         "\xEF\xBB\xBF"
+         "4711   \n" +
+             Replaced(outlook, "\r\n", "\n"),
+         Strategy::RfcDate, "2023-09-19T18:36:40Z"},
+        {"Date beyond 5000 bytes",
+         Str(kGmailTop) + Signatures(9000) + "Date: Tue, 19 Sep 2023 20:36:33 +0200\r\n" +
+             Str(kTail),
+         Strategy::RfcDate, "2023-09-19T18:36:33Z"},
+        {"Date beyond 64 KiB",
+         Signatures(100'000) + "Date: Tue, 19 Sep 2023 20:36:33 +0200\r\n" + Str(kTail),
+         Strategy::RfcDate, "2023-09-19T18:36:33Z"},
+        {"block beyond 256 KiB, Date inside",
+         "Date: Tue, 19 Sep 2023 20:36:33 +0200\r\n" + Signatures(300'000) + Str(kTail),
+         Strategy::RfcDate, "2023-09-19T18:36:33Z"},
+        {"block beyond 256 KiB, Date behind it: the classic rules",
+         receivedMez + Signatures(300'000) + "Date: Tue, 19 Sep 2023 20:36:33 +0200\r\n" +
+             Str(kTail),
+         Strategy::ReceivedFallback, "2005-03-15T09:20:30Z"},
+        {"the Date field wins over the lowest hop",
+         received2005 + "Date: Mon, 14 Mar 2005 08:00:00 +0100\r\n" + Str(kTail), Strategy::RfcDate,
+         "2005-03-14T07:00:00Z"},
+        {"Resent-Date above Date",
+         "Resent-Date: Mon, 1 Jan 2024 08:00:00 +0000\r\nDelivery-Date: Mon, 1 Jan 2024 "
+         "09:00:00 +0000\r\nDate: Tue, 19 Sep 2023 18:36:40 +0000\r\n" +
+             Str(kTail),
+         Strategy::RfcDate, "2023-09-19T18:36:40Z"},
+        {"date field in lower case", "date: Tue, 19 Sep 2023 18:36:40 +0000\r\n" + Str(kTail),
+         Strategy::RfcDate, "2023-09-19T18:36:40Z"},
+        {"the first Date field counts",
+         "Date: Tue, 19 Sep 2023 18:36:40 +0000\r\nDate: Wed, 20 Sep 2023 18:36:40 +0000\r\n" +
+             Str(kTail),
+         Strategy::RfcDate, "2023-09-19T18:36:40Z"},
+        {"Date: in the body only: the classic rules",
+         "From: Bert <bert@example.org>\r\nSubject: Gruss\r\n\r\nDate: Tue, 15 Mar 2005 "
+         "10:20:30 +0100\r\n",
+         Strategy::Date, "2005-03-15T09:20:30Z"},
+        {"refused Date, Received gives it",
+         Str(kYahooReceived) + "Date: someday soon\r\n" + Str(kTail), Strategy::RfcReceived,
+         "2023-09-21T14:02:11Z"},
+        {"refused zones, the classic rules read them",
+         receivedMez + "Date: Tue, 15 Mar 2005 10:20:30 CET\r\n" + Str(kTail),
+         Strategy::ReceivedFallback, "2005-03-15T09:20:30Z"},
+        {"refused Date alone", "Date: someday soon\r\n" + Str(kTail), Strategy::RfcDate, "",
+         NoDateReason::Refused, u"someday soon"},
+        {"Received without a date that parses", "Received: by x; someday\r\n" + Str(kTail),
+         std::nullopt, "", NoDateReason::NoDateText},
+        {"neither", Str(kTail), std::nullopt, "", NoDateReason::NoDateText},
+        {"empty file", "", std::nullopt, "", NoDateReason::NoDateText},
+    };
+    TempDir dir;
+    os::FileOpener opener;
+    MailDateBuffers buffers;
+    MailDateFinding finding;
+    for (int round = 0; round < 2; ++round) {  // one finding and its buffers serve them all
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.name);
+            const os::File file = opener.Open(dir.Write(std::to_string(i) + ".eml", c.bytes));
+            ReadMailDate(file, DateRules::Rfc5322, SecondLook::None, buffers, finding);
+            ASSERT_EQ(finding.dated, c.strategy.has_value());
+            if (c.strategy) {
+                EXPECT_EQ(finding.sendDate.strategy, *c.strategy);
+            }
+            if (!c.text.empty()) {
+                EXPECT_EQ(finding.sendDate.text, c.text);
+            }
+            EXPECT_EQ(finding.reason, c.reason);
+            if (c.utc.empty()) {
+                EXPECT_FALSE(finding.mailMoment || finding.mailDate);
+                continue;
+            }
+            // The classic rules give a local time; the tests run at UTC+1.
+            const UtcSeconds moment = finding.mailMoment
+                                          ? *finding.mailMoment
+                                          : LocalSecondsOfValue(finding.mailDate.value()) - 3600;
+            EXPECT_EQ(Iso(moment), c.utc);
+        }
+    }
+}
+
+// With the classic rules the second look tells which undated mails the RFC 5322 rules would
+// date; a file that can't be read has its own reason.
+TEST(RfcMailDate, SecondLookAndUnreadableFiles) {
+    TempDir dir;
+    os::FileOpener opener;
+    MailDateBuffers buffers;
+    MailDateFinding finding;
+    const os::File gmail =
+        opener.Open(dir.Write("g.eml", Str(kGmailTop) + Str(kGmailReceived) + Str(kTail)));
+    ReadMailDate(gmail, DateRules::Classic, SecondLook::AtUndated, buffers, finding);
+    EXPECT_FALSE(finding.mailDate.has_value());
+    EXPECT_TRUE(finding.rfcWouldDate);
+    ReadMailDate(gmail, DateRules::Classic, SecondLook::None, buffers, finding);
+    EXPECT_FALSE(finding.rfcWouldDate);
+
+    const os::File neither = opener.Open(dir.Write("n.eml", Str(kTail)));
+    ReadMailDate(neither, DateRules::Classic, SecondLook::AtUndated, buffers, finding);
+    EXPECT_FALSE(finding.rfcWouldDate);
+    EXPECT_EQ(finding.reason, NoDateReason::NoDateText);
+
+    const os::File missing = opener.Open(dir / "fehlt.eml");
+    for (const DateRules rules : {DateRules::Classic, DateRules::Rfc5322}) {
+        ReadMailDate(missing, rules, SecondLook::AtUndated, buffers, finding);
+        EXPECT_FALSE(finding.dated);
+        EXPECT_EQ(finding.reason, NoDateReason::Unreadable);
+    }
+}
+
+}  // namespace
+}  // namespace solvane
