@@ -6,6 +6,9 @@
 namespace solvane {
 namespace {
 
+// The option that switches to the RFC 5322 date rules.
+constexpr std::string_view kRfc5322Option = "--rfc5322";
+
 bool IsHelp(std::string_view a) {
     return a == "-h" || a == "--help";
 }
@@ -123,6 +126,8 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
             const std::string& a = args[i];
             if (a == "-r" || a == "--recurse") {
                 request.recurse = true;
+            } else if (a == kRfc5322Option) {
+                request.rules = DateRules::Rfc5322;
             } else if (a == "--no-journal") {
                 if (!restore) return UsageError{"Die Option --no-journal gilt nur für restore."};
                 request.journal = false;
@@ -160,13 +165,17 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
 
 Request ParseExplain(const std::vector<std::string>& args) {
     ExplainRequest request;
-    const auto error = ReadArguments(args, request.files, [&](const std::size_t& i) {
-        if (args[i] == "--maildir") {
-            request.maildir = true;
-            return std::optional<UsageError>{};
-        }
-        return std::optional<UsageError>{UsageError{"Unbekannte Option: " + args[i]}};
-    });
+    const auto error =
+        ReadArguments(args, request.files, [&](const std::size_t& i) -> std::optional<UsageError> {
+            if (args[i] == "--maildir") {
+                request.maildir = true;
+            } else if (args[i] == kRfc5322Option) {
+                request.rules = DateRules::Rfc5322;
+            } else {
+                return UsageError{"Unbekannte Option: " + args[i]};
+            }
+            return std::nullopt;
+        });
     if (error) return *error;
     if (request.files.empty()) return UsageError{"Keine Datei angegeben."};
     return request;

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/MailDate.h"
 #include "os/Os.h"
 
 namespace solvane {
@@ -29,6 +30,7 @@ struct PassRequest {
     bool maildir = false;       // --maildir: the mails of the Maildir folders in and below it
     bool removeCaches = false;  // restore --dovecot-cache: remove Dovecot's caches of the dates
     std::string indexRoot;      // restore --dovecot-index FOLDER: where Dovecot keeps them
+    DateRules rules = DateRules::Classic;  // --rfc5322: DateRules::Rfc5322
 };
 
 // undo [--no-journal] [JOURNAL]
@@ -42,6 +44,7 @@ struct JournalsRequest {};
 struct ExplainRequest {
     std::vector<std::string> files;  // with --maildir a folder stands for its Maildir mails
     bool maildir = false;
+    DateRules rules = DateRules::Classic;  // --rfc5322: DateRules::Rfc5322
 };
 
 // Bad usage, with the German sentence that says what is wrong.

@@ -30,13 +30,13 @@ namespace {
 constexpr std::string_view kHelp =
     R"(Aufruf:
   solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI]
-                      [--maildir] ORDNER
+                      [--rfc5322] [--maildir] ORDNER
   solvane-cli restore [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI]
-                      [--no-journal] [--maildir [--dovecot-cache] [--dovecot-index ORDNER]]
-                      ORDNER
+                      [--rfc5322] [--no-journal]
+                      [--maildir [--dovecot-cache] [--dovecot-index ORDNER]] ORDNER
   solvane-cli undo [--no-journal] [JOURNAL]
   solvane-cli journals
-  solvane-cli explain [--maildir] DATEI...
+  solvane-cli explain [--maildir] [--rfc5322] DATEI...
   solvane-cli --help | --version
 
 Stellt das Änderungsdatum gespeicherter E-Mails (.eml-Dateien) aus dem Sendedatum
@@ -69,6 +69,14 @@ Optionen:
                     der Dateiliste path,strategy,mail_date,file_date,days,verdict,reason;
                     verdict ist no-date, within, differs (check), set oder not-set
                     (restore, mit dem Grund in reason)
+  --rfc5322         das Datum nach RFC 5322 bestimmen: aus dem Date-Feld des Mail-Kopfs,
+                    sonst aus dem obersten Received-Feld mit lesbarem Datum, mit
+                    Zeitzone; erst wenn beides fehlt, nach den klassischen Regeln.
+                    Ohne die Option gelten die klassischen Regeln (die ersten 5000
+                    Bytes, Received vor Date, die Uhrzeit ohne Zeitzone).
+                    explain zeigt dann auch mail_utc und reason, der Bericht in
+                    reason, warum eine Mail kein Datum hat (no-date-text, refused,
+                    unreadable).
   --no-journal      kein Journal schreiben (dann lässt sich nichts rückgängig machen)
   --maildir         Maildir-Ordner (Dovecot, Courier, mutt, notmuch, mbsync): jede
                     Datei in cur/ und new/ jedes Ordners mit cur/, new/ und tmp/ in
@@ -96,6 +104,9 @@ Exit-Status: 0 nach einem Durchlauf, 1 wenn die Ausgabe, das Journal oder der
 Bericht sich nicht schreiben ließ, 2 bei falschem Aufruf, einem Ordner, den es nicht
 gibt, einer Datei, die explain nicht findet, oder keinem Journal für undo, 3 wenn
 restore oder undo das Datum von Dateien nicht setzen konnte.
+
+Ohne --rfc5322 sagt eine Zeile auf der Fehlerausgabe, wie viele der Mails ohne Datum
+sich nach RFC 5322 datieren ließen.
 )";
 
 // Lines kept in their UTF-8 form, one after the other in blocks of 1 MiB: 100 000 paths
@@ -319,13 +330,14 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         return ReportUsageError(err, "Der Bericht darf keine .eml-Datei sein: " + request.report);
     }
     ReportWriter report;
-    if (!request.report.empty() && !report.Open(request.report)) {
+    if (!request.report.empty() &&
+        !report.Open(request.report, request.rules == DateRules::Rfc5322)) {
         err << "solvane-cli: Der Bericht lässt sich nicht schreiben: " << request.report << '\n';
         return kExitFailed;
     }
     std::unique_ptr<JournalWriter> journal;
     if (request.restore && request.journal) {
-        journal = StartJournal(JournalKind::Restore, folder, err);
+        journal = StartJournal(JournalKind::Restore, folder, err, {}, request.rules);
         if (!journal) return kExitFailed;
     }
     PassCounters counters;
@@ -334,12 +346,15 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     ProgressMeter meter(err, showProgress);
     CliHost host(std::move(list.lines), request.days, out, err, meter, showProgress);
     if (!request.report.empty()) host.WriteReportTo(&report);
-    const PassEnd end = RunPass(request.restore ? PassKind::Restore : PassKind::Check, host,
-                                counters, WidenName(folder),
-                                request.jobs > 0 ? request.jobs : kDefaultReaders, journal.get());
+    const PassEnd end = RunPass(
+        request.restore ? PassKind::Restore : PassKind::Check, host, counters, WidenName(folder),
+        request.jobs > 0 ? request.jobs : kDefaultReaders, journal.get(), request.rules);
     // The list goes out before the words on what went wrong.
     (void)out.flush();
     err << list.leftOut.Text() << host.notSet.Text();
+    if (const std::u16string hint = RfcHintText(counters, u"--rfc5322"); !hint.empty()) {
+        err << "solvane-cli: Hinweis: " << NarrowName(hint) << '\n';
+    }
     int status = host.notSet.Total() > 0 ? kExitNotSet : kExitOk;
     if (request.maildir && !host.setFolders.Folders().empty() &&
         !TellOrRemoveCaches(host.setFolders, MaildirCaches{folder, indexRoot, request.removeCaches},
@@ -355,7 +370,8 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     return status;
 }
 
-std::string ExplainLine(std::string_view file, const MailFileReport& report) {
+// With the RFC 5322 rules (`rules`), also the mail's moment in UTC and why it has no date.
+std::string ExplainLine(std::string_view file, const MailFileReport& report, DateRules rules) {
     const std::u16string path = WidenName(file);
     std::string line = "{\"path\":" + JsonString(path) + ",\"strategy\":";
     if (report.sendDate) {
@@ -367,6 +383,14 @@ std::string ExplainLine(std::string_view file, const MailFileReport& report) {
     line += ",\"mail_date\":" + (report.mailDate ? JsonNumber(*report.mailDate) : "null");
     line += ",\"file_date\":" + JsonNumber(report.fileDate);
     line += ",\"days\":" + (report.days ? std::to_string(*report.days) : "null");
+    if (rules == DateRules::Rfc5322) {
+        line += ",\"mail_utc\":" +
+                (report.mailUtc ? '"' + UtcIsoTime(*report.mailUtc) + '"' : std::string("null"));
+        line += ",\"reason\":";
+        line += report.reason == NoDateReason::None
+                    ? std::string("null")
+                    : '"' + std::string(NoDateReasonName(report.reason)) + '"';
+    }
     return line + '}';
 }
 
@@ -391,8 +415,8 @@ std::vector<std::string> ExplainedFiles(const ExplainRequest& request) {
 int RunExplain(const ExplainRequest& request, std::ostream& out, std::ostream& err) {
     int status = kExitOk;
     for (const std::string& file : ExplainedFiles(request)) {
-        const MailFileReport report = DescribeMailFile(WidenName(file));
-        out << ExplainLine(file, report) << '\n';
+        const MailFileReport report = DescribeMailFile(WidenName(file), request.rules);
+        out << ExplainLine(file, report, request.rules) << '\n';
         if (report.found) continue;
         (void)out.flush();
         if (IsFolder(WidenName(file))) {

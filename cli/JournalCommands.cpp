@@ -52,10 +52,11 @@ class UndoPrinter : public UndoHost {
 }  // namespace
 
 std::unique_ptr<JournalWriter> StartJournal(JournalKind kind, const std::string& mailFolder,
-                                            std::ostream& err, const std::string& spared) {
+                                            std::ostream& err, const std::string& spared,
+                                            DateRules rules) {
     const std::string folder = os::JournalFolder();
     std::unique_ptr<JournalWriter> journal;
-    if (!folder.empty()) journal = JournalWriter::Start(folder, kind, mailFolder, spared);
+    if (!folder.empty()) journal = JournalWriter::Start(folder, kind, mailFolder, spared, rules);
     if (journal) return journal;
     if (folder.empty()) {
         err << "solvane-cli: Für das Journal gibt es keinen Ort (HOME ist nicht gesetzt).";

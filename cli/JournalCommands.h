@@ -17,12 +17,13 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotSet = 3;
 
 // Starts a journal for a pass over `mailFolder` (an undo's, sparing the journal `spared` it
-// puts back); nullptr, with the reason on `err`, when it can't be written: then nothing may
-// be changed.
+// puts back) whose dates the `rules` find; nullptr, with the reason on `err`, when it can't be
+// written: then nothing may be changed.
 [[nodiscard]] std::unique_ptr<JournalWriter> StartJournal(JournalKind kind,
                                                           const std::string& mailFolder,
                                                           std::ostream& err,
-                                                          const std::string& spared = {});
+                                                          const std::string& spared = {},
+                                                          DateRules rules = DateRules::Classic);
 // Closes the journal of a pass. False when the pass stopped
 // because the journal could not be written (`failed`).
 [[nodiscard]] bool EndJournal(JournalWriter& journal, bool failed, std::ostream& err);

@@ -53,7 +53,7 @@ _solvane_cli() {
             ;;
         esac
         if [[ $cur == -* ]] && ((!end_of_options)); then
-            local options='--recurse --days --jobs --report --maildir --help -r -d -j'
+            local options='--recurse --days --jobs --report --rfc5322 --maildir --help -r -d -j'
             [[ $command == restore ]] && options+=' --no-journal --dovecot-cache --dovecot-index'
             mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
             return
@@ -63,7 +63,7 @@ _solvane_cli() {
         ;;
     explain)
         if [[ $cur == -* ]] && ((!end_of_options)); then
-            mapfile -t COMPREPLY < <(compgen -W '--maildir --help' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W '--maildir --rfc5322 --help' -- "$cur")
             return
         fi
         local maildir=0

@@ -15,6 +15,7 @@ constexpr std::string_view kVersionLine = "solvane-journal 1";
 constexpr std::string_view kLegend =
     "# each entry: time before, time set, path (UTC; %XX in a path is the byte XX)";
 constexpr std::int64_t kSecondsPerDay = 86'400;
+constexpr std::string_view kRfc5322Rules = "rfc5322";
 constexpr std::string_view kRestoreSuffix = "-restore.txt";
 constexpr std::string_view kUndoSuffix = "-undo.txt";
 
@@ -110,6 +111,11 @@ bool ReadRecord(std::string_view line, Journal& journal) {
         std::optional<std::string> folder = UnescapePath(*value);
         if (folder) journal.folder = std::move(*folder);
         return folder.has_value();
+    }
+    if (const auto value = ValueOf(line, "rules")) {
+        if (*value != kRfc5322Rules) return false;
+        journal.rules = DateRules::Rfc5322;
+        return true;
     }
     std::optional<os::UtcTime> time;
     if (const auto value = ValueOf(line, "started")) {
@@ -305,7 +311,7 @@ std::optional<Journal> ParseJournal(std::string_view text) {
 
 std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFolder,
                                                     JournalKind kind, const std::string& mailFolder,
-                                                    const std::string& spared) {
+                                                    const std::string& spared, DateRules rules) {
     const std::string folder = WithSeparator(journalFolder);
     if (folder.empty() || !os::MakeFolders(folder)) return nullptr;
     std::unique_ptr<JournalWriter> writer(new JournalWriter());
@@ -324,9 +330,11 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
     }
     // The head is written now, and goes to the disk with the first entries: a pass reads and
     // decides its first files meanwhile, and sets none before.
-    const std::string head = std::string(kVersionLine) + '\n' + std::string(kLegend) + "\nkind " +
-                             (kind == JournalKind::Undo ? "undo" : "restore") + "\nfolder " +
-                             EscapePath(mailFolder) + "\nstarted " + FormatUtcTime(started) + '\n';
+    const std::string head =
+        std::string(kVersionLine) + '\n' + std::string(kLegend) + "\nkind " +
+        (kind == JournalKind::Undo ? "undo" : "restore") + "\nfolder " + EscapePath(mailFolder) +
+        (rules == DateRules::Rfc5322 ? "\nrules " + std::string(kRfc5322Rules) : std::string()) +
+        "\nstarted " + FormatUtcTime(started) + '\n';
     if (!writer->file_.Write(head)) {
         writer->file_.Close();
         (void)os::RemoveFile(writer->path_);

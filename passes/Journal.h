@@ -8,6 +8,7 @@
 //   # each entry: time before, time set, path (UTC; %XX in a path is the byte XX)
 //   kind restore                      (or: kind undo)
 //   folder /home/anna/Mail/
+//   rules rfc5322                     (only when the RFC 5322 date rules dated the mails)
 //   started 2026-12-15T19:06:55.123456789Z
 //   entry 2026-11-02T08:14:03.512345678Z 2005-03-15T09:20:30.000000000Z /home/anna/Mail/a.eml
 //   removed /home/anna/Maildir/.Sent/dovecot.index.cache
@@ -32,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/MailDate.h"
 #include "os/Os.h"
 
 namespace solvane {
@@ -50,7 +52,8 @@ enum class JournalKind { Restore, Undo };
 
 struct Journal {
     JournalKind kind = JournalKind::Restore;
-    std::string folder;  // where the pass set dates
+    std::string folder;                    // where the pass set dates
+    DateRules rules = DateRules::Classic;  // what found the dates it set
     os::UtcTime started;
     std::vector<JournalEntry> entries;
     std::vector<std::string> removed;  // files the pass removed, in their narrow form
@@ -81,11 +84,14 @@ class JournalWriter {
     // Those also make it take the place of the oldest journals, so that kJournalsKept
     // remain; one that never gets an entry removes none. The journal named like the file at
     // `spared` is never removed for it: an undo's own journal spares the journal it puts
-    // back. nullptr when the journal can't be written.
+    // back. The head names the date `rules` when they are not the classic ones (the
+    // strategies of the RFC 5322 rules, rfc-date and rfc-received, then dated the files).
+    // nullptr when the journal can't be written.
     [[nodiscard]] static std::unique_ptr<JournalWriter> Start(const std::string& journalFolder,
                                                               JournalKind kind,
                                                               const std::string& mailFolder,
-                                                              const std::string& spared = {});
+                                                              const std::string& spared = {},
+                                                              DateRules rules = DateRules::Classic);
     void Add(const JournalEntry& entry) { Add(entry.path, entry.before, entry.set); }
     void Add(std::string_view path, os::UtcTime before, os::UtcTime set) {
         AppendEntry(pending_, path, before, set);

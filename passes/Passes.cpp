@@ -487,6 +487,27 @@ std::u16string ResultLabelText(PassKind pass, const PassCounters& counters) {
     return u"Bei " + Decimal(set) + u" EML-Dateien das original Mail-Sende-Datum gesetzt. ";
 }
 
+namespace {
+
+// A count with its thousands set apart by a no-break space: "6 041".
+std::u16string Grouped(std::int64_t n) {
+    std::u16string digits = Decimal(n);
+    const std::size_t first = digits.front() == u'-' ? 1 : 0;
+    for (std::size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, u"\u00a0");
+    return digits;
+}
+
+}  // namespace
+
+std::u16string RfcHintText(const PassCounters& counters, std::u16string_view howToSwitch) {
+    if (counters.RfcDatableCount <= 0) return {};
+    const bool oneUndated = counters.UndatedCount == 1;
+    return Grouped(counters.UndatedCount) + (oneUndated ? u" Mail" : u" Mails") +
+           u" ohne Datum; nach RFC 5322 (" + std::u16string(howToSwitch) +
+           (counters.RfcDatableCount == 1 ? u") ließe sich " : u") ließen sich ") +
+           Grouped(counters.RfcDatableCount) + (oneUndated ? u" datieren." : u" davon datieren.");
+}
+
 std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters, std::size_t done,
                                 std::size_t total) {
     std::u16string text = u"Abgebrochen nach " + Decimal(static_cast<std::int64_t>(done)) +

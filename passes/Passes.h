@@ -154,6 +154,14 @@ inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordne
 // pass's result ("Bei: N ..." after a check, "Bei N ..." after a restore).
 [[nodiscard]] std::u16string TotalLabelText(std::int32_t totalCount);
 [[nodiscard]] std::u16string ResultLabelText(PassKind pass, const PassCounters& counters);
+// After a pass with the classic rules that left mails without a date which the RFC 5322 rules
+// would date (PassCounters::RfcDatableCount): how many, and how to switch to those rules
+// (`howToSwitch`, e.g. u"--rfc5322"); empty when there is nothing to tell. Numbers are grouped
+// by thousands: "6 041 Mails ohne Datum; nach RFC 5322 (--rfc5322) ließen sich 6 039 davon
+// datieren."
+[[nodiscard]] std::u16string RfcHintText(const PassCounters& counters,
+                                         std::u16string_view howToSwitch);
+
 // The result label of a pass that was stopped after `done` of its `total` files.
 [[nodiscard]] std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters,
                                               std::size_t done, std::size_t total);

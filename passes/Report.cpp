@@ -105,6 +105,24 @@ std::string_view ReasonName(os::SetResult reason) {
     return "failed";
 }
 
+std::string_view NoDateReasonName(NoDateReason reason) {
+    switch (reason) {
+        case NoDateReason::None:
+            return "";
+        case NoDateReason::NoDateText:
+            return "no-date-text";
+        case NoDateReason::Refused:
+            return "refused";
+        case NoDateReason::Unreadable:
+            return "unreadable";
+    }
+    return "";
+}
+
+std::string UtcIsoTime(std::int64_t utcSeconds) {
+    return LocalIsoTime(ValueOfLocalSeconds(utcSeconds)) + 'Z';
+}
+
 std::string LocalIsoTime(DateTimeValue value) {
     // Before 1899-12-30 the fraction counts away from zero.
     const double whole = std::trunc(value);
@@ -138,7 +156,7 @@ std::string LocalIsoTime(DateTimeValue value) {
 }
 
 std::string ReportRow(std::u16string_view path, const MailFileReport& report, Verdict verdict,
-                      os::SetResult reason) {
+                      os::SetResult reason, bool noDateReasons) {
     std::string row;
     AppendField(row, Utf8Of(path));
     row += ',';
@@ -153,10 +171,18 @@ std::string ReportRow(std::u16string_view path, const MailFileReport& report, Ve
     row += VerdictName(verdict);
     row += ',';
     if (verdict == Verdict::NotSet) row += ReasonName(reason);
+    if (verdict == Verdict::NoDate && noDateReasons) {
+        std::string why(NoDateReasonName(report.reason));
+        if (report.reason == NoDateReason::Refused && report.sendDate) {
+            why += ": " + Utf8Of(report.sendDate->text);
+        }
+        AppendField(row, why);
+    }
     return row + "\r\n";
 }
 
-bool ReportWriter::Open(const std::string& path) {
+bool ReportWriter::Open(const std::string& path, bool noDateReasons) {
+    noDateReasons_ = noDateReasons;
     failed_ = !file_.Open(path, os::OutputFile::Mode::Replace);
     pending_ = kReportHeader;
     return !failed_;
@@ -164,7 +190,7 @@ bool ReportWriter::Open(const std::string& path) {
 
 void ReportWriter::Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                        os::SetResult reason) {
-    pending_ += ReportRow(path, report, verdict, reason);
+    pending_ += ReportRow(path, report, verdict, reason, noDateReasons_);
     if (pending_.size() >= kWriteBytes) WriteOut();
 }
 

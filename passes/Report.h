@@ -8,8 +8,10 @@
 // date that parses; no file). days: the day difference the pass compared. verdict: no-date
 // (no date found, or its text doesn't parse: then strategy is filled and mail_date empty),
 // within (the difference is not above the threshold), differs (check pass), set or not-set
-// (restore pass). reason: for not-set only, why the date stayed (see ReasonName). A path that
-// isn't UTF-8 gets U+FFFD for each byte or lone surrogate that isn't.
+// (restore pass). reason: for not-set, why the date stayed (see ReasonName); for no-date, in a
+// report of the RFC 5322 date rules, why the mail has no date (see NoDateReasonName), a
+// refused text behind "refused: ". strategy then also names rfc-date and rfc-received. A path
+// that isn't UTF-8 gets U+FFFD for each byte or lone surrogate that isn't.
 #pragma once
 
 #include <string>
@@ -29,18 +31,26 @@ inline constexpr std::string_view kReportHeader =
 // for Set.
 [[nodiscard]] std::string_view ReasonName(os::SetResult reason);
 
+// no-date-text, refused, unreadable; empty for None.
+[[nodiscard]] std::string_view NoDateReasonName(NoDateReason reason);
+
 // A local date and time as "YYYY-MM-DDTHH:MM:SS", to the nearest second.
 [[nodiscard]] std::string LocalIsoTime(DateTimeValue value);
+// A moment as "YYYY-MM-DDTHH:MM:SSZ".
+[[nodiscard]] std::string UtcIsoTime(std::int64_t utcSeconds);
 
-// One row of the report, with its CRLF.
+// One row of the report, with its CRLF; with `noDateReasons`, a mail without a date gets its
+// reason.
 [[nodiscard]] std::string ReportRow(std::u16string_view path, const MailFileReport& report,
-                                    Verdict verdict, os::SetResult reason);
+                                    Verdict verdict, os::SetResult reason,
+                                    bool noDateReasons = false);
 
 // Writes a report file as a pass goes: the rows are collected and written in pieces.
 class ReportWriter {
   public:
     // Creates (or empties) the file at `path` and writes the header; false when it can't.
-    [[nodiscard]] bool Open(const std::string& path);
+    // With `noDateReasons`, every mail without a date gets its reason.
+    [[nodiscard]] bool Open(const std::string& path, bool noDateReasons = false);
     void Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
              os::SetResult reason);
     // Writes what is left and closes the file; false when any write failed.
@@ -51,6 +61,7 @@ class ReportWriter {
     os::OutputFile file_;
     std::string pending_;
     bool failed_ = false;
+    bool noDateReasons_ = false;
 };
 
 }  // namespace solvane

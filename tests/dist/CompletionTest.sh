@@ -38,14 +38,14 @@ expect 'Archiv 2005' solvane-cli restore -r -d 3 A
 expect 'Archiv 2005/Alt' solvane-cli check 'Archiv\ 2005/'
 expect 'Archiv 2005/Alt' solvane-cli check "'Archiv 2005/A"
 expect 'Archiv 2005/Alt' solvane-cli check '"Archiv 2005/'
-expect $'--days\n--help\n--jobs\n--maildir\n--recurse\n--report' solvane-cli check --
-expect $'--days\n--dovecot-cache\n--dovecot-index\n--help\n--jobs\n--maildir\n--no-journal\n--recurse\n--report' \
+expect $'--days\n--help\n--jobs\n--maildir\n--recurse\n--report\n--rfc5322' solvane-cli check --
+expect $'--days\n--dovecot-cache\n--dovecot-index\n--help\n--jobs\n--maildir\n--no-journal\n--recurse\n--report\n--rfc5322' \
   solvane-cli restore --
 expect $'Archiv 2005\nPost' solvane-cli restore --maildir --dovecot-index ''
 expect '--dovecot-cache' solvane-cli restore --maildir --dovecot-c
 # Any file takes the report.
 expect 'Notiz.txt' solvane-cli check --report N
-expect $'--recurse\n--report' solvane-cli check --r
+expect $'--recurse\n--report\n--rfc5322' solvane-cli check --r
 expect '' solvane-cli check -d ''
 expect '' solvane-cli restore --jobs ''
 # Mail files (whatever the case of .eml) and folders for explain; no other files.
@@ -53,7 +53,7 @@ expect $'Angebot.eml\nArchiv 2005\nPost\nRECHNUNG.EML' solvane-cli explain ''
 expect 'RECHNUNG.EML' solvane-cli explain Angebot.eml R
 expect $'Archiv 2005/Alt\nArchiv 2005/Auftrag.eml' solvane-cli explain 'Archiv\ 2005/'
 expect '' solvane-cli explain N
-expect $'--help\n--maildir' solvane-cli explain --
+expect $'--help\n--maildir\n--rfc5322' solvane-cli explain --
 # With --maildir any file: Maildir mails have no .eml.
 expect 'Notiz.txt' solvane-cli explain --maildir N
 # The journals by name for undo, newest and oldest alike; a path when one is typed.

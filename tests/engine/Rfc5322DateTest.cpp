@@ -11,12 +11,13 @@
 #include "engine/Rfc5322Date.h"
 #include "engine/Text.h"
 #include "os/Os.h"
+#include "tests/support/ProviderMails.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane {
 namespace {
 
-using testing::TempDir;
+using namespace testing;  // NOLINT(google-build-using-namespace)
 
 // "YYYY-MM-DDTHH:MM:SSZ" of a moment.
 std::string Iso(UtcSeconds moment) {
@@ -176,60 +177,6 @@ TEST(HeaderFields, UnfoldsAndPassesOverWhatIsNoField) {
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(IsFieldName("dATE", "Date"));
     EXPECT_FALSE(IsFieldName("Resent-Date", "Date"));
-}
-
-// Filler that makes a header long: signature fields as the big providers write them.
-std::string Signatures(std::size_t bytes, std::string_view fold = "        ") {
-    std::string text = "ARC-Message-Signature: i=1; a=rsa-sha256; c=relaxed/relaxed;\r\n";
-    while (text.size() < bytes) {
-        text += std::string(fold) + "b=Qm9yaW5nIGJ1dCB0eXBpY2FsIHNpZ25hdHVyZSBieXRlcyBoZXJl\r\n";
-    }
-    return text;
-}
-
-constexpr std::string_view kGmailReceived =
-    "Received: from mail-sor-f41.google.com (mail-sor-f41.google.com. [192.0.2.41])\r\n"
-    "        by mx.google.com with SMTPS id q12sor9876543pfa.12.2023.09.19.11.36.46\r\n"
-    "        for <anna@example.net>\r\n"
-    "        (Google Transport Security);\r\n"
-    "        Tue, 19 Sep 2023 11:36:46 -0700 (PDT)\r\n";
-
-constexpr std::string_view kGmailTop =
-    "Delivered-To: anna@example.net\r\n"
-    "Received: by 2002:a05:6a10:9f01:b0:4a3:1c2d:1234 with SMTP id abc;\r\n"
-    "        Tue, 19 Sep 2023 11:36:47 -0700 (PDT)\r\n"
-    "X-Received: by 2002:a17:902:f54c:b0:1c5:9d0a:5678 with SMTP id x12;\r\n"
-    "        Tue, 19 Sep 2023 11:36:46 -0700 (PDT)\r\n";
-
-constexpr std::string_view kOutlookReceived =
-    "Received: from AM0PR01MB1234.eurprd01.prod.exchangelabs.com\r\n"
-    " (2603:10a6:208:1::1) by DB9PR01MB5678.eurprd01.prod.exchangelabs.com with\r\n"
-    " HTTPS; Tue, 19 Sep\r\n"
-    " 2023 18:36:45 +0000\r\n";
-
-constexpr std::string_view kGmxReceived =
-    "Received: from mout.gmx.net ([192.0.2.22]) by mx.example.net\r\n"
-    " with ESMTPS id 1a2b3c4d for\r\n"
-    " <anna@example.net>; Wed, 20 Sep 2023 09:15:02 +0200\r\n";
-
-constexpr std::string_view kYahooReceived =
-    "Received: from sonic301-3.consmr.mail.ne1.yahoo.com by mx.example.net\r\n"
-    "  with HTTP; Thu, 21 Sep 2023 14:02:11 +0000\r\n";
-
-constexpr std::string_view kTail =
-    "From: Bert <bert@example.org>\r\nTo: anna@example.net\r\nSubject: Gruss\r\n"
-    "MIME-Version: 1.0\r\n\r\nHallo Anna\r\n";
-
-std::string Replaced(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-std::string Str(std::string_view a) {
-    return std::string(a);
 }
 
 // Every shape through the byte path of the programs: a file read by its header block.
