@@ -36,7 +36,7 @@ constexpr std::string_view kHelp =
                       [--maildir [--dovecot-cache] [--dovecot-index ORDNER]] ORDNER
   solvane-cli undo [--no-journal] [JOURNAL]
   solvane-cli journals
-  solvane-cli explain [--maildir] [--rfc5322] DATEI...
+  solvane-cli explain [--maildir] DATEI... [--rfc5322]
   solvane-cli --help | --version
 
 Stellt das Änderungsdatum gespeicherter E-Mails (.eml-Dateien) aus dem Sendedatum
