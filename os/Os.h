@@ -290,6 +290,17 @@ bool RemoveFile(const std::string& path);
 // (no HOME, no LOCALAPPDATA). The folder need not exist.
 [[nodiscard]] std::string JournalFolder();
 
+// The folder in which the windows keep their settings, ending in the separator:
+// $XDG_CONFIG_HOME/solvane/ (an absolute XDG_CONFIG_HOME only; else $HOME/.config/solvane/)
+// on POSIX systems, "%APPDATA%\Solvane\" on Windows. Read from the environment at every
+// call; empty when it names no such folder. The folder need not exist.
+[[nodiscard]] std::string SettingsFolder();
+
+// Puts the file at `from` in the place of `to`, in one step: whatever stood under `to` (a
+// file, or a link, which is replaced itself and never followed) is gone, and nobody sees a
+// half-written file there. False when that can't be done.
+[[nodiscard]] bool MoveIntoPlace(const std::string& from, const std::string& to);
+
 // Calls `open` again while its result says the process had no descriptor or handle left
 // (`outOfHandles`): files that others hold open get closed meanwhile. Waits a little longer
 // each time, from 1 ms up to 100 ms, until `giveUp(tries)` says the failure stands. Gives

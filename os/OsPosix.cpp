@@ -658,18 +658,37 @@ bool MakeFolders(const std::string& path) {
     return IsFolder(path);
 }
 
-std::string JournalFolder() {
-    const char* state = std::getenv("XDG_STATE_HOME");  // NOLINT(concurrency-mt-unsafe)
+namespace {
+
+// The folder an XDG variable names (absolute only), else `fallback` below $HOME, with `rest`
+// behind it; empty without either.
+std::string XdgFolder(const char* variable, std::string_view fallback, std::string_view rest) {
+    const char* base = std::getenv(variable);  // NOLINT(concurrency-mt-unsafe)
     std::string folder;
-    if (state != nullptr && state[0] == '/') {
-        folder = state;
+    if (base != nullptr && base[0] == '/') {
+        folder = base;
     } else {
         const char* home = std::getenv("HOME");  // NOLINT(concurrency-mt-unsafe)
         if (home == nullptr || home[0] != '/') return {};
-        folder = std::string(home) + "/.local/state";
+        folder = std::string(home) + std::string(fallback);
     }
     if (folder.back() != '/') folder += '/';
-    return folder + "solvane/journals/";
+    return folder + std::string(rest);
+}
+
+}  // namespace
+
+std::string JournalFolder() {
+    return XdgFolder("XDG_STATE_HOME", "/.local/state", "solvane/journals/");
+}
+
+std::string SettingsFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", "/.config", "solvane/");
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+    if (Unusable(from) || Unusable(to)) return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::size_t SpareHandles() {

@@ -702,6 +702,27 @@ std::string JournalFolder() {
     return folder + "Solvane\\Journals\\";
 }
 
+std::string SettingsFolder() {
+    const DWORD needed = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+    if (needed == 0) return {};
+    std::wstring value(needed, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", value.data(), needed);
+    if (length == 0 || length >= needed) return {};
+    value.resize(length);
+    std::string folder = Narrow(value);
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder + "Solvane\\";
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to) {
+    const std::optional<std::wstring> source = SystemPath(from);
+    const std::optional<std::wstring> target = SystemPath(to);
+    // A link under `to` is replaced as the entry it is; its target stays as it was.
+    return source && target &&
+           ::MoveFileExW(source->c_str(), target->c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 void RaiseHandleLimit() {
     // A process may hold millions of handles.
 }

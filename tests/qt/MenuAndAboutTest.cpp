@@ -26,13 +26,17 @@ TEST_F(WindowTest, MenuHoldsItsCommands) {
          "Datei",
          {"Rueckgaengig1", "BerichtSpeichern1", "", "Beenden1"},
          {"Letztes Wiederherstellen rückgängig machen …", "Bericht speichern …", "", "Beenden"}},
+        {"Optionen1",
+         "Optionen",
+         {"DatumNachRfc5322"},
+         {"Datum nach RFC 5322 bestimmen (Date-Feld, mit Zeitzone)"}},
         {"Hilfe1",
          "Hilfe",
          {"Hilfedatei1", "info", "WebsitevonVelmora1"},
          {"Hilfethemen", "Info über ...", "Website von Velmora"}},
     };
     const auto& bar = Find<QMenuBar>("MainMenu1");
-    ASSERT_EQ(bar.actions().size(), 2);
+    ASSERT_EQ(bar.actions().size(), 3);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const auto& menu = Find<QMenu>(c.menu);
@@ -46,6 +50,17 @@ TEST_F(WindowTest, MenuHoldsItsCommands) {
         EXPECT_EQ(names, c.actions);
         EXPECT_EQ(texts, c.texts);
     }
+}
+
+// The option is a checkable command; the controller keeps its state and the check mark.
+TEST_F(WindowTest, TheRfc5322OptionIsCheckedWhenSwitchedOn) {
+    auto& option = Find<QAction>("DatumNachRfc5322");
+    ASSERT_TRUE(option.isCheckable());
+    const bool before = option.isChecked();
+    option.trigger();
+    EXPECT_EQ(option.isChecked(), !before);
+    option.trigger();
+    EXPECT_EQ(option.isChecked(), before);
 }
 
 TEST_F(WindowTest, EndingCommandsCloseTheWindowWithoutAQuestion) {

@@ -32,6 +32,7 @@ class FakeView final : public MainView {
     int filling[2] = {0, 0};  // open BeginFill calls
     bool caretAtStart[2] = {true, true};
     std::map<Input, bool> enabled;
+    std::map<Option, bool> checked;
     std::int32_t threshold = 0;
     Focus focus = Focus::FolderButton;
     bool barShown = false;
@@ -67,6 +68,7 @@ class FakeView final : public MainView {
     [[nodiscard]] std::unique_ptr<ListReader> ReadFileList() override;
     [[nodiscard]] std::int32_t Threshold() override { return threshold; }
     void SetEnabled(Input input, bool on) override { enabled[input] = on; }
+    void SetChecked(Option option, bool on) override { checked[option] = on; }
     void KeepFocus() override { focusBefore_ = focus; }
     void FocusStopIfLocked() override;
     void RestoreFocus() override;

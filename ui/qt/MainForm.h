@@ -81,6 +81,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
     QAction* Rueckgaengig1;
     QAction* BerichtSpeichern1;
     QAction* Beenden1;
+    QMenu* Optionen1;
     QMenu* Hilfe1;
     QAction* info;
     QAction* Hilfedatei1;
@@ -112,6 +113,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
         return static_cast<Widget*>(controls_[static_cast<std::size_t>(control)]);
     }
     void CreateMenus();
+    void CreateOptionItems(QMenu& menu);
     void CreateWorkControls();
     void SetTabOrder();
     void ConnectHandlers();
@@ -152,6 +154,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
     [[nodiscard]] std::unique_ptr<ui::ListReader> ReadFileList() override;
     [[nodiscard]] std::int32_t Threshold() override;
     void SetEnabled(ui::Input input, bool enabled) override;
+    void SetChecked(ui::Option option, bool checked) override;
     void KeepFocus() override;
     void FocusStopIfLocked() override;
     void RestoreFocus() override;
@@ -166,6 +169,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
 
     std::array<QWidget*, ui::layout::kControlCount> controls_{};  // in the table's order
     std::array<QAction*, ui::layout::kCommandCount> actions_{};   // in the order of Command
+    std::array<QAction*, ui::kOptionCount> options_{};            // in the order of Option
     std::vector<Anchored> anchored_;
     bool openingSizeFramed_ = false;
     QPointer<QWidget> focusBefore_;  // the focused control when work began

@@ -139,7 +139,7 @@ void Keep(Widget*& member, QWidget* made) {
 }
 
 // Where each menu and each menu command is kept, in the order of the shared tables.
-constexpr std::array kMenuSlots{&TMainForm::Datei1, &TMainForm::Hilfe1};
+constexpr std::array kMenuSlots{&TMainForm::Datei1, &TMainForm::Optionen1, &TMainForm::Hilfe1};
 constexpr std::array<QAction * TMainForm::*, layout::kCommandCount> kCommandSlots{
     &TMainForm::Rueckgaengig1, &TMainForm::BerichtSpeichern1,
     &TMainForm::Beenden1,      &TMainForm::Hilfedatei1,
@@ -182,6 +182,7 @@ void TMainForm::CreateMenus() {
         QMenu* menu = MainMenu1->addMenu(ToQString(layout::kMenus[m].text));
         menu->setObjectName(QString::fromLatin1(layout::kMenus[m].name));
         this->*kMenuSlots[m] = menu;
+        if (layout::kMenus[m].options) CreateOptionItems(*menu);
         for (const layout::MenuItem& item : layout::kMenus[m].items) {
             if (item.separatorBefore) menu->addSeparator();
             QAction* action = menu->addAction(ToQString(item.text));
@@ -189,6 +190,18 @@ void TMainForm::CreateMenus() {
             actions_[static_cast<std::size_t>(item.command)] = action;
             this->*kCommandSlots[static_cast<std::size_t>(item.command)] = action;
         }
+    }
+}
+
+// The checkable commands of "Optionen"; the controller sets their check marks.
+void TMainForm::CreateOptionItems(QMenu& menu) {
+    for (const layout::OptionItem& item : layout::kOptionItems) {
+        QAction* action = menu.addAction(ToQString(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setCheckable(true);
+        options_[static_cast<std::size_t>(item.option)] = action;
+        connect(action, &QAction::triggered, this,
+                [this, option = item.option] { controller_.OptionClick(option); });
     }
 }
 

@@ -122,6 +122,10 @@ void TMainForm::SetEnabled(ui::Input input, bool enabled) {
     target->setProperty("enabled", enabled);
 }
 
+void TMainForm::SetChecked(ui::Option option, bool checked) {
+    options_[static_cast<std::size_t>(option)]->setChecked(checked);
+}
+
 void TMainForm::KeepFocus() {
     focusBefore_ = QApplication::focusWidget();
 }

@@ -17,6 +17,7 @@
 #include "ui/shared/HelpPlaces.h"
 #include "ui/shared/JournalWork.h"
 #include "ui/shared/MainControllerWork.h"
+#include "ui/shared/MainControls.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/shared/WorkTexts.h"
 
@@ -45,6 +46,19 @@ void MainController::FormCreate() {
     SetPassButtonsEnabled(false);
     view_.SetEnabled(Input::ReportCommand, false);
     UpdateUndoCommand();
+    options_ = LoadSettings();
+    for (const layout::OptionItem& item : layout::kOptionItems) {
+        view_.SetChecked(item.option, options_.On(item.option));
+    }
+}
+
+void MainController::OptionClick(Option option) {
+    Guarded([this, option] {
+        options_.Set(option, !options_.On(option));
+        view_.SetChecked(option, options_.On(option));
+        // The choice holds for this run also when the file can't be written.
+        (void)SaveSettings(options_);
+    });
 }
 
 MainController::~MainController() {
@@ -166,19 +180,21 @@ void MainController::StartPass(PassKind pass) {
     // The pass works on the list and the threshold as they stand now; both are locked
     // until it ends.
     work->threshold = view_.Threshold();
+    work->rules = options_.On(Option::DatumNachRfc5322) ? DateRules::Rfc5322 : DateRules::Classic;
     work->folder = selectedFolder_;
     work->counters = counters_;
     work->reader = view_.ReadFileList();
     work->shared.total = work->reader->Total();
     work->report = std::make_unique<PassReport>();
+    if (work->rules == DateRules::Rfc5322) work->report->GiveNoDateReasons();
     work->maildir = listMaildir_;
     // A restore writes down each date before it sets it; without that record it doesn't
     // start. An empty list sets nothing and only says so.
     if (pass == PassKind::Restore && work->reader->Total() > 0) {
         const std::string journals = os::JournalFolder();
         if (!journals.empty()) {
-            work->journal =
-                JournalWriter::Start(journals, JournalKind::Restore, NarrowName(selectedFolder_));
+            work->journal = JournalWriter::Start(journals, JournalKind::Restore,
+                                                 NarrowName(selectedFolder_), {}, work->rules);
         }
         if (!work->journal) {
             dialogs_.Message(texts::JournalNotStartedText(WidenName(journals)));
@@ -217,7 +233,7 @@ void MainController::StartWorker() {
         const PassKind pass = work.kind == WorkKind::Check ? PassKind::Check : PassKind::Restore;
         job = [&work, pass] {
             work.end = RunPass(pass, *work.host, work.counters, work.folder, kDefaultReaders,
-                               work.journal.get());
+                               work.journal.get(), work.rules);
         };
     }
     // The worker, and the readers a pass starts, give way to the window's thread, which so
@@ -380,6 +396,7 @@ void MainController::FinishPass(Work& work) {
     if (host.caretReset) view_.MoveCaretToStart(List::Results);
     if (host.totalLabel) view_.SetLabelText(Label::Total, *host.totalLabel);
     if (host.resultLabel) view_.SetLabelText(Label::Result, *host.resultLabel);
+    if (work.end != PassEnd::NoFiles) ShowRfcHint(work.counters, work.rules);
     if (host.message) dialogs_.Message(*host.message);
     if (work.end != PassEnd::NoFiles) {
         work.report->SetPaths(work.host->TakeFileLines());
@@ -394,6 +411,15 @@ void MainController::FinishPass(Work& work) {
     if (work.end == PassEnd::JournalFailed) {
         dialogs_.Message(texts::JournalBrokeText(WidenName(work.journal->Path())));
     }
+}
+
+// The hint after a pass with the classic rules: how many of the mails left without a date the
+// RFC 5322 rules would date. It stands behind the total, without a box to click away.
+void MainController::ShowRfcHint(const PassCounters& counters, DateRules rules) {
+    if (rules != DateRules::Classic) return;
+    const std::u16string hint = RfcHintText(counters, texts::kRfcHintSwitch);
+    if (hint.empty()) return;
+    view_.SetLabelText(Label::Total, TotalLabelText(counters.TotalCount) + u" \u2013 " + hint);
 }
 
 }  // namespace solvane::ui

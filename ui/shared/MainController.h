@@ -18,6 +18,7 @@
 #include "passes/Passes.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/MainView.h"
+#include "ui/shared/Settings.h"
 #include "ui/shared/Work.h"
 
 namespace solvane::ui {
@@ -48,6 +49,10 @@ class MainController {
     // "Datei" → "Letztes Wiederherstellen rückgängig machen …" and "Bericht speichern …".
     void Rueckgaengig1Click();
     void BerichtSpeichern1Click();
+    // "Optionen": switches the option and keeps the choice in the settings file.
+    void OptionClick(Option option);
+    // The options as the settings file gave them at FormCreate and the menu changed them since.
+    [[nodiscard]] const Options& CurrentOptions() const { return options_; }
 
     // The window is asked to close (its close box, the system's keys): true when it may go
     // now. While work runs the work is stopped instead, and the window closed once it ended.
@@ -99,6 +104,7 @@ class MainController {
     void FinishWork();
     void FinishCollection(Work& work);
     void FinishPass(Work& work);
+    void ShowRfcHint(const PassCounters& counters, DateRules rules);
     void FinishUndo(Work& work);
     void OfferToRemoveCaches(Work& work);
     void UpdateUndoCommand();
@@ -109,6 +115,7 @@ class MainController {
     std::u16string browseRoot_;
     std::u16string selectedFolder_;
     PassCounters counters_;
+    Options options_;
     std::unique_ptr<PassReport> report_;  // the last pass's report, for "Bericht speichern …"
     std::unique_ptr<Work> work_;
     WorkerProbe workerProbe_;

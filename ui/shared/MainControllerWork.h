@@ -36,6 +36,7 @@ struct MainController::Work {
     std::unique_ptr<ListReader> reader;
     LineBlock fileLines;
     std::int32_t threshold = 0;
+    DateRules rules = DateRules::Classic;  // as the menu "Optionen" stood when it started
     std::unique_ptr<HandoverHost> host;
     PassCounters counters;
     PassEnd end = PassEnd::Done;

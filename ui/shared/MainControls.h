@@ -174,10 +174,23 @@ struct MenuItem {
     bool separatorBefore = false;
 };
 
+// A checkable command of the menu "Optionen": the option it switches, the object name the
+// tests find it by, its text, and its key in the settings file.
+struct OptionItem {
+    Option option;
+    const char* name;
+    std::u16string_view text;
+    std::string_view key;
+};
+inline constexpr std::array<OptionItem, kOptionCount> kOptionItems{{
+    {Option::DatumNachRfc5322, "DatumNachRfc5322", texts::kMenuRfc5322, "rfc5322"},
+}};
+
 struct MenuSpec {
     const char* name;
     std::u16string_view text;
     std::span<const MenuItem> items;
+    bool options = false;  // lists kOptionItems instead of items
 };
 
 inline constexpr std::array<MenuItem, 3> kDateiItems{{
@@ -191,8 +204,9 @@ inline constexpr std::array<MenuItem, 3> kHilfeItems{{
     {Command::WebsitevonVelmora1, "WebsitevonVelmora1", texts::kMenuWebsite},
 }};
 // The menu bar, left to right.
-inline constexpr std::array<MenuSpec, 2> kMenus{{
+inline constexpr std::array<MenuSpec, 3> kMenus{{
     {"Datei1", texts::kMenuDatei, kDateiItems},
+    {"Optionen1", texts::kMenuOptionen, {}, true},
     {"Hilfe1", texts::kMenuHilfe, kHilfeItems},
 }};
 

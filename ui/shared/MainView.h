@@ -29,6 +29,12 @@ enum class Input {
     ReportCommand
 };
 
+// The checkable options of the menu "Optionen", each kept in the settings file (see
+// ui/shared/Settings.h); the menu lists them as layout::kOptionItems does. A further option is
+// one more value here and one more row there.
+enum class Option { DatumNachRfc5322 };
+inline constexpr std::size_t kOptionCount = 1;
+
 // The progress bar counts in thousandths, so that any number of files fits its range.
 inline constexpr int kProgressSteps = 1000;
 
@@ -65,6 +71,9 @@ class MainView {
     // A read-only list can be scrolled and read, but nobody types into it.
     virtual void SetReadOnly(List list, bool readOnly) = 0;
     [[nodiscard]] virtual std::unique_ptr<ListReader> ReadFileList() = 0;
+
+    // Shows the check mark of an option's menu command, or takes it away.
+    virtual void SetChecked(Option option, bool checked) = 0;
 
     // The spin box's value: 0 for an empty text or one that is no whole number.
     [[nodiscard]] virtual std::int32_t Threshold() = 0;

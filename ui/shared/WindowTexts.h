@@ -39,6 +39,11 @@ inline constexpr std::u16string_view kMenuRueckgaengig =
     u"Letztes Wiederherstellen rückgängig machen …";
 inline constexpr std::u16string_view kMenuBericht = u"Bericht speichern …";
 inline constexpr std::u16string_view kMenuBeenden = u"Beenden";
+inline constexpr std::u16string_view kMenuOptionen = u"Optionen";
+inline constexpr std::u16string_view kMenuRfc5322 =
+    u"Datum nach RFC 5322 bestimmen (Date-Feld, mit Zeitzone)";
+// How the hint after a pass with the classic rules says to switch (see RfcHintText).
+inline constexpr std::u16string_view kRfcHintSwitch = u"Menü „Optionen“";
 inline constexpr std::u16string_view kMenuHilfe = u"Hilfe";
 inline constexpr std::u16string_view kMenuHilfethemen = u"Hilfethemen";
 inline constexpr std::u16string_view kMenuInfo = u"Info über ...";

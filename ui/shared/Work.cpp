@@ -112,7 +112,7 @@ bool HandoverTarget::StopRequested() {
 void PassReport::Add(const MailFileReport& report, Verdict verdict, os::SetResult reason) {
     rows_.push_back({report.fileDate, report.mailDate, report.days,
                      report.sendDate ? std::optional(report.sendDate->strategy) : std::nullopt,
-                     report.found, verdict, reason});
+                     report.found, verdict, reason, report.reason});
 }
 
 bool PassReport::Write(const std::string& path) const {
@@ -130,7 +130,8 @@ bool PassReport::Write(const std::string& path) const {
         report.mailDate = row.mailDate;
         report.days = row.days;
         report.found = row.found;
-        text += ReportRow(paths_[i], report, row.verdict, row.reason);
+        report.reason = row.why;
+        text += ReportRow(paths_[i], report, row.verdict, row.reason, noDateReasons_);
         // Written in pieces, so that a report of a hundred thousand files isn't held twice.
         if (text.size() >= std::size_t{1} << 20) {
             written = written && file.Write(text);

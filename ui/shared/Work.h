@@ -174,6 +174,9 @@ class PassReport {
     void Add(const MailFileReport& report, Verdict verdict, os::SetResult reason);
     // The file list the pass went through; its first lines are the rows' paths.
     void SetPaths(LineBlock paths) { paths_ = std::move(paths); }
+    // A pass of the RFC 5322 date rules: every mail without a date gets its reason (a refused
+    // text is not kept, only that it was refused).
+    void GiveNoDateReasons() { noDateReasons_ = true; }
     // Writes the header and every row to the file at `path` (made anew); false when the file
     // can't be written whole.
     [[nodiscard]] bool Write(const std::string& path) const;
@@ -187,9 +190,11 @@ class PassReport {
         bool found;
         Verdict verdict;
         os::SetResult reason;
+        NoDateReason why;
     };
     LineBlock paths_;
     std::vector<Row> rows_;
+    bool noDateReasons_ = false;
 };
 
 // A pass's host on the worker's thread: the file list and the threshold as they stood when

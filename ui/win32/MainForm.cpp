@@ -161,6 +161,9 @@ void TMainForm::OnCommand(int id, int notification) {
         case kWebsitevonVelmora1Id:
             return WebsitevonVelmora1Click();
         default:
+            if (id >= kFirstOptionId && id < OptionId(static_cast<ui::Option>(ui::kOptionCount))) {
+                controller_.OptionClick(static_cast<ui::Option>(id - kFirstOptionId));
+            }
             return;
     }
 }

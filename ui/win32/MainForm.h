@@ -57,12 +57,17 @@ enum ControlId : int {
     kHilfedatei1Id,
     kInfoId,
     kWebsitevonVelmora1Id,
+    // The options of "Optionen", in the order of ui::Option (see OptionId).
+    kFirstOptionId = 300,
 };
 
 [[nodiscard]] constexpr int CommandId(ui::layout::Command command) {
     return kRueckgaengig1Id + static_cast<int>(command);
 }
 static_assert(CommandId(ui::layout::Command::WebsitevonVelmora1) == kWebsitevonVelmora1Id);
+[[nodiscard]] constexpr int OptionId(ui::Option option) {
+    return kFirstOptionId + static_cast<int>(option);
+}
 
 // The window's timer that looks for the worker's lines and progress, and the message by
 // which the worker says that it has ended.
@@ -114,6 +119,7 @@ class TMainForm : private ui::MainView {
     HWND Label5 = nullptr;
     HMENU MainMenu1 = nullptr;
     HMENU Datei1 = nullptr;
+    HMENU Optionen1 = nullptr;
     HMENU Hilfe1 = nullptr;
     HWND Fortschritt = nullptr;  // the slim bar under the result label while a pass runs
 
@@ -182,6 +188,7 @@ class TMainForm : private ui::MainView {
     [[nodiscard]] std::unique_ptr<ui::ListReader> ReadFileList() override;
     [[nodiscard]] std::int32_t Threshold() override;
     void SetEnabled(ui::Input input, bool enabled) override;
+    void SetChecked(ui::Option option, bool checked) override;
     void KeepFocus() override;
     void FocusStopIfLocked() override;
     void RestoreFocus() override;

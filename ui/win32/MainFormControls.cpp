@@ -57,7 +57,7 @@ constexpr std::array<KindClass, 5> kKindClasses{{
 }};
 
 // Where each menu is kept, in the order of the shared table.
-constexpr std::array kMenuSlots{&TMainForm::Datei1, &TMainForm::Hilfe1};
+constexpr std::array kMenuSlots{&TMainForm::Datei1, &TMainForm::Optionen1, &TMainForm::Hilfe1};
 
 }  // namespace
 
@@ -142,6 +142,12 @@ void TMainForm::CreateMenus() {
     for (std::size_t m = 0; m < layout::kMenus.size(); ++m) {
         HMENU menu = CreatePopupMenu();
         this->*kMenuSlots[m] = menu;
+        if (layout::kMenus[m].options) {
+            for (const layout::OptionItem& item : layout::kOptionItems) {
+                AppendMenuW(menu, MF_STRING | MF_UNCHECKED,
+                            static_cast<UINT_PTR>(OptionId(item.option)), Wide(item.text).c_str());
+            }
+        }
         for (const layout::MenuItem& item : layout::kMenus[m].items) {
             if (item.separatorBefore) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(CommandId(item.command)),

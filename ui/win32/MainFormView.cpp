@@ -118,6 +118,11 @@ void TMainForm::SetEnabled(ui::Input input, bool enabled) {
                    static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)));
 }
 
+void TMainForm::SetChecked(ui::Option option, bool checked) {
+    CheckMenuItem(MainMenu1, static_cast<UINT>(OptionId(option)),
+                  static_cast<UINT>(MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED)));
+}
+
 void TMainForm::KeepFocus() {
     focusBeforeWork_ = GetFocus();
 }
