@@ -254,7 +254,21 @@ void AppendBody(std::string& out, Random& rng, std::string_view le, std::size_t 
     out.resize(size);
 }
 
-std::string MailContent(std::uint64_t seed, std::size_t index, const FilePlan& plan) {
+// Signature fields until the header holds about `bytes`, each line folded by eight blanks.
+void AppendSignatures(std::string& out, Random& rng, std::string_view le, std::size_t bytes) {
+    while (out.size() < bytes) {
+        out += "ARC-Message-Signature: i=1; a=rsa-sha256; c=relaxed/relaxed; d=example.net;";
+        for (int line = 0; line < 12 && out.size() < bytes; ++line) {
+            out += le;
+            out += "        b=";
+            for (int word = 0; word < 8; ++word) out += std::to_string(rng.Next() % 100000000);
+        }
+        out += le;
+    }
+}
+
+std::string MailContent(std::uint64_t seed, std::size_t index, const FilePlan& plan,
+                        std::size_t headerBytes) {
     Random rng(FileSeed(seed, index) ^ 0xC0FFEEULL);
     const std::string_view le = plan.bareLf ? "\n" : "\r\n";
     const std::string recipient = Address(rng);
@@ -266,6 +280,7 @@ std::string MailContent(std::uint64_t seed, std::size_t index, const FilePlan& p
     if (plan.kind == Kind::ReceivedTab || plan.kind == Kind::ReceivedLine) {
         AppendReceivedChain(out, rng, plan, le, recipient);
     }
+    if (headerBytes > 0) AppendSignatures(out, rng, le, headerBytes);
     if (plan.kind != Kind::Undated) {
         out += "Date: " + HeaderDate(plan.mailTime) + " +0100";
         out += le;
@@ -372,7 +387,7 @@ bool GenerateArchive(const ArchiveOptions& options, ArchiveSummary& summary, std
             return false;
         }
         const std::string path = options.root + "/" + plan.folder + "/" + plan.name;
-        const std::string content = MailContent(options.seed, index, plan);
+        const std::string content = MailContent(options.seed, index, plan, options.headerBytes);
         if (!WriteFile(path, content, plan.fileTime)) {
             error = "can't write " + path + ": " + std::strerror(errno);
             return false;

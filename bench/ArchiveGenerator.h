@@ -19,6 +19,9 @@ struct ArchiveOptions {
     std::size_t mailCount = 100000;
     std::uint64_t seed = 0x5017A4EULL;
     int years = 13;  // the mails' years, from 2003 on: each year has folders of its own
+    // When above 0: the header of every mail is made about this long with signature fields
+    // folded by eight blanks (as today's big providers write them) in front of its Date field.
+    std::size_t headerBytes = 0;
 };
 
 struct ArchiveSummary {

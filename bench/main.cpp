@@ -47,6 +47,10 @@
 namespace solvane::bench {
 namespace {
 
+// The header length of the archive the date rules are compared on: the median of real
+// headers today.
+constexpr std::size_t kLongHeaderBytes = 10'000;
+
 // 2005-03-15 10:20:30 UTC: the date the restore floor writes.
 constexpr std::int64_t kFloorDate = 1110882030;
 
@@ -73,7 +77,8 @@ std::string JournalFolderOf(const std::string& root) {
     return root + ".journale";
 }
 
-int RunCorePass(PassKind kind, const std::string& root, int readers, bool journaled = false) {
+int RunCorePass(PassKind kind, const std::string& root, int readers, bool journaled = false,
+                DateRules rules = DateRules::Classic, SecondLook look = SecondLook::AtUndated) {
     ListHost host([&root] {
         ListTarget target;
         CollectWithCore(root, target);
@@ -90,7 +95,7 @@ int RunCorePass(PassKind kind, const std::string& root, int readers, bool journa
             return 1;
         }
     }
-    RunPass(kind, host, counters, WidenName(root), readers, journal.get());
+    RunPass(kind, host, counters, WidenName(root), readers, journal.get(), rules, look);
     if (journal && !journal->Finish()) return 1;
     const std::size_t count =
         kind == PassKind::Check
@@ -132,6 +137,13 @@ int RunPhase(const std::string& phase, const std::string& root, int threads) {
     if (phase == "check-core") return RunCorePass(PassKind::Check, root, threads);
     if (phase == "restore-core") return RunCorePass(PassKind::Restore, root, threads);
     if (phase == "restore-journal") return RunCorePass(PassKind::Restore, root, threads, true);
+    if (phase == "check-rfc") {
+        return RunCorePass(PassKind::Check, root, threads, false, DateRules::Rfc5322);
+    }
+    if (phase == "check-no-hint") {
+        return RunCorePass(PassKind::Check, root, threads, false, DateRules::Classic,
+                           SecondLook::None);
+    }
     std::fprintf(stderr, "unknown phase %s\n", phase.c_str());
     return 2;
 }
@@ -364,6 +376,34 @@ void JournalSection(const Context& c, std::size_t mailFiles, bool cold) {
     std::printf(
         "journal: one entry per file set, its batches synced (fsync) before they are "
         "set; goal <= 1.10\n");
+}
+
+// The RFC 5322 rules against the classic ones on an archive whose headers are about 10 KB,
+// warm: the check with the new rules, and the classic check with and without its second look
+// at the mails it leaves undated (the hint's cost).
+void RfcSection(const Context& c, const ArchiveOptions& archive, std::size_t mailFiles) {
+    const int r = c.options.readers;
+    std::printf(
+        "\nDate rules on headers of about %zu bytes (N = %zu, %d readers, warm, median of "
+        "%d runs)\n",
+        archive.headerBytes, mailFiles, r, c.options.reps);
+    std::printf("%-36s %9s %8s %7s %7s\n", "work", "ms", "us/file", "MiB", "ratio");
+    const auto runs = Alternate(
+        c, archive.root, {{"check-no-hint", r}, {"check-core", r}, {"check-rfc", r}}, false, false);
+    const char* labels[] = {"check, classic, no second look", "check, classic (with the hint)",
+                            "check --rfc5322"};
+    // The hint against the check without it; the new rules against the classic check.
+    const double ratios[] = {1, Ratio(runs[1].median(), runs[0].median()),
+                             Ratio(runs[2].median(), runs[1].median())};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        std::printf("%-36s %9.1f %8.2f %7.1f %7.2f%s\n", labels[i], runs[i].median(),
+                    PerFile(runs[i].median(), mailFiles), Mib(runs[i].peakKib), ratios[i],
+                    runs[i].ok ? "" : "   (runs failed)");
+    }
+    std::printf("differing: classic %zu, --rfc5322 %zu\n", runs[1].count, runs[2].count);
+    std::printf(
+        "ratios: the hint's second look against the classic check without it, goal <= 1.05; "
+        "--rfc5322\nagainst the classic check, goal <= 1.15\n");
 }
 
 // ---- Whole processes: solvane-cli as users run it against the floor program. ----
@@ -757,6 +797,11 @@ int RunBenchmark(const Options& options) {
         CoreSection(c, summary.mailFiles, cold);
         PassSection(c, summary.mailFiles, cold);
         JournalSection(c, summary.mailFiles, cold);
+        ArchiveOptions longHeaders = c.archive;
+        longHeaders.root = base + "/lange-koepfe";
+        longHeaders.headerBytes = kLongHeaderBytes;
+        ArchiveSummary longSummary;
+        if (Generate(longHeaders, longSummary)) RfcSection(c, longHeaders, longSummary.mailFiles);
     }
     if (ok) {
         std::string bigRoot;

@@ -109,6 +109,10 @@ void Extract(std::string_view bytes, std::string_view secondBytes) {
                         Contains(second, u"for "),
                     "the fallback works on the second read");
             break;
+        case solvane::Strategy::RfcDate:
+        case solvane::Strategy::RfcReceived:
+            Require(false, "the text rules never give a strategy of the RFC 5322 rules");
+            break;
     }
     CheckText(*found);
     CheckDate(found->text);

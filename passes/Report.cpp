@@ -120,7 +120,9 @@ std::string_view NoDateReasonName(NoDateReason reason) {
 }
 
 std::string UtcIsoTime(std::int64_t utcSeconds) {
-    return LocalIsoTime(ValueOfLocalSeconds(utcSeconds)) + 'Z';
+    std::string text = LocalIsoTime(ValueOfLocalSeconds(utcSeconds));
+    text += 'Z';
+    return text;
 }
 
 std::string LocalIsoTime(DateTimeValue value) {
@@ -174,7 +176,8 @@ std::string ReportRow(std::u16string_view path, const MailFileReport& report, Ve
     if (verdict == Verdict::NoDate && noDateReasons) {
         std::string why(NoDateReasonName(report.reason));
         if (report.reason == NoDateReason::Refused && report.sendDate) {
-            why += ": " + Utf8Of(report.sendDate->text);
+            why += ": ";
+            why += Utf8Of(report.sendDate->text);
         }
         AppendField(row, why);
     }

@@ -7,7 +7,10 @@
 # (warm and cold, wall and CPU). Prints the load average before it starts (and the processors
 # it may use: figures from machines of other sizes differ), every figure, the
 # ratios, microseconds per file and the peak memory. Figures count only from a quiet machine:
-# a load average under 0.5 before the start.
+# a load average under 0.5 before the start. On a second archive whose headers are about 10 KB
+# (signature fields in front of the Date field): the warm check with --rfc5322 against the
+# classic check (goal <= 1.15), and the classic check's second look at its undated mails, which
+# the hint costs, against the check without it (goal <= 1.05).
 #
 # Then the section "share": check -r and restore -r of 2000 mails in some 270 folders (three
 # years of the generated archive) seen through

@@ -12,6 +12,20 @@ void Command(TMainForm& form, int command) {
     Pump(form);
 }
 
+// The option's command sets and takes away its check mark.
+TEST_F(WindowTest, TheRfc5322OptionIsCheckedWhenSwitchedOn) {
+    const int id = OptionId(ui::Option::DatumNachRfc5322);
+    const auto checked = [&] {
+        return (GetMenuState(form.Optionen1, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) !=
+               0;
+    };
+    const bool before = checked();
+    Command(form, id);
+    EXPECT_EQ(checked(), !before);
+    Command(form, id);
+    EXPECT_EQ(checked(), before);
+}
+
 TEST_F(WindowTest, BeendenAndAbbrechenCloseTheWindow) {
     Command(form, kBeenden1Id);
     EXPECT_FALSE(IsWindow(form.Handle()));
