@@ -289,6 +289,36 @@ bool RemoveFile(const std::string& path);
 // on Windows. Read from the environment at every call; empty when it names no such folder
 // (no HOME, no LOCALAPPDATA). The folder need not exist.
 [[nodiscard]] std::string JournalFolder();
+// The folder JournalFolder() lies below, whose own folders it checks (see MakeOwnFolder):
+// $XDG_STATE_HOME or $HOME on POSIX systems, %LOCALAPPDATA% on Windows, ending in the
+// separator; empty when JournalFolder() is.
+[[nodiscard]] std::string JournalRoot();
+
+struct OwnFolder {
+    bool made = false;    // `folder` is a folder now
+    std::string refused;  // the first folder on the way that is not the user's alone
+};
+// Makes `folder` and the folders on the way to it that are missing, from `root` down (a
+// folder above `folder`, or `folder` itself), each for its owner alone, and checks each, as
+// a careful SSH client checks ~/.ssh. POSIX: every folder from `root` down to `folder` must
+// belong to the user who runs the program (or to root), and neither its group nor others
+// may write to it; a symbolic link on the way counts only when the link belongs to them
+// too, and then its target is checked. Windows: no folder below `root` may be a reparse
+// point (a junction or a link); the rights they inherit stay as they are. `refused` names
+// the first folder that fails, without its separator at the end.
+[[nodiscard]] OwnFolder MakeOwnFolder(const std::string& root, const std::string& folder);
+
+// A file of the user's own (a journal): a regular file, opened without following a link
+// at its name, that belongs to the user who runs the program (POSIX; on Windows it is no
+// reparse point). ReadOwnFile gives its whole content, nullopt when it is not such a file
+// or can't be read.
+[[nodiscard]] std::optional<std::string> ReadOwnFile(const std::string& path);
+// Cuts such a file back to its first `keep` bytes, writes `bytes` behind them, and puts it
+// on the disk; false when it is not such a file, is shorter than `keep`, or a write fails.
+[[nodiscard]] bool RewriteOwnFileTail(const std::string& path, std::size_t keep,
+                                      std::string_view bytes);
+// Removes such a file; a link under its name or a file of another user stays.
+bool RemoveOwnFile(const std::string& path);
 
 // The folder in which the windows keep their settings, ending in the separator:
 // $XDG_CONFIG_HOME/solvane/ (an absolute XDG_CONFIG_HOME only; else $HOME/.config/solvane/)

@@ -473,6 +473,42 @@ TEST(OsWin32, AJunctionCycleEnds) {
     EXPECT_EQ(collected, (std::vector<std::string>{dir / "a.eml", dir / "Sub/b.eml"}));
 }
 
+// The journals' folder below %LOCALAPPDATA% is made with the rights it inherits; one that
+// is a reparse point (a junction, which another program may have put there) is refused by
+// name, and a journal that is a reparse point is never read or removed.
+TEST(OsWin32, AJournalFolderThatIsAReparsePointIsRefused) {
+    const TempDir dir;
+    const std::string root = dir.MakeFolder("Local") + "\\";
+    const OwnFolder made = MakeOwnFolder(root, root + "Solvane\\Journals\\");
+    EXPECT_TRUE(made.made);
+    EXPECT_EQ(made.refused, "");
+    const std::string journal = dir.Write("Local/Solvane/Journals/1-restore.txt", "solvane");
+    EXPECT_EQ(ReadOwnFile(journal), std::optional<std::string>("solvane"));
+    EXPECT_TRUE(RewriteOwnFileTail(journal, 3, "xy"));
+    EXPECT_EQ(ReadOwnFile(journal), std::optional<std::string>("solxy"));
+    EXPECT_FALSE(RewriteOwnFileTail(journal, 6, "z"));  // longer than it is
+    EXPECT_FALSE(ReadOwnFile(dir / "Local/Solvane").has_value());
+    EXPECT_TRUE(RemoveOwnFile(journal));
+
+    const std::string elsewhere = dir.MakeFolder("Elsewhere");
+    const std::string other = dir / "Other";
+    ASSERT_TRUE(::CreateDirectoryW(W(other).c_str(), nullptr));
+    const std::string link = other + "\\Solvane";
+    if (!MakeJunction(elsewhere, link) && !MakeUnixLinkUnderWine(elsewhere, link)) {
+        RemoveLink(link);
+        GTEST_SKIP() << "this file system has no junctions";
+    }
+    const DWORD attributes = ::GetFileAttributesW(W(link).c_str());
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        RemoveLink(link);
+        GTEST_SKIP() << "the system shows the link as a plain folder";
+    }
+    const OwnFolder refused = MakeOwnFolder(other + "\\", link + "\\Journals\\");
+    RemoveLink(link);
+    EXPECT_EQ(refused.refused, link);
+    EXPECT_FALSE(Exists(elsewhere + "\\Journals"));
+}
+
 // A junction inside the chosen folder that leads out of it: the files behind it are read,
 // but their dates are not set; a junction that stays inside leads to its files.
 TEST(OsWin32, AJunctionLeadingOutIsReadButNotSet) {
