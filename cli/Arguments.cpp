@@ -3,6 +3,8 @@
 #include <charconv>
 #include <functional>
 
+#include "passes/Journal.h"
+
 namespace solvane {
 namespace {
 
@@ -196,6 +198,32 @@ Request ParseUndo(const std::vector<std::string>& args) {
     return request;
 }
 
+Request ParseJournals(const std::vector<std::string>& args) {
+    JournalsRequest request;
+    std::vector<std::string> operands;
+    const auto error =
+        ReadArguments(args, operands, [&](std::size_t& i) -> std::optional<UsageError> {
+            std::optional<std::string> value;
+            if (args[i].starts_with("--remove-before=")) {
+                value = args[i].substr(std::string_view("--remove-before=").size());
+            } else if (args[i] == "--remove-before" && i + 1 < args.size()) {
+                value = args[++i];
+            } else if (args[i] == "--remove-before") {
+                return UsageError{"Nach --remove-before fehlt das Datum (JJJJ-MM-TT)."};
+            } else {
+                return UsageError{"Unbekannte Option: " + args[i]};
+            }
+            if (value->size() != 10 || !ParseUtcTime(*value + "T00:00:00.000000000Z")) {
+                return UsageError{"Kein gültiges Datum (JJJJ-MM-TT): " + *value};
+            }
+            request.removeBefore = *value;
+            return std::nullopt;
+        });
+    if (error) return *error;
+    if (!operands.empty()) return UsageError{"journals nimmt keine weiteren Angaben."};
+    return request;
+}
+
 bool IsSeparator(char c, char separator) {
     return c == '/' || c == separator;
 }
@@ -229,10 +257,7 @@ Request ParseArguments(const std::vector<std::string>& args) {
     if (command == "restore") return ParsePass(args, true);
     if (command == "explain") return ParseExplain(args);
     if (command == "undo") return ParseUndo(args);
-    if (command == "journals") {
-        if (args.size() > 1) return UsageError{"journals nimmt keine weiteren Angaben."};
-        return JournalsRequest{};
-    }
+    if (command == "journals") return ParseJournals(args);
     if (IsOption(command, false)) return UsageError{"Unbekannte Option: " + command};
     return UsageError{"Unbekannter Befehl: " + command};
 }

@@ -39,7 +39,10 @@ struct UndoRequest {
     bool ownJournal = true;
 };
 
-struct JournalsRequest {};
+// journals [--remove-before DATE]
+struct JournalsRequest {
+    std::string removeBefore;  // YYYY-MM-DD, a valid date; empty: only list
+};
 
 struct ExplainRequest {
     std::vector<std::string> files;  // with --maildir a folder stands for its Maildir mails

@@ -35,7 +35,7 @@ constexpr std::string_view kHelp =
                       [--rfc5322] [--no-journal]
                       [--maildir [--dovecot-cache] [--dovecot-index ORDNER]] ORDNER
   solvane-cli undo [--no-journal] [JOURNAL]
-  solvane-cli journals
+  solvane-cli journals [--remove-before DATUM]
   solvane-cli explain [--maildir] DATEI... [--rfc5322]
   solvane-cli --help | --version
 
@@ -50,12 +50,14 @@ Befehle:
             Dateien im angegebenen Ordner: Dateien, zu denen eine Verknüpfung aus dem
             Ordner hinausführt, werden geprüft, aber nicht geändert. Vorher schreibt
             restore ein Journal mit dem bisherigen Datum jeder Datei, die es ändert.
-  undo      Setzt die Dateien des neuesten noch nicht rückgängig gemachten Journals
-            (oder von JOURNAL) auf ihr früheres Datum zurück, soweit sie noch das Datum
-            tragen, das restore gesetzt hat; seither geänderte oder entfernte Dateien
-            bleiben, wie sie sind, und werden genannt. undo schreibt ein eigenes Journal.
+  undo      Setzt die Dateien des neuesten noch nicht ganz rückgängig gemachten
+            Journals von restore (oder von JOURNAL) auf ihr früheres Datum zurück,
+            soweit sie noch das Datum tragen, das restore gesetzt hat; seither
+            geänderte oder entfernte Dateien bleiben, wie sie sind, und werden genannt.
+            undo schreibt ein eigenes Journal; dieses macht nur "undo JOURNAL"
+            rückgängig.
   journals  Listet die Journale: Beginn, Art, Anzahl Dateien, offen oder rückgängig
-            gemacht, Ordner, Journaldatei.
+            gemacht, Ordner, Journaldatei, bei undo das Journal, zu dem es gehört.
   explain   Zeigt je Datei eine JSON-Zeile: woher das Datum stammt, wie es lautet und
             wie viele Tage das Änderungsdatum davon abweicht.
 
@@ -90,12 +92,17 @@ Optionen:
   --dovecot-index ORDNER
                     wo Dovecot die Indexdateien von ORDNER führt (INDEX= in
                     mail_location); Vorgabe: bei den Mails
+  --remove-before DATUM
+                    journals: jedes Journal löschen, das vor diesem Tag (JJJJ-MM-TT)
+                    begann, auch offene, und jedes nennen
   -h, --help        diese Hilfe zeigen
   -V, --version     die Version zeigen
 
 Journale liegen in $XDG_STATE_HOME/solvane/journals/ (sonst
-~/.local/state/solvane/journals/), unter Windows in %LOCALAPPDATA%\Solvane\Journals\;
-die letzten 20 bleiben. Lässt sich das Journal nicht schreiben, ändert restore nichts.
+~/.local/state/solvane/journals/), unter Windows in %LOCALAPPDATA%\Solvane\Journals\,
+in Ordnern, die nur Ihnen gehören. Ein noch offenes Journal von restore wird nie von
+selbst gelöscht, andere nur jenseits der neuesten 20. Lässt sich das Journal nicht
+schreiben, ändert restore nichts.
 
 check und restore schreiben die Ergebnisliste (ein Pfad je Zeile), danach die
 Gesamtzahl und das Ergebnis. Was sich nicht setzen ließ, und was beim Durchsuchen
@@ -447,7 +454,9 @@ int Dispatch(const Request& request, std::ostream& out, std::ostream& err, bool 
         return RunPassCommand(*pass, out, err, showProgress);
     }
     if (const auto* undo = std::get_if<UndoRequest>(&request)) return RunUndo(*undo, out, err);
-    if (std::holds_alternative<JournalsRequest>(request)) return RunJournals(out, err);
+    if (const auto* journals = std::get_if<JournalsRequest>(&request)) {
+        return RunJournals(*journals, out, err);
+    }
     return RunExplain(std::get<ExplainRequest>(request), out, err);
 }
 

@@ -9,10 +9,16 @@
 namespace solvane {
 namespace {
 
-// The journal `given` names: a path, or the name of a journal in the journal folder.
-std::string JournalPath(const std::string& given, const std::string& folder) {
-    if (os::Exists(given) || folder.empty()) return given;
-    return folder + given;
+// A journal's line in the listing: start, kind, files, state, folder, path, and for an
+// undo's journal the one it puts back.
+std::string Described(const std::string& path, const Journal& journal) {
+    std::string line = LocalJournalTime(journal.started) + "  " +
+                       (journal.kind == JournalKind::Undo ? "undo   " : "restore") + "  " +
+                       std::to_string(journal.entries.size()) + " Dateien  " +
+                       (journal.undone ? "rückgängig gemacht" : "offen") + "  " + journal.folder +
+                       "  " + path;
+    if (!journal.undoes.empty()) line += "  zu " + journal.undoes;
+    return line;
 }
 
 // What an undo tells: the files it left alone as it meets them, and the counts at the end.
@@ -56,10 +62,18 @@ std::unique_ptr<JournalWriter> StartJournal(JournalKind kind, const std::string&
                                             DateRules rules) {
     const std::string folder = os::JournalFolder();
     std::unique_ptr<JournalWriter> journal;
-    if (!folder.empty()) journal = JournalWriter::Start(folder, kind, mailFolder, spared, rules);
+    os::OwnFolder place;
+    if (!folder.empty()) place = PrepareJournalFolder(folder);
+    if (place.made && place.refused.empty()) {
+        journal = JournalWriter::Start(folder, kind, mailFolder, spared, rules);
+    }
     if (journal) return journal;
     if (folder.empty()) {
         err << "solvane-cli: Für das Journal gibt es keinen Ort (HOME ist nicht gesetzt).";
+    } else if (!place.refused.empty()) {
+        err << "solvane-cli: Der Ordner " << place.refused
+            << " der Journale gehört nicht Ihnen allein: er gehört einem anderen Benutzer, "
+               "andere dürfen darin schreiben, oder er ist eine fremde Verknüpfung.";
     } else {
         err << "solvane-cli: Das Journal lässt sich nicht anlegen in " << folder
             << " (kein Platz oder keine Schreibrechte?).";
@@ -86,23 +100,25 @@ bool EndJournal(JournalWriter& journal, bool failed, std::ostream& err) {
 }
 
 int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
-    const std::string folder = os::JournalFolder();
-    const std::string path =
-        request.journal.empty() ? NewestOpenJournal(folder) : JournalPath(request.journal, folder);
-    if (path.empty()) {
-        err << "solvane-cli: Es gibt kein Journal, das noch nicht rückgängig gemacht wurde.\n";
-        return kExitUsage;
+    const UndoPlan plan = PlanUndo(os::JournalFolder(), request.journal);
+    const std::string& path = plan.path;
+    switch (plan.problem) {
+        case UndoPlan::Problem::None:
+            break;
+        case UndoPlan::Problem::NothingOpen:
+            err << "solvane-cli: Es gibt kein Wiederherstellen, das noch nicht rückgängig gemacht "
+                   "wurde. Ein Undo-Journal macht nur \"solvane-cli undo JOURNAL\" rückgängig.\n";
+            return kExitUsage;
+        case UndoPlan::Problem::Unreadable:
+            err << "solvane-cli: Das Journal lässt sich nicht lesen, oder es ist keine eigene "
+                   "Datei (ein Link, oder die Datei eines anderen Benutzers): "
+                << path << '\n';
+            return kExitUsage;
+        case UndoPlan::Problem::NotAJournal:
+            err << "solvane-cli: Das ist kein Journal von Solvane: " << path << '\n';
+            return kExitUsage;
     }
-    const std::optional<std::string> text = os::ReadWholeFile(path);
-    if (!text) {
-        err << "solvane-cli: Das Journal lässt sich nicht lesen: " << path << '\n';
-        return kExitUsage;
-    }
-    const std::optional<Journal> journal = ParseJournal(*text);
-    if (!journal) {
-        err << "solvane-cli: Das ist kein Journal von Solvane: " << path << '\n';
-        return kExitUsage;
-    }
+    const Journal* journal = &plan.journal;
     if (journal->undone) {
         err << "solvane-cli: Hinweis: Das Journal wurde am " << LocalJournalTime(*journal->undone)
             << " schon rückgängig gemacht.\n";
@@ -117,7 +133,7 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
         if (!own) return kExitFailed;
     }
     UndoPrinter printer(out);
-    const UndoEnd end = UndoJournal(*journal, printer, own.get());
+    const UndoEnd end = UndoJournal(plan, printer, own.get());
     out << "Journal: " << path << '\n'
         << "Bei " << printer.putBack << " EML-Dateien das frühere Änderungsdatum wieder gesetzt.\n";
     if (printer.alreadyBack > 0) {
@@ -133,12 +149,13 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
     (void)out.flush();
     err << printer.notSet.Text();
     if (printer.notSet.Total() > 0) {
-        // The journal counts as undone all the same; named, it can be undone again.
-        err << "solvane-cli: Noch einmal versuchen: solvane-cli undo " << path << '\n';
+        // The journal stays open: the next undo tries them again.
+        err << "solvane-cli: Noch einmal versuchen: solvane-cli undo"
+            << (request.journal.empty() ? "" : " " + path) << '\n';
         if (status == kExitOk) status = kExitNotSet;
     }
     if (own && !EndJournal(*own, end == UndoEnd::JournalFailed, err)) return kExitFailed;
-    if (end == UndoEnd::Done && !MarkUndone(path, UtcNow())) {
+    if (!EndUndo(plan, end, printer.notSet.Total())) {
         err << "solvane-cli: Das Journal ließ sich nicht als rückgängig gemacht markieren: " << path
             << '\n';
         status = kExitFailed;
@@ -146,8 +163,19 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
     return status;
 }
 
-int RunJournals(std::ostream& out, std::ostream& err) {
+int RunJournals(const JournalsRequest& request, std::ostream& out, std::ostream& err) {
     const std::string folder = os::JournalFolder();
+    if (!request.removeBefore.empty()) {
+        // Midnight of that day, local time, with the offset in force now.
+        os::UtcTime when = *ParseUtcTime(request.removeBefore + "T00:00:00.000000000Z");
+        when.seconds -= os::CurrentUtcOffsetSeconds();
+        const auto removed = RemoveJournalsStartedBefore(folder, when);
+        for (const auto& [path, journal] : removed) {
+            out << "Entfernt: " << path << "  (" << Described(path, journal) << ")\n";
+        }
+        out << removed.size() << " Journale vor dem " << request.removeBefore << " entfernt.\n";
+        return kExitOk;
+    }
     const std::vector<std::string> journals = ListJournals(folder);
     if (journals.empty()) {
         err << "solvane-cli: Keine Journale in " << (folder.empty() ? "(kein Ort)" : folder)
@@ -155,17 +183,12 @@ int RunJournals(std::ostream& out, std::ostream& err) {
         return kExitOk;
     }
     for (const std::string& path : journals) {
-        const std::optional<std::string> text = os::ReadWholeFile(path);
-        const std::optional<Journal> journal = text ? ParseJournal(*text) : std::nullopt;
+        const std::optional<Journal> journal = ReadJournal(path);
         if (!journal) {
-            out << "unlesbar  " << path << '\n';
+            out << "unlesbar oder nicht Ihre Datei  " << path << '\n';
             continue;
         }
-        out << LocalJournalTime(journal->started) << "  "
-            << (journal->kind == JournalKind::Undo ? "undo   " : "restore") << "  "
-            << journal->entries.size() << " Dateien  "
-            << (journal->undone ? "rückgängig gemacht" : "offen") << "  " << journal->folder << "  "
-            << path << '\n';
+        out << Described(path, *journal) << '\n';
     }
     return kExitOk;
 }

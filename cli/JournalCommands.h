@@ -29,6 +29,6 @@ inline constexpr int kExitNotSet = 3;
 [[nodiscard]] bool EndJournal(JournalWriter& journal, bool failed, std::ostream& err);
 
 int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err);
-int RunJournals(std::ostream& out, std::ostream& err);
+int RunJournals(const JournalsRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace solvane

@@ -1,6 +1,7 @@
 #include "passes/Journal.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <utility>
@@ -11,9 +12,12 @@
 namespace solvane {
 namespace {
 
-constexpr std::string_view kVersionLine = "solvane-journal 1";
+constexpr std::string_view kVersionLine = "solvane-journal 2";
+constexpr std::string_view kUncheckedVersionLine = "solvane-journal 1";
 constexpr std::string_view kLegend =
-    "# each entry: time before, time set, path (UTC; %XX in a path is the byte XX)";
+    "# each entry: time before, time set, path (UTC; %XX in a path is the byte XX); each "
+    "record ends in the CRC-32 of what stands before its last blank";
+constexpr std::size_t kCheckLength = 9;  // a blank and eight hex digits
 constexpr std::int64_t kSecondsPerDay = 86'400;
 constexpr std::string_view kRfc5322Rules = "rfc5322";
 constexpr std::string_view kRestoreSuffix = "-restore.txt";
@@ -56,6 +60,25 @@ std::optional<os::UtcTime> ParseSecondsForm(std::string_view text) {
     return os::UtcTime{seconds, *nanoseconds};
 }
 
+// CRC-32 as zlib and Ethernet compute it (reflected polynomial 0xEDB88320).
+constexpr std::array<std::uint32_t, 256> kCrcTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int bit = 0; bit < 8; ++bit) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1u) : c >> 1u;
+        table[i] = c;
+    }
+    return table;
+}();
+
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc = kCrcTable[(crc ^ static_cast<unsigned char>(c)) & 0xFFu] ^ (crc >> 8u);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
 char HexDigit(unsigned value) {
     return "0123456789ABCDEF"[value & 0xFu];
 }
@@ -88,9 +111,23 @@ std::optional<JournalEntry> ParseEntry(std::string_view value) {
     return JournalEntry{std::move(*path), *before, *set};
 }
 
-// Reads one line of a journal into `journal`; false when it is no record.
+// The record of a checked line, without its check; nullopt when the check is missing or
+// wrong.
+std::optional<std::string_view> CheckedRecord(std::string_view line) {
+    if (line.size() <= kCheckLength || line[line.size() - kCheckLength] != ' ') return std::nullopt;
+    std::uint32_t check = 0;
+    for (std::size_t i = line.size() - kCheckLength + 1; i < line.size(); ++i) {
+        const int digit = HexValue(line[i]);
+        if (digit < 0 || (line[i] >= 'a' && line[i] <= 'f')) return std::nullopt;
+        check = check << 4u | static_cast<std::uint32_t>(digit);
+    }
+    const std::string_view record = line.substr(0, line.size() - kCheckLength);
+    if (Crc32(record) != check) return std::nullopt;
+    return record;
+}
+
+// Reads one record of a journal into `journal`; false when it is no record.
 bool ReadRecord(std::string_view line, Journal& journal) {
-    if (line.empty() || line.starts_with('#')) return true;
     if (const auto value = ValueOf(line, "entry")) {
         std::optional<JournalEntry> entry = ParseEntry(*value);
         if (entry) journal.entries.push_back(std::move(*entry));
@@ -116,6 +153,11 @@ bool ReadRecord(std::string_view line, Journal& journal) {
         if (*value != kRfc5322Rules) return false;
         journal.rules = DateRules::Rfc5322;
         return true;
+    }
+    if (const auto value = ValueOf(line, "undoes")) {
+        std::optional<std::string> name = UnescapePath(*value);
+        if (name) journal.undoes = std::move(*name);
+        return name.has_value();
     }
     std::optional<os::UtcTime> time;
     if (const auto value = ValueOf(line, "started")) {
@@ -144,15 +186,33 @@ bool IsJournalName(std::string_view name) {
 // The last part of `path` (what follows its last separator), as the file system tells names
 // apart: on Windows, whatever the case of its letters. A journal's name has no letters but
 // ASCII ones.
-std::string NameKeyOf(std::string_view path) {
+std::string NameOf(std::string_view path) {
     const std::size_t separator = path.find_last_of(os::kPathSeparator == '/' ? "/" : "/\\");
-    std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
+    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+std::string NameKeyOf(std::string_view path) {
+    std::string name = NameOf(path);
     if constexpr (os::kNamesIgnoreCase) {
         for (char& c : name) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         }
     }
     return name;
+}
+
+// Ends the record `text` holds from `start` on with its check and a line break.
+void EndRecord(std::string& text, std::size_t start) {
+    const std::uint32_t check = Crc32(std::string_view(text).substr(start));
+    text += ' ';
+    for (unsigned shift = 32; shift > 0; shift -= 4) text += HexDigit(check >> (shift - 4));
+    text += '\n';
+}
+
+void AppendRecord(std::string& text, std::string_view record) {
+    const std::size_t start = text.size();
+    text += record;
+    EndRecord(text, start);
 }
 
 std::string WithSeparator(std::string folder) {
@@ -292,10 +352,11 @@ std::optional<std::string> UnescapePath(std::string_view text) {
 
 std::optional<Journal> ParseJournal(std::string_view text) {
     const std::size_t firstEnd = text.find('\n');
-    if (firstEnd == std::string_view::npos || text.substr(0, firstEnd) != kVersionLine) {
-        return std::nullopt;
-    }
+    if (firstEnd == std::string_view::npos) return std::nullopt;
+    const std::string_view version = text.substr(0, firstEnd);
+    if (version != kVersionLine && version != kUncheckedVersionLine) return std::nullopt;
     Journal journal;
+    journal.checked = version == kVersionLine;
     std::size_t start = firstEnd + 1;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);
@@ -303,17 +364,29 @@ std::optional<Journal> ParseJournal(std::string_view text) {
             ++journal.damagedLines;  // cut off before its line break
             break;
         }
-        if (!ReadRecord(text.substr(start, end - start), journal)) ++journal.damagedLines;
+        const std::string_view line = text.substr(start, end - start);
         start = end + 1;
+        if (line.empty() || line.starts_with('#')) continue;
+        const std::optional<std::string_view> record =
+            journal.checked ? CheckedRecord(line) : std::optional(line);
+        if (!record || !ReadRecord(*record, journal)) ++journal.damagedLines;
     }
     return journal;
+}
+
+os::OwnFolder PrepareJournalFolder(const std::string& journalFolder) {
+    const std::string root = os::JournalRoot();
+    const bool below = !root.empty() && journalFolder.starts_with(root);
+    return os::MakeOwnFolder(below ? root : journalFolder, journalFolder);
 }
 
 std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFolder,
                                                     JournalKind kind, const std::string& mailFolder,
                                                     const std::string& spared, DateRules rules) {
     const std::string folder = WithSeparator(journalFolder);
-    if (folder.empty() || !os::MakeFolders(folder)) return nullptr;
+    if (folder.empty()) return nullptr;
+    const os::OwnFolder place = PrepareJournalFolder(folder);
+    if (!place.made || !place.refused.empty()) return nullptr;
     std::unique_ptr<JournalWriter> writer(new JournalWriter());
     writer->folder_ = folder;
     writer->spared_ = NameKeyOf(spared);
@@ -330,11 +403,14 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
     }
     // The head is written now, and goes to the disk with the first entries: a pass reads and
     // decides its first files meanwhile, and sets none before.
-    const std::string head =
-        std::string(kVersionLine) + '\n' + std::string(kLegend) + "\nkind " +
-        (kind == JournalKind::Undo ? "undo" : "restore") + "\nfolder " + EscapePath(mailFolder) +
-        (rules == DateRules::Rfc5322 ? "\nrules " + std::string(kRfc5322Rules) : std::string()) +
-        "\nstarted " + FormatUtcTime(started) + '\n';
+    std::string head = std::string(kVersionLine) + '\n' + std::string(kLegend) + '\n';
+    AppendRecord(head, kind == JournalKind::Undo ? "kind undo" : "kind restore");
+    AppendRecord(head, "folder " + EscapePath(mailFolder));
+    if (rules == DateRules::Rfc5322) AppendRecord(head, "rules " + std::string(kRfc5322Rules));
+    AppendRecord(head, "started " + FormatUtcTime(started));
+    if (kind == JournalKind::Undo && !spared.empty()) {
+        AppendRecord(head, "undoes " + EscapePath(NameOf(spared)));
+    }
     if (!writer->file_.Write(head)) {
         writer->file_.Close();
         (void)os::RemoveFile(writer->path_);
@@ -345,24 +421,36 @@ std::unique_ptr<JournalWriter> JournalWriter::Start(const std::string& journalFo
 
 void JournalWriter::RemoveOldest() const {
     const std::vector<std::string> journals = ListJournals(folder_);
-    std::size_t excess = journals.size() > kJournalsKept ? journals.size() - kJournalsKept : 0;
-    for (const std::string& journal : journals) {
-        if (excess == 0) break;
-        if (journal == path_ || (!spared_.empty() && NameKeyOf(journal) == spared_)) continue;
-        (void)os::RemoveFile(journal);
-        --excess;
+    if (journals.size() <= kJournalsKept) return;
+    // Whether the restore journal named `name` in the folder is still to be undone.
+    const auto openRestore = [this](const std::string& name) {
+        const std::optional<Journal> journal = ReadJournal(folder_ + name);
+        return journal && IsOpenRestore(*journal);
+    };
+    for (std::size_t i = 0; i + kJournalsKept < journals.size(); ++i) {
+        const std::string& path = journals[i];
+        if (path == path_ || (!spared_.empty() && NameKeyOf(path) == spared_)) continue;
+        const std::optional<Journal> journal = ReadJournal(path);
+        if (!journal) continue;  // another user's, or no journal: never removed
+        // An undo journal stays while its restore is open: it tells the next undo what it
+        // set back already.
+        const bool removable = journal->kind == JournalKind::Undo
+                                   ? journal->undoes.empty() || !openRestore(journal->undoes)
+                                   : !IsOpenRestore(*journal);
+        if (removable) (void)os::RemoveOwnFile(path);
     }
 }
 
 void JournalWriter::AppendEntry(std::string& text, std::string_view path, os::UtcTime before,
                                 os::UtcTime set) {
+    const std::size_t start = text.size();
     text += "entry ";
     AppendUtcTime(text, before);
     text += ' ';
     AppendUtcTime(text, set);
     text += ' ';
     AppendEscapedPath(text, path);
-    text += '\n';
+    EndRecord(text, start);
 }
 
 bool JournalWriter::Commit() {
@@ -385,9 +473,10 @@ bool JournalWriter::WriteEntries(std::string_view text, std::size_t count) {
 }
 
 bool JournalWriter::RecordRemoval(std::string_view path) {
+    const std::size_t start = pending_.size();
     pending_ += "removed ";
     AppendEscapedPath(pending_, path);
-    pending_ += '\n';
+    EndRecord(pending_, start);
     return Commit();
 }
 
@@ -396,7 +485,7 @@ bool JournalWriter::Finish() {
         file_.Close();
         return os::RemoveFile(path_);
     }
-    pending_ += "finished " + FormatUtcTime(UtcNow()) + '\n';
+    AppendRecord(pending_, "finished " + FormatUtcTime(UtcNow()));
     const bool written = Commit();
     file_.Close();
     return written;
@@ -417,23 +506,74 @@ std::vector<std::string> ListJournals(const std::string& journalFolder) {
     return names;
 }
 
+std::optional<Journal> ReadJournal(const std::string& path) {
+    const std::optional<std::string> text = os::ReadOwnFile(path);
+    return text ? ParseJournal(*text) : std::nullopt;
+}
+
+bool IsOpenRestore(const Journal& journal) {
+    return journal.kind == JournalKind::Restore && !journal.entries.empty() && !journal.undone;
+}
+
 std::string NewestOpenJournal(const std::string& journalFolder) {
     if (journalFolder.empty()) return {};
     const std::vector<std::string> journals = ListJournals(journalFolder);
     for (std::size_t i = journals.size(); i-- > 0;) {  // newest first
-        const std::optional<std::string> text = os::ReadWholeFile(journals[i]);
-        if (!text) continue;
-        const std::optional<Journal> journal = ParseJournal(*text);
-        if (journal && !journal->undone) return journals[i];
+        if (!IsJournalName(NameOf(journals[i])) || !journals[i].ends_with(kRestoreSuffix)) {
+            continue;
+        }
+        const std::optional<Journal> journal = ReadJournal(journals[i]);
+        if (journal && IsOpenRestore(*journal)) return journals[i];
     }
     return {};
 }
 
-// The record goes on a line of its own even behind a last line a crash cut off.
+std::vector<std::string> UndosOf(const std::string& journalFolder, const std::string& journal) {
+    std::vector<std::string> undos;
+    const std::string key = NameKeyOf(journal);
+    for (const std::string& path : ListJournals(journalFolder)) {
+        if (!path.ends_with(kUndoSuffix)) continue;
+        const std::optional<Journal> undo = ReadJournal(path);
+        if (undo && !undo->undoes.empty() && NameKeyOf(undo->undoes) == key) undos.push_back(path);
+    }
+    return undos;
+}
+
+// What follows the last line break is a line a crash cut off: it goes before the record is
+// added, so that it never becomes part of one.
+JournalTail UndoneTail(std::string_view text, bool checked, os::UtcTime when) {
+    const std::string record = "undone " + FormatUtcTime(when);
+    JournalTail tail;
+    tail.keep = text.rfind('\n') + 1;  // 0 when there is no line break at all
+    if (checked) {
+        AppendRecord(tail.bytes, record);
+    } else {
+        tail.bytes = record + '\n';
+    }
+    return tail;
+}
+
 bool MarkUndone(const std::string& path, os::UtcTime when) {
-    os::OutputFile file;
-    return file.Open(path, os::OutputFile::Mode::Append) &&
-           file.Write("\nundone " + FormatUtcTime(when) + '\n') && file.Sync();
+    const std::optional<std::string> text = os::ReadOwnFile(path);
+    const std::optional<Journal> journal = text ? ParseJournal(*text) : std::nullopt;
+    if (!journal) return false;
+    const JournalTail tail = UndoneTail(*text, journal->checked, when);
+    return os::RewriteOwnFileTail(path, tail.keep, tail.bytes);
+}
+
+std::vector<std::pair<std::string, Journal>> RemoveJournalsStartedBefore(
+    const std::string& journalFolder, os::UtcTime when) {
+    std::vector<std::pair<std::string, Journal>> removed;
+    for (const std::string& path : ListJournals(journalFolder)) {
+        std::optional<Journal> journal = ReadJournal(path);
+        const bool before = journal && (journal->started.seconds < when.seconds ||
+                                        (journal->started.seconds == when.seconds &&
+                                         journal->started.nanoseconds < when.nanoseconds));
+        if (before && os::RemoveOwnFile(path)) {
+            removed.emplace_back(path, std::move(*journal));
+        }
+    }
+    return removed;
 }
 
 os::UtcTime UtcNow() {

@@ -2,19 +2,24 @@
 // path, the time it had and the time it gets, and puts that on the disk before the date is
 // set. An undo reads it back and puts every time back exactly.
 //
-// The format is plain UTF-8 text, one record a line:
+// The format is plain UTF-8 text, one record a line, each ending in a check:
 //
-//   solvane-journal 1
-//   # each entry: time before, time set, path (UTC; %XX in a path is the byte XX)
-//   kind restore                      (or: kind undo)
-//   folder /home/anna/Mail/
-//   rules rfc5322                     (only when the RFC 5322 date rules dated the mails)
-//   started 2026-12-15T19:06:55.123456789Z
-//   entry 2026-11-02T08:14:03.512345678Z 2005-03-15T09:20:30.000000000Z /home/anna/Mail/a.eml
-//   removed /home/anna/Maildir/.Sent/dovecot.index.cache
-//   finished 2026-12-15T19:07:01.000000000Z
-//   undone 2026-12-16T08:00:00.000000000Z
+//   solvane-journal 2
+//   # each entry: time before, time set, path (UTC; %XX in a path is the byte XX); each ...
+//   kind restore 24E0D068               (or: kind undo)
+//   folder /home/anna/Mail/ 1405A890
+//   rules rfc5322 8BDA5957          (only when the RFC 5322 date rules dated the mails)
+//   started 2026-12-15T19:06:55.123456789Z B84E857F
+//   undoes 20261215T190655.123456789Z-restore.txt 99201449 (an undo's: what it puts back)
+//   entry 2026-11-02T08:14:03.512345678Z 2005-03-15T09:20:30.000000000Z /home/anna/Mail/a 99203D27
+//   removed /home/anna/Maildir/.Sent/dovecot.index.cache 6CE84562
+//   finished 2026-12-15T19:07:01.000000000Z A542EB16
+//   undone 2026-12-16T08:00:00.000000000Z 6B612CF8
 //
+// A record's last field is the CRC-32 (as zlib computes it) of the bytes before its last
+// blank, in eight upper-case hex digits. A line without its line break, without a valid
+// check or not a record is never used; lines starting with '#' are comments. Version 1
+// journals, written before the check, are read all the same, without it.
 // Times are UTC with nine decimals, so nanoseconds (and Windows' 100 ns) come back exactly; a
 // time whose year lies outside 0000-9999 is written "@seconds.nanoseconds" since 1970.
 // Paths are written with their bytes as they are (UTF-8, on Windows the UTF-8 of its UTF-16
@@ -22,7 +27,11 @@
 // name with a TAB, a line break, invalid UTF-8 or a lone surrogate comes back byte for byte.
 // "removed" names a file the pass removed after setting dates: a mail server's cache of the
 // old dates, which an undo removes again. "finished" and "undone" are added at the end when
-// the pass ends and when it was undone.
+// the pass ends and when it was undone; before "undone" is added, a last line a crash cut
+// off is cut away.
+//
+// Journals live in a folder of the user's own (os::MakeOwnFolder) and are read, added to
+// and removed only when they are the user's own files (os::ReadOwnFile).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +40,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/MailDate.h"
@@ -38,7 +48,10 @@
 
 namespace solvane {
 
-// How many journals are kept; the oldest are removed when a new one starts.
+// How many journals are kept at least; of those older, the ones nothing is left to undo
+// of are removed when a new one starts: restore journals undone or that set nothing, and
+// undo journals (but while the restore they belong to is open). A restore journal not
+// undone yet is never removed on its own.
 inline constexpr std::size_t kJournalsKept = 20;
 
 struct JournalEntry {
@@ -54,12 +67,14 @@ struct Journal {
     JournalKind kind = JournalKind::Restore;
     std::string folder;                    // where the pass set dates
     DateRules rules = DateRules::Classic;  // what found the dates it set
+    std::string undoes;                    // an undo's: the name of the journal it puts back
     os::UtcTime started;
     std::vector<JournalEntry> entries;
     std::vector<std::string> removed;  // files the pass removed, in their narrow form
     bool finished = false;             // the pass ran to its end (not killed, no crash)
     std::optional<os::UtcTime> undone;
     std::size_t damagedLines = 0;  // lines that are no record (a torn last line after a crash)
+    bool checked = true;           // its records carry their check (version 2)
 };
 
 [[nodiscard]] std::string FormatUtcTime(os::UtcTime time);
@@ -70,22 +85,31 @@ struct Journal {
 [[nodiscard]] std::string EscapePath(std::string_view path);
 [[nodiscard]] std::optional<std::string> UnescapePath(std::string_view text);
 
-// nullopt when `text` doesn't start with the version line this program writes. A last
-// line without its line break (cut off by a crash) is left out, and so is any other line
-// that is no record; they are counted in damagedLines.
+// nullopt when `text` doesn't start with a version line this program reads. A last line
+// without its line break (cut off by a crash) is left out, and so is any other line that
+// is no record or fails its check; they are counted in damagedLines.
 [[nodiscard]] std::optional<Journal> ParseJournal(std::string_view text);
+// The journal at `path` when it is a file of the user's own (os::ReadOwnFile).
+[[nodiscard]] std::optional<Journal> ReadJournal(const std::string& path);
+// A restore journal that set at least one file and was not undone yet.
+[[nodiscard]] bool IsOpenRestore(const Journal& journal);
+
+// Makes the journal folder, and checks it and each folder above it up to the user's state
+// or home folder (os::JournalRoot, when it lies below that) with os::MakeOwnFolder.
+[[nodiscard]] os::OwnFolder PrepareJournalFolder(const std::string& journalFolder);
 
 // Writes one journal. Entries are collected with Add and written with Commit, which returns
 // only once they are on the disk: a pass commits a batch before it sets any file of it.
 class JournalWriter {
   public:
-    // Creates a new journal in `journalFolder` (made when missing), whose name sorts after
+    // Creates a new journal in `journalFolder` (made when missing, and refused when it is
+    // not the user's alone: see PrepareJournalFolder), whose name sorts after
     // every older one, and writes its head, which goes to the disk with the first entries.
-    // Those also make it take the place of the oldest journals, so that kJournalsKept
-    // remain; one that never gets an entry removes none. The journal named like the file at
-    // `spared` is never removed for it: an undo's own journal spares the journal it puts
-    // back. The head names the date `rules` when they are not the classic ones (the
-    // strategies of the RFC 5322 rules, rfc-date and rfc-received, then dated the files).
+    // Those also make it remove old journals, as kJournalsKept says; one that never gets an
+    // entry removes none. The journal named like the file at `spared` is never removed for
+    // it: an undo's own journal spares the journal it puts back, and names it in its head.
+    // The head names the date `rules` when they are not the classic ones (the strategies of
+    // the RFC 5322 rules, rfc-date and rfc-received, then dated the files).
     // nullptr when the journal can't be written.
     [[nodiscard]] static std::unique_ptr<JournalWriter> Start(const std::string& journalFolder,
                                                               JournalKind kind,
@@ -133,12 +157,30 @@ class JournalWriter {
 
 // The journals in `journalFolder`, as full paths, oldest first.
 [[nodiscard]] std::vector<std::string> ListJournals(const std::string& journalFolder);
-// The newest journal in `journalFolder` not undone yet (undo journals included), as a full
-// path; empty when there is none or no folder.
+// The journal a plain undo takes: the newest restore journal in `journalFolder` that is
+// open (IsOpenRestore), never an undo's journal, as a full path; empty when there is none
+// or no folder.
 [[nodiscard]] std::string NewestOpenJournal(const std::string& journalFolder);
+// The undo journals in `journalFolder` that put back the journal at `journal`, oldest first.
+[[nodiscard]] std::vector<std::string> UndosOf(const std::string& journalFolder,
+                                               const std::string& journal);
 
-// Adds the "undone" line to the journal at `path`; false when it can't be written.
+// How the "undone" line is added to a journal whose content is `text` (checked: version
+// 2): what of it stays (up to its last line break; a line a crash cut off goes), and what
+// follows that.
+struct JournalTail {
+    std::size_t keep = 0;
+    std::string bytes;
+};
+[[nodiscard]] JournalTail UndoneTail(std::string_view text, bool checked, os::UtcTime when);
+// Adds the "undone" line to the journal at `path`, after cutting off a last line without
+// its line break (UndoneTail); false when it can't be written or is not the user's own.
 [[nodiscard]] bool MarkUndone(const std::string& path, os::UtcTime when);
+
+// Removes every journal of the user's own in `journalFolder` started before `when`, and
+// gives each one removed.
+[[nodiscard]] std::vector<std::pair<std::string, Journal>> RemoveJournalsStartedBefore(
+    const std::string& journalFolder, os::UtcTime when);
 
 // The current time.
 [[nodiscard]] os::UtcTime UtcNow();

@@ -1,6 +1,8 @@
 #include "passes/Undo.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "passes/ReadAhead.h"
@@ -27,9 +29,62 @@ UndoOutcome Classify(const os::File& file, const JournalEntry& entry) {
     return UndoOutcome::Changed;
 }
 
+// An entry told apart by its path and times.
+using EntryKey =
+    std::tuple<std::string_view, std::int64_t, std::int32_t, std::int64_t, std::int32_t>;
+
+EntryKey KeyOf(const JournalEntry& entry) {
+    return {entry.path, entry.before.seconds, entry.before.nanoseconds, entry.set.seconds,
+            entry.set.nanoseconds};
+}
+
 }  // namespace
 
-UndoEnd UndoJournal(const Journal& journal, UndoHost& host, JournalWriter* own) {
+UndoPlan PlanUndo(const std::string& journalFolder, const std::string& named) {
+    UndoPlan plan;
+    if (named.empty()) {
+        plan.path = NewestOpenJournal(journalFolder);
+        if (plan.path.empty()) {
+            plan.problem = UndoPlan::Problem::NothingOpen;
+            return plan;
+        }
+    } else {
+        // A path, or the name of a journal in the folder.
+        plan.path = os::Exists(named) || journalFolder.empty() ? named : journalFolder + named;
+    }
+    const std::optional<std::string> text = os::ReadOwnFile(plan.path);
+    if (!text) {
+        plan.problem = UndoPlan::Problem::Unreadable;
+        return plan;
+    }
+    std::optional<Journal> journal = ParseJournal(*text);
+    if (!journal) {
+        plan.problem = UndoPlan::Problem::NotAJournal;
+        return plan;
+    }
+    plan.journal = std::move(*journal);
+    if (journalFolder.empty()) return plan;
+    for (const std::string& undo : UndosOf(journalFolder, plan.path)) {
+        std::optional<Journal> earlier = ReadJournal(undo);
+        if (!earlier) continue;
+        plan.doneBefore.insert(plan.doneBefore.end(), earlier->entries.begin(),
+                               earlier->entries.end());
+    }
+    return plan;
+}
+
+bool EndUndo(const UndoPlan& plan, UndoEnd end, std::size_t notSet) {
+    return end != UndoEnd::Done || notSet > 0 || MarkUndone(plan.path, UtcNow());
+}
+
+UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own) {
+    const Journal& journal = plan.journal;
+    // The earlier undos' entries, turned back into the entries they put back.
+    std::set<EntryKey> setBackBefore;
+    for (const JournalEntry& entry : plan.doneBefore) {
+        setBackBefore.emplace(entry.path, entry.set.seconds, entry.set.nanoseconds,
+                              entry.before.seconds, entry.before.nanoseconds);
+    }
     const os::ChosenFolder folder(journal.folder);
     os::FileOpener opener;
     std::vector<Pending> batch;
@@ -43,6 +98,13 @@ UndoEnd UndoJournal(const Journal& journal, UndoHost& host, JournalWriter* own) 
             pending.file = OpenWhenHandlesAreFree(opener, nullptr, os::PathFrom::Anywhere,
                                                   pending.entry->path, nullptr);
             pending.outcome = Classify(pending.file, *pending.entry);
+            if (pending.outcome == UndoOutcome::AlreadyBack && own != nullptr &&
+                setBackBefore.contains(KeyOf(*pending.entry))) {
+                // An earlier undo set it back: this one's journal holds it too.
+                own->Add(
+                    JournalEntry{pending.entry->path, pending.entry->set, pending.entry->before});
+                toPutBack = true;
+            }
             if (pending.outcome != UndoOutcome::PutBack) {
                 pending.file = os::File();
                 continue;

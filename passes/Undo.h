@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "os/Os.h"
 #include "passes/Journal.h"
@@ -29,11 +31,36 @@ class UndoHost {
 
 enum class UndoEnd { Done, Stopped, JournalFailed };
 
-// Sets every file of `journal` whose modification time is still the one the pass set back
-// to its time before, and only inside the journal's folder (see os::ChosenFolder). A file
-// changed, removed or replaced since keeps its time. With `own`, the undo writes its own
-// journal first, batch by batch, as a restore pass does, so it can itself be undone. The
-// journal is not marked undone here.
-UndoEnd UndoJournal(const Journal& journal, UndoHost& host, JournalWriter* own);
+// What an undo is to put back, as both programs choose it.
+struct UndoPlan {
+    enum class Problem { None, NothingOpen, Unreadable, NotAJournal };
+    Problem problem = Problem::None;
+    std::string path;  // the journal
+    Journal journal;
+    // What undos of that journal that ended before they were done (killed, stopped, or with
+    // files they could not set) wrote in their journals: the files they set back already.
+    std::vector<JournalEntry> doneBefore;
+};
+
+// The journal an undo takes. `named` (a path, or the name of a journal in `journalFolder`)
+// when given: any journal of the user's own, an undo's too (which sets the mail dates
+// again). Else the newest restore journal that set at least one file and is not undone
+// yet (NewestOpenJournal); never an undo's journal, so that repeated undos don't undo
+// each other. Journals of another user are never read.
+[[nodiscard]] UndoPlan PlanUndo(const std::string& journalFolder, const std::string& named);
+
+// Sets every file of the plan's journal whose modification time is still the one the pass
+// set back to its time before, and only inside the journal's folder (see os::ChosenFolder).
+// A file changed, removed or replaced since keeps its time. With `own`, the undo writes its
+// own journal first, batch by batch, as a restore pass does, so it can itself be undone;
+// that journal also holds the files the plan's earlier undos set back (doneBefore) and
+// that still have their time before, so that undoing it sets all of them again. The
+// journal is not marked undone here (see EndUndo).
+UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own);
+
+// After UndoJournal: marks the plan's journal undone when the undo ran to its end and no
+// file failed to be set back (`notSet` is 0); else it stays open for the next undo.
+// False when it was to be marked and could not be.
+[[nodiscard]] bool EndUndo(const UndoPlan& plan, UndoEnd end, std::size_t notSet);
 
 }  // namespace solvane

@@ -57,6 +57,13 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
 namespace solvane::testing {
 namespace {
 
+// The plan of an undo of `journal` alone, as PlanUndo makes it of a journal read.
+UndoPlan PlanFor(const Journal& journal) {
+    UndoPlan plan;
+    plan.journal = journal;
+    return plan;
+}
+
 // Lets `writes` more journal writes through from now on, then refuses the rest.
 class DiskFillsAfter {
   public:
@@ -173,7 +180,7 @@ TEST(JournalFull, ThePassStopsBeforeAnyFileItCouldNotRecord) {
                       set.size());
 
             Silent undo;
-            EXPECT_EQ(UndoJournal(*journal, undo, nullptr), UndoEnd::Done);
+            EXPECT_EQ(UndoJournal(PlanFor(*journal), undo, nullptr), UndoEnd::Done);
             EXPECT_EQ(undo.putBack, set.size());
             mails.ExpectTheirOwnTimes();
         }
@@ -209,11 +216,15 @@ TEST(JournalFull, TheCommandSaysSoEndsWithOneAndTheUndoPutsBackWhatWasSet) {
         EXPECT_EQ(set.empty(), batchesTaken == 0) << set.size();
         EXPECT_LT(set.size(), kMails);
 
+        // A journal without entries is no restore to undo.
         const CliRun undo = Cli({"undo", "--no-journal"});
-        EXPECT_EQ(undo.status, 0) << undo.err;
-        EXPECT_NE(undo.out.find("Bei " + std::to_string(set.size()) + " EML-Dateien das frühere"),
-                  std::string::npos)
-            << undo.out;
+        EXPECT_EQ(undo.status, set.empty() ? 2 : 0) << undo.err;
+        if (!set.empty()) {
+            EXPECT_NE(
+                undo.out.find("Bei " + std::to_string(set.size()) + " EML-Dateien das frühere"),
+                std::string::npos)
+                << undo.out;
+        }
         mails.ExpectTheirOwnTimes();
     }
 }

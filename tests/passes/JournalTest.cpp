@@ -21,6 +21,13 @@
 namespace solvane::testing {
 namespace {
 
+// The plan of an undo of `journal` alone, as PlanUndo makes it of a journal read.
+UndoPlan PlanFor(const Journal& journal) {
+    UndoPlan plan;
+    plan.journal = journal;
+    return plan;
+}
+
 // Names a path may hold: control characters, the escape character itself, bytes that are
 // no UTF-8 (Linux) and the encoded lone surrogate the Windows seam writes for a UTF-16
 // name that holds one.
@@ -108,7 +115,7 @@ TEST(JournalFormat, AWrittenJournalReadsBackAndACutOffLastLineIsLeftOut) {
     EXPECT_EQ(journal->damagedLines, 0U);
 
     // A crash in the middle of a write leaves a line without its end; marking the journal
-    // undone afterwards still gives a record of its own.
+    // undone afterwards cuts it off and gives a record of its own.
     os::OutputFile file;
     ASSERT_TRUE(file.Open(path, os::OutputFile::Mode::Append));
     ASSERT_TRUE(file.Write("entry 2020-01-02T03:04:05.1"));
@@ -122,14 +129,61 @@ TEST(JournalFormat, AWrittenJournalReadsBackAndACutOffLastLineIsLeftOut) {
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->entries, entries);
     EXPECT_EQ(journal->undone, (os::UtcTime{1'800'000'000, 7}));
+    EXPECT_EQ(journal->damagedLines, 0U);
+    EXPECT_EQ(ReadAll(path).find("2020-01-02T03:04:05.1"), std::string::npos);
 
-    EXPECT_EQ(ParseJournal("solvane-journal 2\n"), std::nullopt);
+    EXPECT_EQ(ParseJournal("solvane-journal 3\n"), std::nullopt);
     EXPECT_EQ(ParseJournal("entry x\n"), std::nullopt);
 }
 
-// A journal takes the place of the oldest once its first entries are on the disk; one that
-// never gets any is removed and pushes none out.
-TEST(JournalStore, TheLastTwentyAreKeptAndAJournalWithoutEntriesIsRemoved) {
+// A record counts only with its check, the CRC-32 of what stands before it; a journal of
+// version 1, written before the checks, is read without them.
+TEST(JournalFormat, ARecordWithoutItsValidCheckIsNeverUsed) {
+    std::string line;
+    JournalWriter::AppendEntry(line, "/m/Angebot.eml (1).eml", {1'577'934'245, 0},
+                               {1'110'878'430, 0});
+    const std::string record = line.substr(0, line.size() - 10);
+    const std::string check = line.substr(line.size() - 9, 8);
+    ASSERT_EQ(record + " " + check + "\n", line);
+    std::string wrong = check;
+    wrong[7] = wrong[7] == '0' ? '1' : '0';
+    std::string lower = check;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+    const std::string cut = record.substr(0, record.find(" (1)"));
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"checked", line, 1},
+        {"without its check", record + "\n", 0},
+        {"a wrong check", record + " " + wrong + "\n", 0},
+        {"the check in lower case", record + " " + lower + "\n", 0},
+        {"cut, with the check of the whole", cut + " " + check + "\n", 0},
+        {"without its line break", line.substr(0, line.size() - 1), 0},
+        {"two blanks before the check", record + "  " + check + "\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<Journal> journal = ParseJournal("solvane-journal 2\n" + c.text);
+        ASSERT_TRUE(journal);
+        EXPECT_EQ(journal->entries.size(), c.entries);
+        EXPECT_EQ(journal->damagedLines, 1 - c.entries);
+    }
+    const std::optional<Journal> old =
+        ParseJournal("solvane-journal 1\nkind undo\n" + record + "\n" + cut);
+    ASSERT_TRUE(old);
+    EXPECT_FALSE(old->checked);
+    EXPECT_EQ(old->kind, JournalKind::Undo);
+    ASSERT_EQ(old->entries.size(), 1U);
+    EXPECT_EQ(old->entries[0].path, "/m/Angebot.eml (1).eml");
+    EXPECT_EQ(old->damagedLines, 1U);  // the cut last line
+}
+
+// A journal takes the place of the oldest once its first entries are on the disk, but for
+// restore journals not undone yet; one that never gets any is removed and pushes none out.
+TEST(JournalStore, TheLastTwentyAreKeptAndOpenRestoresAndAJournalWithoutEntriesIsRemoved) {
     const TempDir dir;
     const std::string folder = dir / "state/solvane/journals";
     std::vector<std::string> started;
@@ -141,8 +195,11 @@ TEST(JournalStore, TheLastTwentyAreKeptAndAJournalWithoutEntriesIsRemoved) {
         writer->Add({"/m/a.eml", {1, 0}, {2, 0}});
         ASSERT_TRUE(writer->Finish());
     }
+    // The oldest undo journal went; the restore journals older than the last twenty stay.
     const std::vector<std::string> kept = ListJournals(folder);
-    EXPECT_EQ(kept, std::vector<std::string>(started.end() - 20, started.end()));
+    std::vector<std::string> expected = started;
+    expected.erase(expected.begin() + 1);
+    EXPECT_EQ(kept, expected);
 
     auto empty = JournalWriter::Start(folder, JournalKind::Restore, "/m/");
     ASSERT_NE(empty, nullptr);
@@ -151,8 +208,8 @@ TEST(JournalStore, TheLastTwentyAreKeptAndAJournalWithoutEntriesIsRemoved) {
     EXPECT_EQ(ListJournals(folder), kept);
 }
 
-// An undo of the oldest of the journals kept: its own journal takes the place of the next
-// oldest, and the journal it puts back stays, to be marked undone.
+// An undo of the oldest of the journals kept, all undone: its own journal pushes that one
+// beyond the newest twenty, and it stays all the same, to be marked undone.
 TEST(JournalStore, AnUndoSparesTheJournalItPutsBack) {
     // However the undo names the oldest journal: as listed, by another path to it, and on
     // Windows with the letters of its name in the other case.
@@ -187,6 +244,7 @@ TEST(JournalStore, AnUndoSparesTheJournalItPutsBack) {
             ASSERT_NE(writer, nullptr);
             writer->Add({"/m/a.eml", {1, 0}, {2, 0}});
             ASSERT_TRUE(writer->Finish());
+            ASSERT_TRUE(MarkUndone(writer->Path(), {3, 0}));  // else none would be removed
         }
         const std::vector<std::string> before = ListJournals(folder);
         const std::string named = naming.path(folder, before.front());
@@ -194,8 +252,8 @@ TEST(JournalStore, AnUndoSparesTheJournalItPutsBack) {
         ASSERT_NE(own, nullptr);
         own->Add({"/m/a.eml", {2, 0}, {1, 0}});
         ASSERT_TRUE(own->Finish());
+        // The oldest, beyond the newest twenty now, would go but that it is spared.
         std::vector<std::string> expected = before;
-        expected.erase(expected.begin() + 1);
         expected.push_back(own->Path());
         EXPECT_EQ(ListJournals(folder), expected);
         EXPECT_TRUE(MarkUndone(named, {3, 0}));
@@ -457,7 +515,7 @@ TEST(JournalUndo, EveryTimeGoesBackExceptWhereTheFileChangedSince) {
     Outcomes outcomes;
     auto own = JournalWriter::Start(dir / "journals", JournalKind::Undo, journal->folder);
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(UndoJournal(*journal, outcomes, own.get()), UndoEnd::Done);
+    EXPECT_EQ(UndoJournal(PlanFor(*journal), outcomes, own.get()), UndoEnd::Done);
     ASSERT_TRUE(own->Finish());
     using O = UndoOutcome;
     EXPECT_EQ(outcomes.seen, (std::vector<std::pair<std::string, UndoOutcome>>{
@@ -502,7 +560,7 @@ TEST(JournalUndo, NothingOutsideTheJournalsFolderIsSet) {
         }
         std::vector<std::pair<UndoOutcome, os::SetResult>> seen;
     } reasons;
-    EXPECT_EQ(UndoJournal(journal, reasons, nullptr), UndoEnd::Done);
+    EXPECT_EQ(UndoJournal(PlanFor(journal), reasons, nullptr), UndoEnd::Done);
     ASSERT_EQ(reasons.seen.size(), 3U);
     EXPECT_EQ(reasons.seen[0], std::make_pair(UndoOutcome::NotSet, os::SetResult::Outside));
     EXPECT_EQ(reasons.seen[1].first, UndoOutcome::NotSet);

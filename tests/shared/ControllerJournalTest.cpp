@@ -2,6 +2,7 @@
 // puts the dates back from it, and "Bericht speichern …" writes the last pass's report.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,11 +99,44 @@ TEST_F(JournalTest, TheRestoreWritesAJournalThatTheMenuUndoes) {
               u"Rückgängig gemacht: bei 2 EML-Dateien das frühere Datum wieder gesetzt.");
     EXPECT_TRUE(view.Results().empty());
     EXPECT_TRUE(ParseJournal(*os::ReadWholeFile(Journals()[0]))->undone);
-    // The undo wrote a journal of its own, which can be undone in turn.
+    // The undo wrote a journal of its own, which the command never takes: nothing is left
+    // to undo.
     EXPECT_EQ(Journals().size(), 2u);
-    EXPECT_TRUE(view.enabled[Input::UndoCommand]);
+    EXPECT_FALSE(view.enabled[Input::UndoCommand]);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.errors.empty());
+    view.enabled[Input::UndoCommand] = true;
+    Run(&MainController::Rueckgaengig1Click);
+    EXPECT_EQ(Times(), before);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
+// An undo killed half-way left its journal and the restore's open: the command finishes the
+// restore, and the killed undo's journal is no restore to undo.
+TEST_F(JournalTest, TheCommandFinishesAnUndoThatWasKilled) {
+    Run(&MainController::DateiDatumAendernButtonClick);
+    ASSERT_EQ(Journals().size(), 1u);
+    const std::string restore = Journals()[0];
+    const std::optional<Journal> journal = ParseJournal(*os::ReadWholeFile(restore));
+    ASSERT_TRUE(journal);
+    ASSERT_EQ(journal->entries.size(), 2u);
+    // What a killed undo leaves: its journal with the first file, set back, and no end.
+    std::unique_ptr<JournalWriter> killed =
+        JournalWriter::Start(os::JournalFolder(), JournalKind::Undo, journal->folder, restore);
+    ASSERT_TRUE(killed);
+    const JournalEntry& first = journal->entries[0];
+    killed->Add(JournalEntry{first.path, first.set, first.before});
+    ASSERT_TRUE(killed->Commit());
+    killed.reset();
+    solvane::testing::SetTimes(first.path, StatTimes(first.path).accessed,
+                               {first.before.seconds, first.before.nanoseconds});
+
+    EXPECT_TRUE(view.enabled[Input::UndoCommand]);
+    dialogs.answerYes = true;
+    Run(&MainController::Rueckgaengig1Click);
+    EXPECT_EQ(Times(), before);
+    EXPECT_FALSE(view.enabled[Input::UndoCommand]);
+    EXPECT_TRUE(ParseJournal(*os::ReadWholeFile(restore))->undone);
 }
 
 // A file changed after the restore keeps that change; it is named in the result list.

@@ -191,15 +191,7 @@ void MainController::StartPass(PassKind pass) {
     // A restore writes down each date before it sets it; without that record it doesn't
     // start. An empty list sets nothing and only says so.
     if (pass == PassKind::Restore && work->reader->Total() > 0) {
-        const std::string journals = os::JournalFolder();
-        if (!journals.empty()) {
-            work->journal = JournalWriter::Start(journals, JournalKind::Restore,
-                                                 NarrowName(selectedFolder_), {}, work->rules);
-        }
-        if (!work->journal) {
-            dialogs_.Message(texts::JournalNotStartedText(WidenName(journals)));
-            return;
-        }
+        if (!StartJournal(*work, JournalKind::Restore, NarrowName(selectedFolder_))) return;
     }
     work_ = std::move(work);
     Lock(true);

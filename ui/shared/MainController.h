@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/MainView.h"
@@ -96,6 +97,10 @@ class MainController {
     void StartCollection(bool recurse);
     void StartPass(PassKind pass);
     void StartUndo();
+    // Starts the journal of `work` (naming its date rules); false, having said why, when it
+    // can't be written.
+    bool StartJournal(Work& work, JournalKind kind, const std::string& mailFolder,
+                      const std::string& spared = {});
     void StartWorker();
     void Lock(bool working);
     bool ReadFileListSlice();

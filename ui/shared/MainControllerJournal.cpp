@@ -35,39 +35,49 @@ void MainController::UpdateUndoCommand() {
 void MainController::Rueckgaengig1Click() {
     Guarded([this] {
         if (IsWorking()) return;
-        const std::string path = NewestOpenJournal(os::JournalFolder());
-        if (path.empty()) {
+        const std::string journals = os::JournalFolder();
+        UndoPlan plan = PlanUndo(journals, {});
+        if (plan.problem == UndoPlan::Problem::NothingOpen) {
             dialogs_.Message(texts::kNoOpenJournal);
             UpdateUndoCommand();
             return;
         }
-        const std::optional<std::string> text = os::ReadWholeFile(path);
-        std::optional<Journal> journal = text ? ParseJournal(*text) : std::nullopt;
-        if (!journal) {
-            dialogs_.Message(texts::JournalUnreadableText(WidenName(path)));
+        if (plan.problem != UndoPlan::Problem::None) {
+            dialogs_.Message(texts::JournalUnreadableText(WidenName(plan.path)));
             return;
         }
-        if (!dialogs_.Confirm(texts::UndoQuestionText(WidenName(journal->folder),
-                                                      LocalTimeText(journal->started),
-                                                      journal->entries.size()))) {
+        const Journal& journal = plan.journal;
+        if (!dialogs_.Confirm(texts::UndoQuestionText(WidenName(journal.folder),
+                                                      LocalTimeText(journal.started),
+                                                      journal.entries.size()))) {
             return;
         }
         auto work = std::make_unique<Work>(WorkKind::Undo);
         // The undo writes a journal of its own first, so that it can be undone in turn.
-        const std::string journals = os::JournalFolder();
-        work->journal = JournalWriter::Start(journals, JournalKind::Undo, journal->folder, path);
-        if (!work->journal) {
-            dialogs_.Message(texts::JournalNotStartedText(WidenName(journals)));
-            return;
-        }
+        if (!StartJournal(*work, JournalKind::Undo, journal.folder, plan.path)) return;
         work->list = List::Results;
-        work->shared.total = journal->entries.size();
-        work->undoing = std::move(journal);
-        work->undoingPath = path;
+        work->shared.total = journal.entries.size();
+        work->undoing = std::move(plan);
         work->tally = std::make_unique<UndoTally>(work->shared);
         work_ = std::move(work);
         StartUndo();
     });
+}
+
+bool MainController::StartJournal(Work& work, JournalKind kind, const std::string& mailFolder,
+                                  const std::string& spared) {
+    const std::string journals = os::JournalFolder();
+    const os::OwnFolder place = PrepareJournalFolder(journals);
+    if (!place.refused.empty()) {
+        dialogs_.Message(texts::JournalFolderRefusedText(WidenName(place.refused)));
+        return false;
+    }
+    work.journal = JournalWriter::Start(journals, kind, mailFolder, spared, work.rules);
+    if (!work.journal) {
+        dialogs_.Message(texts::JournalNotStartedText(WidenName(journals)));
+        return false;
+    }
+    return true;
 }
 
 void MainController::StartUndo() {
@@ -85,17 +95,18 @@ void MainController::FinishUndo(Work& work) {
     view_.SetLabelText(Label::Result, texts::UndoResultText(work.tally->counts, stopped));
     view_.MoveCaretToStart(List::Results);
     // What the restore removed of Dovecot's caches goes again: they hold its dates now.
-    if (work.undoEnd != UndoEnd::JournalFailed && !work.undoing->removed.empty()) {
+    if (work.undoEnd != UndoEnd::JournalFailed && !work.undoing->journal.removed.empty()) {
         dialogs_.Message(texts::CachesRemovedText(
-            RemoveDovecotCaches(work.undoing->removed, work.journal.get())));
+            RemoveDovecotCaches(work.undoing->journal.removed, work.journal.get())));
     }
     (void)work.journal->Finish();
     if (work.undoEnd == UndoEnd::JournalFailed) {
         dialogs_.Message(texts::JournalBrokeText(WidenName(work.journal->Path())));
     }
-    // A stopped undo leaves the journal open: the next one puts back the rest.
-    if (!stopped && !MarkUndone(work.undoingPath, UtcNow())) {
-        dialogs_.Message(texts::NotMarkedUndoneText(WidenName(work.undoingPath)));
+    // A stopped undo, or one that could not set every file back, leaves the journal open:
+    // the next one puts back the rest.
+    if (!EndUndo(*work.undoing, work.undoEnd, work.tally->counts.notSet)) {
+        dialogs_.Message(texts::NotMarkedUndoneText(WidenName(work.undoing->path)));
     }
 }
 

@@ -43,10 +43,9 @@ struct MainController::Work {
     std::unique_ptr<PassReport> report;
     SetMaildirFolders setFolders;  // a Maildir restore: the folders it set mails in
 
-    // A restore's journal, or an undo's own; an undo's journal read and its path.
+    // A restore's journal, or an undo's own; what an undo puts back.
     std::unique_ptr<JournalWriter> journal;
-    std::optional<Journal> undoing;
-    std::string undoingPath;
+    std::optional<UndoPlan> undoing;
     std::unique_ptr<UndoTally> tally;
     UndoEnd undoEnd = UndoEnd::Done;
 

@@ -76,6 +76,14 @@ std::u16string JournalNotStartedText(std::u16string_view journalFolder) {
            u"darum wurde es nicht begonnen. Es wurde keine Datei geändert.";
 }
 
+std::u16string JournalFolderRefusedText(std::u16string_view folder) {
+    return u"Der Ordner " + std::u16string(folder) +
+           u" der Journale gehört nicht Ihnen allein: er gehört einem anderen Benutzer, andere "
+           u"dürfen darin schreiben, oder er ist eine fremde Verknüpfung.\nOhne Journal ließe "
+           u"sich das Wiederherstellen nicht rückgängig machen, darum wurde es nicht begonnen. Es "
+           u"wurde keine Datei geändert.";
+}
+
 std::u16string JournalBrokeText(std::u16string_view journalPath) {
     return u"Das Journal ließ sich nicht weiterschreiben; das Wiederherstellen wurde angehalten. "
            u"Die bis dahin gesetzten Dateien stehen im Journal " +

@@ -34,6 +34,7 @@ namespace solvane::ui::texts {
 // place (no HOME, no LOCALAPPDATA).
 [[nodiscard]] std::u16string JournalNotStartedText(std::u16string_view journalFolder);
 [[nodiscard]] std::u16string JournalBrokeText(std::u16string_view journalPath);
+[[nodiscard]] std::u16string JournalFolderRefusedText(std::u16string_view folder);
 
 // The undo: nothing to undo, a journal that can't be read, the question before, the result
 // line after, a journal that couldn't be marked as undone.
