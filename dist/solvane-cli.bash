@@ -100,7 +100,9 @@ _solvane_cli() {
         done
         ;;
     journals)
-        [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W '--help' -- "$cur")
+        # A date follows --remove-before: nothing to offer.
+        [[ $prev == --remove-before ]] && ((!end_of_options)) && return
+        [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W '--remove-before --help' -- "$cur")
         ;;
     esac
 }

@@ -67,7 +67,8 @@ expect '20260202T100000.000000000Z-undo.txt' solvane-cli undo 202602
 expect $'--help\n--no-journal' solvane-cli undo --
 expect 'Archiv 2005/Auftrag.eml' solvane-cli undo 'Archiv\ 2005/Au'
 expect '' solvane-cli journals ''
-expect '--help' solvane-cli journals --
+expect $'--help\n--remove-before' solvane-cli journals --
+expect '' solvane-cli journals --remove-before ''
 # After "--" a word starting with "-" is a name, not an option.
 expect '' solvane-cli check -- --
 expect '' solvane-cli frobnicate ''
