@@ -136,9 +136,9 @@ TEST(CliRfc5322, PassesDateTheMailsAndTheClassicRulesHintAtThem) {
 
     // The journal names the rules; an undo puts both files back.
     const std::string journal = NewestOpenJournal(os::JournalFolder());
-    const std::optional<std::string> text = os::ReadWholeFile(journal);
-    ASSERT_TRUE(text.has_value());
-    EXPECT_NE(text->find("\nrules rfc5322\n"), std::string::npos) << *text;
+    const std::optional<Journal> read = ReadJournal(journal);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->rules, DateRules::Rfc5322);
     EXPECT_EQ(Cli({"restore", "--rfc5322", dir / "in"}).out,
               total + "Bei 0 EML-Dateien das original Mail-Sende-Datum gesetzt. \n");
     EXPECT_EQ(Cli({"undo"}).status, 0);
