@@ -1,6 +1,6 @@
 // Starts the real window on the current display, fills it from a sample folder, runs the
 // check pass and saves pictures of the window (also in the middle of the pass) and its
-// dialogs, for a person to look at. With --help-pictures it saves only the four pictures
+// dialogs, for a person to look at. With --help-pictures it saves only the five pictures
 // the help shows, each drawn by the window itself rather than taken from the screen, so
 // that they come out the same on every display, also on none (offscreen).
 //
@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -84,6 +85,21 @@ bool WaitForListing(QFileDialog& dialog) {
            });
 }
 
+// The menu "Optionen" opened below its title, its option switched on for the picture and off
+// again afterwards, so that the settings stay as they were.
+bool SaveOptionsMenu(solvane::qt::TMainForm& form, const QString& path) {
+    auto* option = form.findChild<QAction*>(QStringLiteral("DatumNachRfc5322"));
+    if (option == nullptr) return false;
+    const bool wasOn = option->isChecked();
+    if (!wasOn) option->trigger();
+    const QRect title = form.MainMenu1->actionGeometry(form.Optionen1->menuAction());
+    form.Optionen1->popup(form.MainMenu1->mapToGlobal(title.bottomLeft()));
+    const bool saved = Save(*form.Optionen1, path);
+    form.Optionen1->hide();
+    if (!wasOn) option->trigger();
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +144,7 @@ int main(int argc, char** argv) {
     ok = WaitForWork(form) && ok;
     form.SetWorkerProbe({});
     ok = Save(form, out.filePath(QStringLiteral("window-checked.png"))) && ok;
+    ok = SaveOptionsMenu(form, out.filePath(QStringLiteral("options-menu.png"))) && ok;
 
     about.show();
     ok = Save(about, out.filePath(QStringLiteral("about-box.png"))) && ok;
