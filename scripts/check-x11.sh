@@ -6,10 +6,12 @@
 #   2. the real program: read over the accessibility bus (AT-SPI, scripts/read-lists.py) as
 #      a screen reader reads it, both lists named and their typed lines read; every modifier
 #      and editing key, as X key events (xdotool), into both lists, empty and with typed
-#      lines; the program must still run after each;
+#      lines; Ctrl+V, Shift+Insert and the middle button into both lists from a clipboard
+#      owned by nobody, or by another program with text, an image, a file list or much text;
+#      the program must still run after each;
 #   3. the real program at a scale factor of 2 on a 1280 x 1024 screen: the whole window
 #      lies on the screen.
-# Needs xvfb, xauth, xdotool, dbus, at-spi2-core and python3-gi with Atspi (scripts/setup.sh
+# Needs xvfb, xauth, xdotool, xclip, dbus, at-spi2-core and python3-gi with Atspi (scripts/setup.sh
 # installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -118,6 +120,68 @@ for place in "220 Dateiliste" "340 Ergebnisliste"; do
     echo "$name ($fill) took every key and reads: $(reads "$name")"
   done
 done
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+
+echo "--- the real program: Ctrl+V, Shift+Insert and the middle button from every clipboard"
+# Another program (xclip) owns the clipboard and the selection with what a state offers, or
+# nobody does ("empty", as on a fresh X session: the owner has gone).
+printf '\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\2\0\0\0\x90wS\xde\0\0\0\x0cIDATx\x9cc\xf8\xcf\xc0\0\0\3\1\1\0\xc9\xfe\x92\xef\0\0\0\0IEND\xaeB`\x82' \
+  >"$work/picture.png"
+awk 'BEGIN { for (i = 0; i < 200000; i++) print "/mail/Konto/sehr/tief/abgelegt.eml" }' >"$work/large.txt"
+printf '/mail/c.eml' >"$work/text.txt"
+printf 'file:///mail/d.eml\r\n' >"$work/files.txt"
+owners=()
+own() {  # own TYPE FILE: xclip holds both selections until it is ended
+  for selection in clipboard primary; do
+    xclip -quiet -selection "$selection" -t "$1" -i "$2" >/dev/null 2>&1 &
+    owners+=($!)
+  done
+  sleep 0.3
+}
+disown_all() {
+  for owner in "${owners[@]}"; do kill "$owner" 2>/dev/null || true; wait "$owner" 2>/dev/null || true; done
+  owners=()
+  sleep 0.2
+}
+start
+for state in empty text image files large; do
+  case $state in
+    text) pasted=/mail/c.eml ;;
+    files) pasted=/mail/d.eml ;;
+    *) pasted="" ;;
+  esac
+  for place in "220 Dateiliste" "340 Ergebnisliste"; do
+    read -r y name <<<"$place"
+    for way in ctrl+v shift+Insert middle; do
+      xdotool mousemove --window "$wid" 100 "$y" click 1
+      sleep 0.2
+      xdotool key ctrl+a Delete
+      # Selecting made the program the selection's owner; the state's owner comes after.
+      disown_all
+      case $state in
+        empty) own text/plain /dev/null; disown_all ;;
+        text) own text/plain "$work/text.txt" ;;
+        image) own image/png "$work/picture.png" ;;
+        files) own text/uri-list "$work/files.txt" ;;
+        large) own UTF8_STRING "$work/large.txt" ;;
+      esac
+      if [[ $way == middle ]]; then
+        xdotool click 2
+      else
+        xdotool key "$way"
+      fi
+      sleep 0.3
+      alive "$pid" "$way into $name with the clipboard $state"
+      # What came in (the large text is only survived: a screen reader reads it slowly).
+      if [[ $state != large ]]; then
+        expect_list "$name" "$pasted"
+      fi
+    done
+    echo "$name took $state through Ctrl+V, Shift+Insert and the middle button"
+  done
+done
+disown_all
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 

@@ -20,7 +20,8 @@ packages=(
   g++-mingw-w64-x86-64-posix googletest wine wine64  # Windows build (cross) and its tests
   xvfb fonts-wine               # the Windows window's tests under Wine: an X display, and
                                 # Wine's fonts (Tahoma, MS Sans Serif, the caption's Marlett)
-  xauth xdotool                 # the Qt window on that display: X key events into it, and
+  xauth xdotool xclip           # the Qt window on that display: X key events into it, a
+                                # second owner of the clipboard, and
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0  # read by a screen reader's means (AT-SPI)
   nsis                          # the Windows installer (makensis)
   libfuse3-dev fuse3            # the delaying share the benchmark and a test mount

@@ -4,17 +4,21 @@
 // shortcuts, focus widget), modifier presses of their own included.
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <functional>
 #include <map>
 #include <ostream>
+#include <string_view>
 
 #include "WindowFixture.h"
 
@@ -235,6 +239,105 @@ TEST_F(ListKeysTest, ReadOnlyListKeepsItsTextWhateverTheKey) {
         }
         list.SetReadOnly(false);
     }
+}
+
+// What the clipboard (or the selection, for the middle button) holds when somebody pastes.
+struct ClipboardCase {
+    const char* name;
+    std::function<QMimeData*()> make;  // nullptr: cleared, owned by nobody
+    QString pasted;                    // what a paste brings into the list
+};
+
+const std::vector<ClipboardCase>& ClipboardCases() {
+    static const QString large =
+        QStringLiteral("/mail/Konto/sehr/tief/abgelegt.eml\n").repeated(100'000);
+    static const std::vector<ClipboardCase> cases = {
+        {"empty", nullptr, {}},
+        {"an image",
+         [] {
+             auto* data = new QMimeData;
+             QImage image(4, 4, QImage::Format_RGB32);
+             image.fill(Qt::red);
+             data->setImageData(image);
+             return data;
+         },
+         {}},
+        {"a file list without text",
+         [] {
+             auto* data = new QMimeData;
+             data->setData(QStringLiteral("text/uri-list"),
+                           "file:///mail/a.eml\r\nfile:///mail/K%C3%B6ln.eml\r\n");
+             return data;
+         },
+         QStringLiteral("/mail/a.eml\n/mail/Köln.eml")},
+        {"no format at all", [] { return new QMimeData; }, {}},
+        {"text",
+         [] {
+             auto* data = new QMimeData;
+             data->setText(QStringLiteral("/mail/ä.eml"));
+             return data;
+         },
+         QStringLiteral("/mail/ä.eml")},
+        {"text beside other data",
+         [] {
+             auto* data = new QMimeData;
+             data->setHtml(QStringLiteral("<b>fett</b>"));
+             data->setText(QStringLiteral("/mail/b.eml"));
+             data->setUrls({QUrl(QStringLiteral("file:///mail/c.eml"))});
+             return data;
+         },
+         QStringLiteral("/mail/b.eml")},
+        {"very large text",
+         [] {
+             auto* data = new QMimeData;
+             data->setText(large);
+             return data;
+         },
+         large},
+    };
+    return cases;
+}
+
+// Ctrl+V, Shift+Insert and the middle button into either list, whatever the clipboard holds:
+// text goes in as it is, anything else brings nothing, and the window stays.
+TEST_F(ListKeysTest, PastingTakesTextAndNothingElseFromAnyClipboard) {
+    QClipboard& clipboard = *QApplication::clipboard();
+    for (const ClipboardCase& c : ClipboardCases()) {
+        for (const char* name : {"TntMemo1", "TntMemo2"}) {
+            for (const char* way : {"Ctrl+V", "Shift+Insert", "middle button"}) {
+                for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+                    if (mode == QClipboard::Selection && !clipboard.supportsSelection()) continue;
+                    if (c.make) {
+                        clipboard.setMimeData(c.make(), mode);
+                    } else {
+                        clipboard.clear(mode);
+                    }
+                }
+                MemoBox& list = Find<MemoBox>(name);
+                QApplication::setActiveWindow(form.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                list.SetText(QStringLiteral("x"));
+                list.setFocus(Qt::TabFocusReason);
+                QTest::keyClick(form->windowHandle(), Qt::Key_End, Qt::ControlModifier);
+                const std::string where = std::string(c.name) + ", " + way + " into " + name;
+                if (std::string_view(way) == "middle button") {
+                    // Where the selection is its own (X11), the middle button pastes it; the
+                    // caret goes where the pointer is, behind the only line.
+                    if (!clipboard.supportsSelection()) continue;
+                    const QPoint at = list.Editor().viewport()->mapTo(
+                        form.get(), list.Editor().viewport()->rect().bottomRight() - QPoint(4, 4));
+                    QTest::mouseClick(form->windowHandle(), Qt::MiddleButton, {}, at);
+                } else if (std::string_view(way) == "Ctrl+V") {
+                    QTest::keyClick(form->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+                } else {
+                    QTest::keyClick(form->windowHandle(), Qt::Key_Insert, Qt::ShiftModifier);
+                }
+                QApplication::processEvents();
+                EXPECT_EQ(list.Editor().toPlainText(), QStringLiteral("x") + c.pasted) << where;
+            }
+        }
+    }
+    clipboard.clear();
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
-// A seeded storm of random keys (with random modifiers), clicks, double clicks, drags and
-// wheel turns into the real window, through the way the desktop's input takes into Qt. The
-// window may close itself (by "Abbrechen" or "Beenden") and is started again; it must never
-// crash or hang, and each list's scroll bars must always show the place its view shows.
+// A seeded storm of random keys (with random modifiers), clicks, double clicks, drags, wheel
+// turns and pastes from a clipboard that changes what it holds (nothing, text, much text, an
+// image, a file list) into the real window, through the way the desktop's input takes into
+// Qt. The window may close itself (by "Abbrechen" or "Beenden") and is started again; it must
+// never crash or hang, and each list's scroll bars must always show the place its view shows.
 //
 // SOLVANE_MONKEY_SEED and SOLVANE_MONKEY_STEPS choose another storm; scripts/test.sh runs
 // a longer one under a virtual X display, where the keys come through the X11 platform.
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -68,6 +72,29 @@ QString TextOf(Qt::Key key, Qt::KeyboardModifiers modifiers) {
             return QStringLiteral("\x7f");
         default:
             return {};
+    }
+}
+
+// What the clipboard and the selection hold next: nothing (no owner), text, much text, an
+// image or a file list.
+void ChangeClipboard(int which) {
+    QClipboard& clipboard = *QApplication::clipboard();
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (mode == QClipboard::Selection && !clipboard.supportsSelection()) continue;
+        if (which == 0) {
+            clipboard.clear(mode);
+            continue;
+        }
+        auto* data = new QMimeData;
+        if (which == 1) data->setText(QStringLiteral("/mail/a.eml\n"));
+        if (which == 2) data->setText(QStringLiteral("/mail/b.eml\n").repeated(20'000));
+        if (which == 3) {
+            QImage image(2, 2, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            data->setImageData(image);
+        }
+        if (which == 4) data->setData(QStringLiteral("text/uri-list"), "file:///mail/c.eml\r\n");
+        clipboard.setMimeData(data, mode);
     }
 }
 
@@ -171,7 +198,19 @@ TEST(WindowMonkey, RandomInputNeverEndsTheWindow) {
         // menu's own window may be gone before the key's release.
         QWindow* window = form->windowHandle();
         const int what = storm.Below(100);
-        if (what < 50) {
+        if (what < 2) {
+            ChangeClipboard(storm.Below(5));
+        } else if (what < 8) {
+            // A paste: Ctrl+V, Shift+Insert or the middle button, into a list mostly.
+            const int way = storm.Below(3);
+            if (way == 0) {
+                QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == 1) {
+                QTest::keyClick(window, Qt::Key_Insert, Qt::ShiftModifier);
+            } else {
+                QTest::mouseClick(window, Qt::MiddleButton, {}, storm.Point(*form));
+            }
+        } else if (what < 50) {
             const Qt::Key key =
                 kKeys[static_cast<std::size_t>(storm.Below(static_cast<int>(kKeys.size())))];
             const Qt::KeyboardModifiers modifiers = storm.Modifiers();

@@ -5,8 +5,10 @@
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -14,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -92,6 +95,33 @@ class MemoEditor final : public QPlainTextEdit {
             event->type() == QEvent::ShortcutOverride || event->type() == QEvent::ContextMenu;
         leftUnhandled_(passesUp && !(handled && event->isAccepted()) ? event : nullptr);
         return handled;
+    }
+
+    // The lines are plain text, and so is all a paste or a drop brings into them: the text
+    // of the clipboard, the selection or the drop, or nothing when it holds none (an image,
+    // a file list without text, or no owner at all, as on a fresh X session). The editor's
+    // own way in reads the first of the offered formats without looking whether there is
+    // one, and a clipboard that offers none ends it with a null read.
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return source != nullptr && source->hasText();
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (isReadOnly() || !canInsertFromMimeData(source)) return;
+        insertPlainText(PlainTextOf(*source));
+        ensureCursorVisible();
+    }
+    // Files copied in a file manager come as a list of addresses without text of its own:
+    // each local file is its path, one line each, as the file list holds them.
+    static QString PlainTextOf(const QMimeData& source) {
+        if (source.hasFormat(QStringLiteral("text/plain")) || !source.hasUrls()) {
+            return source.text();
+        }
+        QStringList lines;
+        for (const QUrl& url : source.urls()) {
+            lines.append(url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile())
+                                           : url.toString());
+        }
+        return lines.join(u'\n');
     }
 
   private:
