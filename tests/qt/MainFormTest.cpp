@@ -1,6 +1,7 @@
 // The main window: its controls, its geometry and the folder choice.
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -207,9 +208,18 @@ QRect Expected(const Placed& p, QSize client) {
     return r;
 }
 
+// The day field shows its longest number whole, in its own font.
+TEST_F(WindowTest, TheDayFieldIsWideEnoughForItsLongestNumber) {
+    auto& edit = *Find<QWidget>("SpinEdit1").findChild<QLineEdit*>();
+    edit.setText(QStringLiteral("-2147483648"));
+    const int room = edit.contentsRect().width() - edit.textMargins().left() -
+                     edit.textMargins().right() - 4;  // the line edit's own margin, 2 each side
+    EXPECT_GE(room, edit.fontMetrics().horizontalAdvance(edit.text()));
+}
+
 TEST_F(WindowTest, ControlsFollowTheirAnchorsAtEverySize) {
     const std::vector<Placed> placed = {
-        {"SpinEdit1", {14, 70, 71, 26}, false, false, true},
+        {"SpinEdit1", {14, 70, 104, 26}, false, false, true},
         {"TntMemo1", {14, 126, 598, 74}, true, true, true},
         {"TntMemo2", {14, 258, 598, 74}, true, true, false},
         {"UeberpruefenButton", {14, 339, 598, 25}, true, true, false},
@@ -221,7 +231,7 @@ TEST_F(WindowTest, ControlsFollowTheirAnchorsAtEverySize) {
         {"Label3", {14, 8}},
         {"Label1", {14, 25}},
         {"Label5", {14, 43}},
-        {"Label4", {94, 73}},
+        {"Label4", {127, 73}},
         {"AusgewaehlterOrdnerLabel", {14, 103}},
     };
     for (const QSize outer : {kOpeningOuterSize, QSize(646, 510), QSize(1000, 800)}) {

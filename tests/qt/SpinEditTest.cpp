@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTest>
 #include <limits>
 
@@ -67,6 +68,31 @@ TEST(SpinEdit, TypingKeepsOnlyDigitsSignsAndTheDecimalSeparator) {
         EXPECT_EQ(spin.Text(), QString::fromLatin1(c.text)) << c.typed;
     }
     QLocale::setDefault(saved);
+}
+
+// A digit that would take the number beyond 32 bits is refused with the beep, as a letter
+// is; what the box shows is always what it reads.
+TEST(SpinEdit, TypingNeverTakesTheNumberBeyondTheRange) {
+    struct Case {
+        const char* start;
+        const char* typed;
+        const char* text;
+        int refused;
+    };
+    const std::vector<Case> cases = {
+        {"", "21474836470", "2147483647", 1},   {"", "2147483648", "214748364", 1},
+        {"", "-21474836489", "-2147483648", 1}, {"", "+21474836479", "+2147483647", 1},
+        {"", "99999999999", "999999999", 2},    {"", "1x", "1", 1},
+    };
+    for (const Case& c : cases) {
+        SpinEdit spin;
+        QSignalSpy refusals(&spin, &SpinEdit::Refused);
+        spin.findChild<QLineEdit*>()->setText(QString::fromLatin1(c.start));
+        QTest::keyClicks(&spin, QString::fromLatin1(c.typed));
+        EXPECT_EQ(spin.Text(), QString::fromLatin1(c.text)) << c.typed;
+        EXPECT_EQ(refusals.count(), c.refused) << c.typed;
+        EXPECT_EQ(QString::number(spin.Value()), spin.Text().remove(u'+')) << c.typed;
+    }
 }
 
 TEST(SpinEdit, ArrowKeysStepByOneWithoutBoundsOrWrapping) {

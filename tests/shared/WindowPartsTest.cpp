@@ -48,6 +48,37 @@ TEST(WholeNumber, TheTextIsAWholeNumberOrZero) {
     }
 }
 
+// What the box may hold: its characters, and no leading number beyond 32 bits, so that what
+// it shows is what it reads.
+TEST(WholeNumber, TheBoxHoldsNoNumberBeyondTheRange) {
+    struct Case {
+        std::u16string_view text;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {u"", true},
+        {u"-", true},
+        {u"1,5", true},
+        {u"12-3", true},
+        {u"2147483647", true},
+        {u"+2147483647", true},
+        {u"2147483648", false},
+        {u"+2147483648", false},
+        {u"-2147483648", true},
+        {u"-2147483649", false},
+        {u"00002147483647", true},
+        {u"21474836470", false},
+        {u"2147483648,5", false},
+        {u"1,99999999999", true},  // the digits behind the separator make no whole number
+        {u"12a", false},
+        {u"1.5", false},  // not the separator of the locale given
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAllowedWholeNumberText(c.text, u","), c.allowed)
+            << std::string(c.text.begin(), c.text.end());
+    }
+}
+
 TEST(WholeNumber, StepsStopAtTheEndsOfTheRange) {
     EXPECT_EQ(StepWholeNumber(7, 1), 8);
     EXPECT_EQ(StepWholeNumber(-1, 1), 0);

@@ -102,7 +102,7 @@ TEST_F(WindowTest, OpensAtTheDesignedPlaceAndSize) {
     const RECT spin = PlaceOf(form.SpinEdit1);
     EXPECT_EQ(spin.left, 14);
     EXPECT_EQ(spin.top, 70);
-    EXPECT_EQ(PlaceOf(form.Label4).left, 94);
+    EXPECT_EQ(PlaceOf(form.Label4).left, 127);
     EXPECT_EQ(PlaceOf(form.TntMemo1).top, 126);
     const LONG memoBottom = PlaceOf(form.TntMemo1).bottom;
     EXPECT_EQ(PlaceOf(form.AnzahlEmlDateienLabel).top, memoBottom + 5);

@@ -135,5 +135,43 @@ TEST_F(WindowTest, TheSpinBoxTakesWholeNumbersAndStepsByOne) {
     EXPECT_EQ(form.Spin().Value(), 0);
 }
 
+// A digit, a paste or a deletion that would take the number beyond 32 bits is refused, as a
+// letter is; the field is wide enough to show its longest number whole.
+TEST_F(WindowTest, TheSpinBoxNeverHoldsANumberBeyondTheRange) {
+    struct Case {
+        const wchar_t* start;
+        const wchar_t* typed;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {L"", L"21474836470", L"2147483647"},
+        {L"", L"2147483648", L"214748364"},
+        {L"", L"-21474836489", L"-2147483648"},
+        {L"", L"99999999999", L"999999999"},
+    };
+    for (const Case& c : cases) {
+        SetWindowTextW(form.SpinEdit1, c.start);
+        Type(form.SpinEdit1, c.typed);
+        EXPECT_EQ(TextOf(form.SpinEdit1), c.text) << c.typed;
+    }
+    // A deletion that joins digits into too large a number.
+    SetWindowTextW(form.SpinEdit1, L"214748364,8");
+    SendMessageW(form.SpinEdit1, EM_SETSEL, 9, 10);
+    Press(form.SpinEdit1, VK_DELETE);
+    EXPECT_EQ(TextOf(form.SpinEdit1), L"214748364,8");
+
+    SetWindowTextW(form.SpinEdit1, L"-2147483648");
+    RECT room{};
+    SendMessageW(form.SpinEdit1, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&room));
+    HDC dc = GetDC(form.SpinEdit1);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(form.SpinEdit1, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE text{};
+    GetTextExtentPoint32W(dc, L"-2147483648", 11, &text);
+    SelectObject(dc, old);
+    ReleaseDC(form.SpinEdit1, dc);
+    EXPECT_GE(room.right - room.left, text.cx);
+}
+
 }  // namespace
 }  // namespace solvane::win32::testing

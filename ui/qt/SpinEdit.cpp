@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
-#include <algorithm>
 #include <string_view>
 
 #include "ui/shared/WholeNumber.h"
@@ -24,6 +23,7 @@ SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setAccelerated(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     lineEdit()->setText(QStringLiteral("0"));
+    connect(this, &SpinEdit::Refused, this, [] { QApplication::beep(); });
 }
 
 std::int32_t SpinEdit::ParseWholeNumber(QStringView text) {
@@ -32,9 +32,7 @@ std::int32_t SpinEdit::ParseWholeNumber(QStringView text) {
 
 bool SpinEdit::IsAllowedText(QStringView text) {
     const QString decimal = QLocale().decimalPoint();
-    return std::all_of(text.begin(), text.end(), [&decimal](QChar c) {
-        return ui::IsAllowedInWholeNumber(c.unicode(), View(decimal));
-    });
+    return ui::IsAllowedWholeNumberText(View(text), View(decimal));
 }
 
 std::int32_t SpinEdit::Value() const {
@@ -47,6 +45,15 @@ void SpinEdit::SetValue(std::int32_t value) {
 
 QString SpinEdit::Text() const {
     return lineEdit()->text();
+}
+
+QString SpinEdit::TextAfterTyping(const QString& typed) const {
+    const QLineEdit& edit = *lineEdit();
+    QString text = edit.text();
+    if (edit.hasSelectedText()) {
+        return text.replace(edit.selectionStart(), edit.selectedText().size(), typed);
+    }
+    return text.insert(edit.cursorPosition(), typed);
 }
 
 void SpinEdit::stepBy(int steps) {
@@ -68,9 +75,9 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     const QString typed = event->text();
-    if (!typed.isEmpty() && typed[0].isPrint() && !IsAllowedText(typed) &&
-        !(event->modifiers() & Qt::ControlModifier)) {
-        QApplication::beep();
+    if (!typed.isEmpty() && typed[0].isPrint() && !(event->modifiers() & Qt::ControlModifier) &&
+        !IsAllowedText(TextAfterTyping(typed))) {
+        emit Refused();
         event->accept();
         return;
     }

@@ -32,12 +32,19 @@ class SpinEdit : public QAbstractSpinBox {
     // Up and down change the value by `steps`, stopping at the ends of the 32-bit range
     // rather than wrapping around.
     void stepBy(int steps) override;
-    // Typing is limited to ASCII digits, "+", "-" and the locale's decimal separator;
-    // anything else is refused. Every text made of those characters is kept as typed.
+    // Typing is limited to ASCII digits, "+", "-" and the locale's decimal separator, and
+    // to no leading number beyond the 32-bit range; anything else is refused with a beep.
+    // Every other text made of those characters is kept as typed.
     QValidator::State validate(QString& input, int& pos) const override;
 
     [[nodiscard]] static std::int32_t ParseWholeNumber(QStringView text);
     [[nodiscard]] static bool IsAllowedText(QStringView text);
+    // The text once `typed` has replaced the selection or gone in at the caret.
+    [[nodiscard]] QString TextAfterTyping(const QString& typed) const;
+
+  signals:
+    // A typed character was refused; the box beeps.
+    void Refused();
 
   protected:
     StepEnabled stepEnabled() const override;

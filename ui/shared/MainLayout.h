@@ -41,7 +41,7 @@ inline constexpr int kLabelHeight = 18;
 inline constexpr Point kLabel3{14, 8};
 inline constexpr Point kLabel1{14, 25};
 inline constexpr Point kLabel5{14, 43};
-inline constexpr Point kLabel4{94, 73};
+inline constexpr Point kLabel4{127, 73};
 inline constexpr Point kAusgewaehlterOrdnerLabel{14, 103};
 // The two labels between the lists follow the file list: the first this far below it, the
 // second this far below the first.
@@ -50,7 +50,8 @@ inline constexpr Point kErgebnisNachDatumsetzenLabel{14, 229};
 inline constexpr int kTotalLabelGap = 5;
 inline constexpr int kResultLabelGap = 10;
 
-inline constexpr Place kSpinEdit1{{14, 70, 71, 26}, kLeft | kTop};
+// Wide enough for the longest whole number it holds, -2147483648.
+inline constexpr Place kSpinEdit1{{14, 70, 104, 26}, kLeft | kTop};
 inline constexpr Place kTntMemo1{{14, 126, 598, 74}, kLeft | kTop | kRight | kBottom};
 inline constexpr Place kTntMemo2{{14, 258, 598, 74}, kLeft | kRight | kBottom};
 inline constexpr Place kUeberpruefenButton{{14, 339, 598, 25}, kLeft | kRight | kBottom};

@@ -52,4 +52,20 @@ bool IsAllowedInWholeNumber(char16_t c, std::u16string_view decimal) {
            decimal.find(c) != std::u16string_view::npos;
 }
 
+bool IsAllowedWholeNumberText(std::u16string_view text, std::u16string_view decimal) {
+    for (const char16_t c : text) {
+        if (!IsAllowedInWholeNumber(c, decimal)) return false;
+    }
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == u'-';
+    if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) i = 1;
+    const std::int64_t most = negative ? kMax + 1 : kMax;
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
+        magnitude = magnitude * 10 + (text[i] - u'0');
+        if (magnitude > most) return false;
+    }
+    return true;
+}
+
 }  // namespace solvane::ui

@@ -19,4 +19,10 @@ namespace solvane::ui {
 // locale's decimal separator `decimal`.
 [[nodiscard]] bool IsAllowedInWholeNumber(char16_t c, std::u16string_view decimal);
 
+// True when the box may hold `text`: every character is allowed (IsAllowedInWholeNumber),
+// and the number its leading sign and digits make lies in the 32-bit range. A digit that
+// would take that number beyond the range is refused like any other refused character, so
+// that the box never shows a number it would read as 0; "1,5" and "-" stay allowed.
+[[nodiscard]] bool IsAllowedWholeNumberText(std::u16string_view text, std::u16string_view decimal);
+
 }  // namespace solvane::ui

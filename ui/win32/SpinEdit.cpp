@@ -65,6 +65,23 @@ LRESULT CALLBACK SpinEdit::EditProc(HWND edit, UINT message, WPARAM wParam, LPAR
         MessageBeep(MB_OK);
         return 0;
     }
+    // A typed digit, a paste or a deletion that would take the number beyond the 32-bit
+    // range (or bring other characters) is refused: text and selection stay as they were.
+    if (message == WM_CHAR || message == WM_PASTE || message == WM_CUT || message == WM_CLEAR ||
+        (message == WM_KEYDOWN && wParam == VK_DELETE)) {
+        const std::wstring before = WindowText(edit);
+        DWORD start = 0;
+        DWORD end = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        const LRESULT result = DefSubclassProc(edit, message, wParam, lParam);
+        if (!ui::IsAllowedWholeNumberText(U16(WindowText(edit)), DecimalSeparator())) {
+            SetWindowTextW(edit, before.c_str());
+            SendMessageW(edit, EM_SETSEL, start, end);
+            MessageBeep(MB_OK);
+        }
+        return result;
+    }
     if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN)) {
         spin.Step(wParam == VK_UP ? 1 : -1);
         return 0;

@@ -1,7 +1,8 @@
 // The day-threshold box: an edit field for a whole number with up and down buttons and no
-// bounds. Typing is limited to ASCII digits, "+", "-" and the locale's decimal separator
-// (anything else is refused with a beep); the buttons and the arrow keys step by one. The
-// buttons take input while the field does.
+// bounds. Typing and pasting are limited to ASCII digits, "+", "-" and the locale's decimal
+// separator, and to no leading number beyond the 32-bit range (anything else is refused
+// with a beep); the buttons and the arrow keys step by one. The buttons take input while
+// the field does.
 #pragma once
 
 #include <windows.h>
