@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 
+#include "tests/support/TempDir.h"
 #include "ui/qt/QtDialogs.h"
 
 namespace solvane::qt {
@@ -62,6 +64,31 @@ TEST(Dialogs, QuestionDefaultsToYesAndEscapeAnswersNo) {
         EXPECT_EQ(box->clickedButton()->text(), c.answer);
         EXPECT_FALSE(box->isVisible());
     }
+}
+
+// The help is handed to the desktop's opener (xdg-open), whose verdict counts: where no
+// program is set up for a PDF it fails, and the window then says so.
+TEST(Dialogs, OpeningAFileFailsWhenNoProgramTakesIt) {
+    solvane::testing::TempDir bin;
+    const std::string handed = bin.path() + "/handed";
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.path()) + ":" + path);
+    struct Case {
+        const char* status;
+        bool opened;
+    };
+    for (const Case& c : {Case{"0", true}, Case{"3", false}, Case{"4", false}}) {
+        const std::string opener = bin.Write(
+            "xdg-open", "#!/bin/sh\nprintf %s \"$1\" >'" + handed + "'\nexit " + c.status + "\n");
+        QFile::setPermissions(QString::fromStdString(opener),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QtDialogs dialogs;
+        EXPECT_EQ(dialogs.OpenFile(u"/hilfe/Solvane-Hilfe.pdf"), c.opened) << c.status;
+        QFile file(QString::fromStdString(handed));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "/hilfe/Solvane-Hilfe.pdf");
+    }
+    qputenv("PATH", path);
 }
 
 }  // namespace

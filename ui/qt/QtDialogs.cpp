@@ -1,9 +1,11 @@
 #include "ui/qt/QtDialogs.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 
@@ -89,10 +91,33 @@ void QtDialogs::ShowAbout() {
     if (about_ != nullptr) about_->exec();
 }
 
-// Starts the associated program detached (on Linux through xdg-open); false when none could
-// be started.
+// How long the desktop's opener is given to say that no program takes the file. xdg-open
+// hands the file on and ends at once where the desktop has an opener of its own, and ends
+// with a failure at once where no program is set up for the file; where it runs the program
+// itself, it is still running by then, and the program has the file.
+constexpr int kOpenerVerdictMs = 3000;
+
+// Opens the file with its associated program through xdg-open, whose exit status says
+// whether a program took it (Qt's own way only says whether xdg-open started); without
+// xdg-open, through Qt's other ways. False when no program could open the file.
 bool QtDialogs::OpenFile(std::u16string_view path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+    auto opener = std::make_unique<QProcess>();
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({ToQString(path)});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    opener->start();
+    if (!opener->waitForStarted()) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
+    }
+    if (opener->waitForFinished(kOpenerVerdictMs)) {
+        return opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    }
+    QProcess* running = opener.release();  // ends with the program it runs
+    running->setParent(QCoreApplication::instance());
+    QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+    return true;
 }
 
 bool QtDialogs::OpenAddress(std::u16string_view address) {
