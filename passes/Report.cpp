@@ -34,10 +34,11 @@ std::string Utf8Of(std::u16string_view path) {
     return out;
 }
 
-// RFC 4180: a field with a comma, a quote or a line break stands in quotes, its quotes
-// doubled.
-void AppendField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+// RFC 4180: a field with the separator, a quote or a line break stands in quotes, its
+// quotes doubled.
+void AppendField(std::string& out, std::string_view field, char separator) {
+    const char special[] = {separator, '"', '\r', '\n'};
+    if (field.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
         out += field;
         return;
     }
@@ -157,21 +158,28 @@ std::string LocalIsoTime(DateTimeValue value) {
     return text;
 }
 
+std::string ReportHeader(ReportFormat format) {
+    std::string header = format.byteOrderMark ? "\xEF\xBB\xBF" : "";
+    for (const char c : kReportHeader) header += c == ',' ? format.separator : c;
+    return header;
+}
+
 std::string ReportRow(std::u16string_view path, const MailFileReport& report, Verdict verdict,
-                      os::SetResult reason, bool noDateReasons) {
+                      os::SetResult reason, bool noDateReasons, ReportFormat format) {
+    const char separator = format.separator;
     std::string row;
-    AppendField(row, Utf8Of(path));
-    row += ',';
+    AppendField(row, Utf8Of(path), separator);
+    row += separator;
     if (report.sendDate) row += StrategyName(report.sendDate->strategy);
-    row += ',';
+    row += separator;
     if (report.mailDate) row += LocalIsoTime(*report.mailDate);
-    row += ',';
+    row += separator;
     if (report.found) row += LocalIsoTime(report.fileDate);
-    row += ',';
+    row += separator;
     if (report.days) row += std::to_string(*report.days);
-    row += ',';
+    row += separator;
     row += VerdictName(verdict);
-    row += ',';
+    row += separator;
     if (verdict == Verdict::NotSet) row += ReasonName(reason);
     if (verdict == Verdict::NoDate && noDateReasons) {
         std::string why(NoDateReasonName(report.reason));
@@ -179,7 +187,7 @@ std::string ReportRow(std::u16string_view path, const MailFileReport& report, Ve
             why += ": ";
             why += Utf8Of(report.sendDate->text);
         }
-        AppendField(row, why);
+        AppendField(row, why, separator);
     }
     return row + "\r\n";
 }

@@ -25,6 +25,20 @@ namespace solvane {
 inline constexpr std::string_view kReportHeader =
     "path,strategy,mail_date,file_date,days,verdict,reason\r\n";
 
+// How a report is written: the character between fields, and whether a UTF-8 byte-order
+// mark leads the file. The command line writes RFC 4180 (commas, no mark); the window writes
+// what a spreadsheet of the desktop's locale opens by a double click: that locale's list
+// separator (";" where numbers take a decimal comma), after the mark that says UTF-8. A
+// field that holds the separator, a quote or a line break stands in quotes either way.
+struct ReportFormat {
+    char separator = ',';
+    bool byteOrderMark = false;
+};
+inline constexpr ReportFormat kRfc4180Report{};
+
+// The byte-order mark, if the format has one, and the header row in the format.
+[[nodiscard]] std::string ReportHeader(ReportFormat format = kRfc4180Report);
+
 [[nodiscard]] std::string_view StrategyName(Strategy strategy);
 [[nodiscard]] std::string_view VerdictName(Verdict verdict);
 // no-permission, read-only, outside, time-not-kept, vanished, no-packed-form, failed; empty
@@ -39,11 +53,12 @@ inline constexpr std::string_view kReportHeader =
 // A moment as "YYYY-MM-DDTHH:MM:SSZ".
 [[nodiscard]] std::string UtcIsoTime(std::int64_t utcSeconds);
 
-// One row of the report, with its CRLF; with `noDateReasons`, a mail without a date gets its
-// reason.
+// One row of the report in `format`, with its CRLF; with `noDateReasons`, a mail without a
+// date gets its reason.
 [[nodiscard]] std::string ReportRow(std::u16string_view path, const MailFileReport& report,
                                     Verdict verdict, os::SetResult reason,
-                                    bool noDateReasons = false);
+                                    bool noDateReasons = false,
+                                    ReportFormat format = kRfc4180Report);
 
 // Writes a report file as a pass goes: the rows are collected and written in pieces.
 class ReportWriter {

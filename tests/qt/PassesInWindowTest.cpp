@@ -1,6 +1,7 @@
 // Both passes run from the window's buttons on real mail files.
 #include <QAction>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <algorithm>
 
@@ -153,7 +154,18 @@ TEST_F(PassesTest, TheMenuSavesTheReportAndUndoesTheRestore) {
     const std::optional<std::string> rows = os::ReadWholeFile(csv);
     ASSERT_TRUE(rows);
     EXPECT_EQ(std::count(rows->begin(), rows->end(), '\n'), 4);  // the header and 3 files
+    // UTF-8 with its byte-order mark, and the list separator of the desktop's locale: a
+    // comma in the tests' C locale, a semicolon in a German one.
+    EXPECT_EQ(rows->substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_NE(rows->find(byDate + ",date,"), std::string::npos);
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    report.trigger();
+    QLocale::setDefault(locale);
+    const std::optional<std::string> german = os::ReadWholeFile(csv);
+    ASSERT_TRUE(german);
+    EXPECT_EQ(german->substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(german->find(byDate + ";date;"), std::string::npos);
 
     dialogs.answerYes = true;
     undo.trigger();

@@ -196,19 +196,22 @@ TEST_F(JournalTest, TheReportOfThePassIsSavedAsCsv) {
     EXPECT_EQ(dialogs.saves[0].name, u"Solvane-Bericht.csv");
     const std::optional<std::string> csv = os::ReadWholeFile(report);
     ASSERT_TRUE(csv);
+    // What a spreadsheet of the desktop's locale opens by a double click: UTF-8 with its
+    // byte-order mark, and the locale's list separator (the fake's is German, ";").
+    ASSERT_EQ(csv->substr(0, 3), "\xEF\xBB\xBF");
     std::vector<std::string> rows;
-    for (std::size_t at = 0; at < csv->size();) {
+    for (std::size_t at = 3; at < csv->size();) {
         const std::size_t end = csv->find("\r\n", at);
         ASSERT_NE(end, std::string::npos);
         rows.push_back(csv->substr(at, end - at));
         at = end + 2;
     }
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0] + "\r\n", kReportHeader);
+    EXPECT_EQ(rows[0], "path;strategy;mail_date;file_date;days;verdict;reason");
     const std::vector<std::string> expected = {
-        mails.byDate + ",date,2005-03-15T10:20:30,2005-03-18T10:20:30,3,differs,",
-        mails.byReceived + ",received,2005-03-16T11:00:00,2005-03-19T11:00:00,3,differs,",
-        mails.unchanged + ",date,2005-03-17T09:00:00,2005-03-17T09:00:00,0,within,",
+        mails.byDate + ";date;2005-03-15T10:20:30;2005-03-18T10:20:30;3;differs;",
+        mails.byReceived + ";received;2005-03-16T11:00:00;2005-03-19T11:00:00;3;differs;",
+        mails.unchanged + ";date;2005-03-17T09:00:00;2005-03-17T09:00:00;0;within;",
     };
     EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.end()), expected);
 

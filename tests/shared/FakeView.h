@@ -42,7 +42,8 @@ class FakeView final : public MainView {
     int pumpMs = -1;    // -1: no pump
     bool closed = false;
     std::u16string programFolder;
-    bool everHeld = false;  // any fill or reader was still open when the work ended
+    std::u16string listSeparator = u";";  // as a German desktop has it
+    bool everHeld = false;                // any fill or reader was still open when the work ended
 
     std::vector<std::u16string>& Files() { return lists[0]; }
     std::vector<std::u16string>& Results() { return lists[1]; }
@@ -86,6 +87,7 @@ class FakeView final : public MainView {
     void Wake() override;
     void CloseWindow() override { closed = true; }
     [[nodiscard]] std::u16string ProgramFolder() const override { return programFolder; }
+    [[nodiscard]] std::u16string ListSeparator() const override { return listSeparator; }
 
   private:
     static std::size_t Index(List list) { return list == List::Files ? 0 : 1; }

@@ -10,6 +10,7 @@
 #include "ui/shared/MainLayout.h"
 #include "ui/shared/WholeNumber.h"
 #include "ui/shared/WindowPlace.h"
+#include "ui/shared/Work.h"
 
 namespace solvane::ui {
 namespace {
@@ -77,6 +78,37 @@ TEST(WholeNumber, TheBoxHoldsNoNumberBeyondTheRange) {
         EXPECT_EQ(IsAllowedWholeNumberText(c.text, u","), c.allowed)
             << std::string(c.text.begin(), c.text.end());
     }
+}
+
+// The window's report takes the locale's list separator where it is one mark that can stand
+// between fields; a path that holds it stands in quotes, while a comma then needs none.
+TEST(WindowReport, TakesTheLocalesListSeparator) {
+    struct Case {
+        std::u16string_view list;
+        char separator;
+    };
+    const Case cases[] = {
+        {u";", ';'},  {u",", ','},  {u"|", '|'}, {u"\t", ','},     {u"", ','},
+        {u";;", ','}, {u"\"", ','}, {u"a", ','}, {u"\u061B", ','},  // the Arabic semicolon
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReportSeparatorOf(c.list), c.separator)
+            << std::string(c.list.begin(), c.list.end());
+    }
+    MailFileReport report;
+    report.found = false;
+    const ReportFormat german{';', true};
+    EXPECT_EQ(ReportHeader(german),
+              "\xEF\xBB\xBFpath;strategy;mail_date;file_date;days;verdict;reason\r\n");
+    EXPECT_EQ(
+        ReportRow(u"/mail/a;b,c.eml", report, Verdict::NoDate, os::SetResult::Set, false, german),
+        "\"/mail/a;b,c.eml\";;;;;no-date;\r\n");
+    EXPECT_EQ(
+        ReportRow(u"/mail/a,b.eml", report, Verdict::NoDate, os::SetResult::Set, false, german),
+        "/mail/a,b.eml;;;;;no-date;\r\n");
+    EXPECT_EQ(ReportHeader(), kReportHeader);
+    EXPECT_EQ(ReportRow(u"/mail/a,b.eml", report, Verdict::NoDate, os::SetResult::Set),
+              "\"/mail/a,b.eml\",,,,,no-date,\r\n");
 }
 
 TEST(WholeNumber, StepsStopAtTheEndsOfTheRange) {

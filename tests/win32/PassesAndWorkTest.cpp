@@ -14,6 +14,7 @@
 #include "tests/passes/FakeHost.h"
 #include "tests/support/JournalFolder.h"
 #include "tests/support/WindowMails.h"
+#include "ui/shared/Work.h"
 #include "ui/shared/WorkTexts.h"
 #include "ui/win32/SpinEdit.h"
 #include "ui/win32/Text.h"
@@ -270,6 +271,12 @@ TEST_F(PassesTest, TheMenuSavesTheReportAndUndoesTheRestore) {
     const std::optional<std::string> rows = os::ReadWholeFile(csv);
     ASSERT_TRUE(rows);
     EXPECT_EQ(std::count(rows->begin(), rows->end(), '\n'), 4);  // the header and 3 files
+    // UTF-8 with its byte-order mark, and the locale's list separator between the fields.
+    wchar_t list[8] = {};
+    ASSERT_NE(GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, list, 8), 0);
+    const char separator = ui::ReportSeparatorOf(U16(list));
+    EXPECT_EQ(rows->substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(rows->substr(3, 5), std::string("path") + separator);
 
     dialogs.answerYes = true;
     SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(kRueckgaengig1Id, 0), 0);

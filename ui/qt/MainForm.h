@@ -166,6 +166,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
     void Wake() override;
     void CloseWindow() override;
     [[nodiscard]] std::u16string ProgramFolder() const override;
+    [[nodiscard]] std::u16string ListSeparator() const override;
 
     std::array<QWidget*, ui::layout::kControlCount> controls_{};  // in the table's order
     std::array<QAction*, ui::layout::kCommandCount> actions_{};   // in the order of Command

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -173,6 +174,12 @@ void TMainForm::CloseWindow() {
 
 std::u16string TMainForm::ProgramFolder() const {
     return QCoreApplication::applicationDirPath().toStdU16String();
+}
+
+// The desktop keeps no list separator of its own; its spreadsheets take a semicolon where
+// numbers are written with a decimal comma (German, for one), a comma elsewhere.
+std::u16string TMainForm::ListSeparator() const {
+    return QLocale().decimalPoint() == QStringLiteral(",") ? u";" : u",";
 }
 
 }  // namespace solvane::qt

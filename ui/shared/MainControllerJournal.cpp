@@ -129,7 +129,8 @@ void MainController::BerichtSpeichern1Click() {
         // The report replaces what stands under its name: never a mail file.
         if (EndsWithMailExtension(*path)) {
             dialogs_.Message(texts::ReportIsMailText(*path));
-        } else if (!report_->Write(NarrowName(*path))) {
+        } else if (!report_->Write(NarrowName(*path),
+                                   {ReportSeparatorOf(view_.ListSeparator()), true})) {
             dialogs_.Message(texts::ReportNotWrittenText(*path));
         }
     });

@@ -106,6 +106,9 @@ class MainView {
     // The folder the program file lies in, without a separator at its end: the help is
     // looked for beside it and in the installation's documentation folder found from it.
     [[nodiscard]] virtual std::u16string ProgramFolder() const = 0;
+    // The list separator of the desktop's locale, which its spreadsheet reads between the
+    // fields of a file it opens by a double click (ReportSeparatorOf makes it a report's).
+    [[nodiscard]] virtual std::u16string ListSeparator() const = 0;
 };
 
 }  // namespace solvane::ui

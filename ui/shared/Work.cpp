@@ -115,10 +115,18 @@ void PassReport::Add(const MailFileReport& report, Verdict verdict, os::SetResul
                      report.found, verdict, reason, report.reason});
 }
 
-bool PassReport::Write(const std::string& path) const {
+char ReportSeparatorOf(std::u16string_view listSeparator) {
+    if (listSeparator.size() != 1) return ',';
+    const char16_t c = listSeparator[0];
+    const bool mark = c > u' ' && c < 0x7F && c != u'"' && !(c >= u'0' && c <= u'9') &&
+                      !(c >= u'A' && c <= u'Z') && !(c >= u'a' && c <= u'z');
+    return mark ? static_cast<char>(c) : ',';
+}
+
+bool PassReport::Write(const std::string& path, ReportFormat format) const {
     os::OutputFile file;
     if (!file.Open(path, os::OutputFile::Mode::Replace)) return false;
-    std::string text(kReportHeader);
+    std::string text = ReportHeader(format);
     bool written = true;
     // A stopped pass has rows for the first lines only.
     const std::size_t count = std::min(rows_.size(), paths_.size());
@@ -131,7 +139,7 @@ bool PassReport::Write(const std::string& path) const {
         report.days = row.days;
         report.found = row.found;
         report.reason = row.why;
-        text += ReportRow(paths_[i], report, row.verdict, row.reason, noDateReasons_);
+        text += ReportRow(paths_[i], report, row.verdict, row.reason, noDateReasons_, format);
         // Written in pieces, so that a report of a hundred thousand files isn't held twice.
         if (text.size() >= std::size_t{1} << 20) {
             written = written && file.Write(text);

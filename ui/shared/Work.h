@@ -163,6 +163,11 @@ class HandoverTarget final : public LineTarget {
     bool stopped_ = false;
 };
 
+// The character between a report's fields from a locale's list separator: that character
+// where it is one ASCII mark that can stand between fields (no quote, blank, letter or
+// digit), a comma otherwise.
+[[nodiscard]] char ReportSeparatorOf(std::u16string_view listSeparator);
+
 // The report of a pass (passes/Report.h), kept until the person saves it or the next folder
 // choice, pass or undo replaces it. The pass only notes what it found, a few bytes a file,
 // so that it costs the pass next to nothing; the rows are made when the report is saved.
@@ -177,9 +182,9 @@ class PassReport {
     // A pass of the RFC 5322 date rules: every mail without a date gets its reason (a refused
     // text is not kept, only that it was refused).
     void GiveNoDateReasons() { noDateReasons_ = true; }
-    // Writes the header and every row to the file at `path` (made anew); false when the file
-    // can't be written whole.
-    [[nodiscard]] bool Write(const std::string& path) const;
+    // Writes the header and every row in `format` to the file at `path` (made anew); false
+    // when the file can't be written whole.
+    [[nodiscard]] bool Write(const std::string& path, ReportFormat format) const;
 
   private:
     struct Row {

@@ -200,6 +200,7 @@ class TMainForm : private ui::MainView {
     void Wake() override;
     void CloseWindow() override;
     [[nodiscard]] std::u16string ProgramFolder() const override;
+    [[nodiscard]] std::u16string ListSeparator() const override;
 
     HINSTANCE instance_;
     bool quitOnClose_;

@@ -170,4 +170,10 @@ std::u16string TMainForm::ProgramFolder() const {
     return U16(win32::ProgramFolder());
 }
 
+std::u16string TMainForm::ListSeparator() const {
+    wchar_t separator[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, separator, 8) == 0) return u",";
+    return U16(separator);
+}
+
 }  // namespace solvane::win32
