@@ -134,7 +134,10 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
                 if (!restore) return UsageError{"Die Option --no-journal gilt nur für restore."};
                 request.journal = false;
             } else if (a == "--maildir") {
+                // Maildir files end their lines with a bare LF, which the classic rules don't
+                // cut at: a Maildir mail is always dated by the RFC 5322 rules.
                 request.maildir = true;
+                request.rules = DateRules::Rfc5322;
             } else if (a == "--dovecot-cache") {
                 if (!restore) return UsageError{"Die Option --dovecot-cache gilt nur für restore."};
                 request.removeCaches = true;
@@ -171,6 +174,7 @@ Request ParseExplain(const std::vector<std::string>& args) {
         ReadArguments(args, request.files, [&](const std::size_t& i) -> std::optional<UsageError> {
             if (args[i] == "--maildir") {
                 request.maildir = true;
+                request.rules = DateRules::Rfc5322;
             } else if (args[i] == kRfc5322Option) {
                 request.rules = DateRules::Rfc5322;
             } else {

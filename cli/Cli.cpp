@@ -84,7 +84,8 @@ Optionen:
                     Datei in cur/ und new/ jedes Ordners mit cur/, new/ und tmp/ in
                     und unter ORDNER ist eine Mail, ohne .eml; tmp/ und die Dateien des
                     Servers bleiben unberührt, die Namen auch. Durchsucht immer alle
-                    Unterordner. Bei explain steht ein Ordner für seine Mails.
+                    Unterordner und datiert immer nach RFC 5322 (wie --rfc5322). Bei
+                    explain steht ein Ordner für seine Mails.
   --dovecot-cache   nach restore --maildir Dovecots dovecot.index.cache in jedem
                     Ordner entfernen, in dem ein Datum gesetzt wurde (sonst zeigt
                     Dovecot die alten Daten weiter); steht im Journal, undo entfernt

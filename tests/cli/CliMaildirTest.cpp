@@ -116,6 +116,24 @@ TEST(CliMaildir, FindsTheCachesBelowTheIndexFolderItIsGiven) {
     EXPECT_TRUE(os::Exists(index / ".Old/dovecot.index.cache"));
 }
 
+// Maildir files end their lines with a bare LF; the mail's moment counts, zone included.
+TEST(CliMaildir, DatesMailsByTheRfc5322RulesAtTheMomentTheirDateNames) {
+    const TempDir dir;
+    const TempDir state;
+    const JournalsIn journals(state.path());
+    for (const char* part : {"cur", "new", "tmp"}) dir.MakeFolder(part);
+    const std::string mail =
+        dir.Write("cur/1110874830.M1P1.host,S=60:2,S",
+                  "Return-Path: <anna@example.org>\nDate: Tue, 15 Mar 2005 10:20:30 +0200\n"
+                  "Subject: x\n\nHallo\n");
+    const CliRun run = Cli({"restore", "--maildir", dir.path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ModifiedSeconds(mail), 1110874830);  // 2005-03-15 08:20:30 UTC
+    const CliRun explain = Cli({"explain", "--maildir", dir.path()});
+    EXPECT_NE(explain.out.find("\"mail_utc\":\"2005-03-15T08:20:30Z\""), std::string::npos)
+        << explain.out;
+}
+
 TEST(CliMaildir, CacheOptionsNeedAMaildirRestore) {
     const TempDir dir;
     for (const std::vector<std::string>& args :

@@ -104,6 +104,16 @@ TEST_F(MaildirTest, YesRemovesThemJournaledAndTheUndoRemovesThemAgain) {
     EXPECT_EQ(dialogs.messages.back(), u"Dovecots Cache entfernt: 2 Dateien.");
 }
 
+// Maildir files end their lines with a bare LF; the moment the Date field names counts.
+TEST_F(MaildirTest, MailsAreDatedByTheRfc5322Rules) {
+    const std::string lf =
+        dir.Write("new/4.host", "Date: Tue, 15 Mar 2005 10:20:30 +0200\n\nHallo\n");
+    Run(&MainController::OrdnerWaehlenButtonClick);
+    dialogs.answerYes = false;
+    Run(&MainController::DateiDatumAendernButtonClick);
+    EXPECT_EQ(solvane::testing::ModifiedSeconds(lf), 1110874830);  // 2005-03-15 08:20:30 UTC
+}
+
 TEST_F(MaildirTest, OutsideMaildirModeNothingIsAskedOfTheCaches) {
     controller.SetMaildirMode(false);
     dialogs.answerYes = true;

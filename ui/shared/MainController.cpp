@@ -188,6 +188,8 @@ void MainController::StartPass(PassKind pass) {
     work->report = std::make_unique<PassReport>();
     if (work->rules == DateRules::Rfc5322) work->report->GiveNoDateReasons();
     work->maildir = listMaildir_;
+    // Maildir files end their lines with a bare LF, which the classic rules don't cut at.
+    if (work->maildir) work->rules = DateRules::Rfc5322;
     // A restore writes down each date before it sets it; without that record it doesn't
     // start. An empty list sets nothing and only says so.
     if (pass == PassKind::Restore && work->reader->Total() > 0) {
