@@ -39,6 +39,7 @@
 #include "bench/ArchiveGenerator.h"
 #include "bench/CoreWork.h"
 #include "bench/Floors.h"
+#include "bench/MaildirMirror.h"
 #include "bench/Measure.h"
 #include "engine/Text.h"
 #include "os/Os.h"
@@ -527,6 +528,30 @@ void ProcessSection(const Context& c, std::size_t mailFiles, bool cold) {
         r, r, r, r);
 }
 
+// A Maildir check against an .eml check of the same mails with the same date rules: what the
+// Maildir walk and its tests of each folder cost.
+void MaildirSection(const Context& c, const std::string& base) {
+    std::string error;
+    const std::string maildir = base + "/maildir";
+    const std::size_t mails = MirrorAsMaildir(c.archive.root, maildir, error);
+    if (mails == 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return;
+    }
+    const std::string rs = std::to_string(c.options.readers);
+    const auto runs =
+        AlternateProcesses(c,
+                           {{{c.cli, "check", "-r", "--rfc5322", "-j", rs, c.archive.root}, true},
+                            {{c.cli, "check", "--maildir", "-j", rs, maildir}, true}},
+                           false, false);
+    std::printf("\nMaildir: the same %zu mails as a Maildir store (median of %d runs, warm)\n",
+                mails, c.options.reps);
+    PrintProcessRow("check: eml / maildir", runs, {{1, 0}}, {{1, 0}});
+    std::printf(
+        "(wall and cpu ms of check -r --rfc5322 on the .eml tree, then of check --maildir;"
+        "\nratios maildir / eml) goal: wall <= 1.10\n");
+}
+
 // The warm check pass's time per file on trees of N/4, N and (with --scale) 4 N mails, so
 // that a cost growing faster than the number of files shows.
 void ScaleSection(const Context& c, std::size_t mailFiles, const std::string& bigRoot,
@@ -802,6 +827,7 @@ int RunBenchmark(const Options& options) {
         longHeaders.headerBytes = kLongHeaderBytes;
         ArchiveSummary longSummary;
         if (Generate(longHeaders, longSummary)) RfcSection(c, longHeaders, longSummary.mailFiles);
+        MaildirSection(c, base);
     }
     if (ok) {
         std::string bigRoot;

@@ -4,7 +4,8 @@
 # without its journal (warm, and cold as root), and the window's two
 # lists against the core, on a generated archive of N mail files under /tmp (removed at the
 # end), and solvane-cli's check -r and restore -r as whole processes against a floor program
-# (warm and cold, wall and CPU). Prints the load average before it starts (and the processors
+# (warm and cold, wall and CPU), and a Maildir check against an .eml check of the same mails
+# (--rfc5322, warm). Prints the load average before it starts (and the processors
 # it may use: figures from machines of other sizes differ), every figure, the
 # ratios, microseconds per file and the peak memory. Figures count only from a quiet machine:
 # a load average under 0.5 before the start. On a second archive whose headers are about 10 KB
