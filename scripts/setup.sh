@@ -25,6 +25,8 @@ packages=(
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0  # read by a screen reader's means (AT-SPI)
   nsis                          # the Windows installer (makensis)
   libfuse3-dev fuse3            # the delaying share the benchmark and a test mount
+  dovecot-imapd python3         # a real IMAP server reads restored Maildir dates (its imap
+                                # program on a pipe: tests/dovecot)
   "$@"                          # extras a caller asks for (e.g. xvfb xauth)
 )
 
@@ -41,3 +43,15 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Installing Dovecot may start its daemon (where the machine runs services): the tests need
+# only its imap program, so a daemon that wasn't running before is stopped by its pid.
+if [[ " ${missing[*]} " == *" dovecot-imapd "* ]]; then
+  pidfile=/run/dovecot/master.pid
+  if [[ -s $pidfile ]]; then
+    pid=$(cat "$pidfile")
+    echo "Stopping the Dovecot daemon the package started (pid $pid)"
+    "${sudo[@]}" kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do "${sudo[@]}" kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+fi
