@@ -28,8 +28,9 @@ TEST_F(WindowTest, MenuHoldsItsCommands) {
          {"Letztes Wiederherstellen rückgängig machen …", "Bericht speichern …", "", "Beenden"}},
         {"Optionen1",
          "Optionen",
-         {"DatumNachRfc5322"},
-         {"Datum nach RFC 5322 bestimmen (Date-Feld, mit Zeitzone)"}},
+         {"DatumNachRfc5322", "MaildirOrdner"},
+         {"Datum nach RFC 5322 bestimmen (Date-Feld, mit Zeitzone)",
+          "Maildir-Ordner (Dateien ohne .eml in cur/ und new/)"}},
         {"Hilfe1",
          "Hilfe",
          {"Hilfedatei1", "info", "WebsitevonVelmora1"},
@@ -53,14 +54,16 @@ TEST_F(WindowTest, MenuHoldsItsCommands) {
 }
 
 // The option is a checkable command; the controller keeps its state and the check mark.
-TEST_F(WindowTest, TheRfc5322OptionIsCheckedWhenSwitchedOn) {
-    auto& option = Find<QAction>("DatumNachRfc5322");
-    ASSERT_TRUE(option.isCheckable());
-    const bool before = option.isChecked();
-    option.trigger();
-    EXPECT_EQ(option.isChecked(), !before);
-    option.trigger();
-    EXPECT_EQ(option.isChecked(), before);
+TEST_F(WindowTest, EachOptionIsCheckedWhenSwitchedOn) {
+    for (const char* name : {"DatumNachRfc5322", "MaildirOrdner"}) {
+        auto& option = Find<QAction>(name);
+        ASSERT_TRUE(option.isCheckable()) << name;
+        const bool before = option.isChecked();
+        option.trigger();
+        EXPECT_EQ(option.isChecked(), !before) << name;
+        option.trigger();
+        EXPECT_EQ(option.isChecked(), before) << name;
+    }
 }
 
 TEST_F(WindowTest, EndingCommandsCloseTheWindowWithoutAQuestion) {

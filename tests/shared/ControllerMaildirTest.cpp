@@ -14,6 +14,7 @@
 #include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 #include "ui/shared/MainController.h"
+#include "ui/shared/Settings.h"
 
 namespace solvane::ui::testing {
 namespace {
@@ -34,7 +35,7 @@ class MaildirTest : public ::testing::Test {
         sent = WriteSampleMail(dir, ".Sent/new/2.host", solvane::testing::SampleKind::Date, late);
         (void)WriteSampleMail(dir, "tmp/3.host", solvane::testing::SampleKind::Date, late);
         controller.FormCreate();
-        controller.SetMaildirMode(true);
+        controller.OptionClick(Option::MaildirOrdner);
         dialogs.nextFolder = WidenName(dir.path());
         Run(&MainController::OrdnerWaehlenButtonClick);
     }
@@ -48,6 +49,8 @@ class MaildirTest : public ::testing::Test {
 
     TempDir state;
     solvane::testing::JournalsIn journalsIn{state.path()};
+    TempDir config;  // the settings file the option is kept in
+    solvane::testing::SettingsIn settingsIn{config.path()};
     TempDir dir;
     CivilDateTime late{};
     std::string inbox, sent;
@@ -57,6 +60,8 @@ class MaildirTest : public ::testing::Test {
 };
 
 TEST_F(MaildirTest, TheFolderChoiceTakesEveryMaildirFolderWithoutAsking) {
+    EXPECT_TRUE(view.checked.at(Option::MaildirOrdner));
+    EXPECT_TRUE(ParseSettings(*os::ReadWholeFile(SettingsPath())).On(Option::MaildirOrdner));
     EXPECT_TRUE(dialogs.questions.empty());
     EXPECT_EQ(view.Files(), (std::vector<std::u16string>{WidenName(sent), WidenName(inbox)}));
     const TempDir empty;
@@ -115,7 +120,7 @@ TEST_F(MaildirTest, MailsAreDatedByTheRfc5322Rules) {
 }
 
 TEST_F(MaildirTest, OutsideMaildirModeNothingIsAskedOfTheCaches) {
-    controller.SetMaildirMode(false);
+    controller.OptionClick(Option::MaildirOrdner);
     dialogs.answerYes = true;
     dir.Write("a.eml", solvane::testing::SampleMailBytes(solvane::testing::SampleKind::Date));
     Run(&MainController::OrdnerWaehlenButtonClick);  // asks the sub-folder question

@@ -53,7 +53,7 @@ TEST_F(OptionsTest, TheChoiceIsKeptInTheSettingsFileAndReadWhenTheWindowIsMade) 
     EXPECT_FALSE(view.checked.at(Option::DatumNachRfc5322));
     controller.OptionClick(Option::DatumNachRfc5322);
     EXPECT_TRUE(view.checked.at(Option::DatumNachRfc5322));
-    EXPECT_EQ(os::ReadWholeFile(SettingsPath()), "solvane-settings 1\nrfc5322 on\n");
+    EXPECT_EQ(os::ReadWholeFile(SettingsPath()), "solvane-settings 1\nrfc5322 on\nmaildir off\n");
 
     FakeView again;
     MainController next{again, dialogs};
@@ -61,11 +61,12 @@ TEST_F(OptionsTest, TheChoiceIsKeptInTheSettingsFileAndReadWhenTheWindowIsMade) 
     EXPECT_TRUE(again.checked.at(Option::DatumNachRfc5322));
     EXPECT_TRUE(next.CurrentOptions().On(Option::DatumNachRfc5322));
     next.OptionClick(Option::DatumNachRfc5322);
-    EXPECT_EQ(os::ReadWholeFile(SettingsPath()), "solvane-settings 1\nrfc5322 off\n");
+    EXPECT_EQ(os::ReadWholeFile(SettingsPath()), "solvane-settings 1\nrfc5322 off\nmaildir off\n");
 }
 
 TEST(Settings, ReadWhatTheyNameAndNothingElse) {
-    EXPECT_TRUE(ParseSettings("solvane-settings 1\nrfc5322 on\n").On(Option::DatumNachRfc5322));
+    EXPECT_TRUE(ParseSettings("solvane-settings 1\nrfc5322 on\nmaildir off\n")
+                    .On(Option::DatumNachRfc5322));
     EXPECT_TRUE(
         ParseSettings("solvane-settings 1\r\nx y\r\nrfc5322 on").On(Option::DatumNachRfc5322));
     for (const std::string_view text :

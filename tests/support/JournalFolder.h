@@ -1,6 +1,7 @@
-// Points the journal folder of the programs (os::JournalFolder) at a folder of a test while it
-// lives, so that a test's restores and undos meet no journal of another test. The variable is
-// put back as it was, or removed again when it was not set.
+// Points the journal folder of the programs (os::JournalFolder), or their settings folder
+// (os::SettingsFolder), at a folder of a test while it lives, so that a test's restores,
+// undos and options meet no journal or settings file of another test. The variable is put
+// back as it was, or removed again when it was not set.
 #pragma once
 
 #include <cstdlib>
@@ -9,42 +10,59 @@
 
 namespace solvane::testing {
 
-class JournalsIn {
+class FolderVariable {
   public:
-    explicit JournalsIn(const std::string& folder) {
-        const char* old = std::getenv(kVariable);  // NOLINT(concurrency-mt-unsafe)
+    FolderVariable(const char* variable, const std::string& folder) : variable_(variable) {
+        const char* old = std::getenv(variable_);  // NOLINT(concurrency-mt-unsafe)
         if (old != nullptr) old_ = old;
         Set(folder);
     }
-    ~JournalsIn() {
+    ~FolderVariable() {
         if (old_) {
             Set(*old_);
         } else {
             Unset();
         }
     }
-    JournalsIn(const JournalsIn&) = delete;
-    JournalsIn& operator=(const JournalsIn&) = delete;
+    FolderVariable(const FolderVariable&) = delete;
+    FolderVariable& operator=(const FolderVariable&) = delete;
 
   private:
 #ifdef _WIN32
-    static constexpr const char* kVariable = "LOCALAPPDATA";
-    static void Set(const std::string& value) {
-        (void)::_putenv_s(kVariable, value.c_str());
+    void Set(const std::string& value) const {
+        (void)::_putenv_s(variable_, value.c_str());
     }
-    static void Unset() {
-        (void)::_putenv_s(kVariable, "");
+    void Unset() const {
+        (void)::_putenv_s(variable_, "");
     }  // an empty value removes it
 #else
-    static constexpr const char* kVariable = "XDG_STATE_HOME";
-    static void Set(const std::string& value) {
-        (void)::setenv(kVariable, value.c_str(), 1);
+    void Set(const std::string& value) const {
+        (void)::setenv(variable_, value.c_str(), 1);
     }
-    static void Unset() {
-        (void)::unsetenv(kVariable);
+    void Unset() const {
+        (void)::unsetenv(variable_);
     }
 #endif
+    const char* variable_;
     std::optional<std::string> old_;
+};
+
+#ifdef _WIN32
+inline constexpr const char* kJournalVariable = "LOCALAPPDATA";
+inline constexpr const char* kSettingsVariable = "APPDATA";
+#else
+inline constexpr const char* kJournalVariable = "XDG_STATE_HOME";
+inline constexpr const char* kSettingsVariable = "XDG_CONFIG_HOME";
+#endif
+
+class JournalsIn : public FolderVariable {
+  public:
+    explicit JournalsIn(const std::string& folder) : FolderVariable(kJournalVariable, folder) {}
+};
+
+class SettingsIn : public FolderVariable {
+  public:
+    explicit SettingsIn(const std::string& folder) : FolderVariable(kSettingsVariable, folder) {}
 };
 
 }  // namespace solvane::testing

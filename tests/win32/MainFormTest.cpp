@@ -56,6 +56,7 @@ TEST_F(WindowTest, FirstStartShowsTheDesignedTextsAndStates) {
     EXPECT_EQ(MenuText(form.MainMenu1, 2), L"Hilfe");
     EXPECT_EQ(MenuText(form.Optionen1, 0),
               L"Datum nach RFC 5322 bestimmen (Date-Feld, mit Zeitzone)");
+    EXPECT_EQ(MenuText(form.Optionen1, 1), L"Maildir-Ordner (Dateien ohne .eml in cur/ und new/)");
     EXPECT_EQ(MenuText(form.Datei1, 0), L"Letztes Wiederherstellen rückgängig machen …");
     EXPECT_EQ(MenuText(form.Datei1, 1), L"Bericht speichern …");
     EXPECT_EQ(MenuText(form.Datei1, 3), L"Beenden");

@@ -38,6 +38,22 @@ TEST_F(WindowTest, BeendenAndAbbrechenCloseTheWindow) {
     EXPECT_FALSE(IsWindow(second.Handle()));
 }
 
+// Each option of "Optionen" is a command whose check mark follows it.
+TEST_F(WindowTest, EachOptionIsCheckedWhenSwitchedOn) {
+    for (const ui::Option option : {ui::Option::DatumNachRfc5322, ui::Option::MaildirOrdner}) {
+        const auto checked = [&] {
+            return (GetMenuState(form.Optionen1, static_cast<UINT>(OptionId(option)),
+                                 MF_BYCOMMAND) &
+                    MF_CHECKED) != 0;
+        };
+        const bool before = checked();
+        Command(form, OptionId(option));
+        EXPECT_EQ(checked(), !before);
+        Command(form, OptionId(option));
+        EXPECT_EQ(checked(), before);
+    }
+}
+
 TEST_F(WindowTest, TheWebSiteGoesToTheDesktopAsAnAddress) {
     Command(form, kWebsitevonVelmora1Id);
     ASSERT_EQ(dialogs.opened.size(), 1u);

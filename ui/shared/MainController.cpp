@@ -98,7 +98,8 @@ void MainController::OrdnerWaehlenButtonClick() {
         browseRoot_ = texts::kBrowseRoot;
         if (!dialogs_.ChooseFolder(texts::kChooserTitle, browseRoot_, selectedFolder_)) return;
         // A Maildir store's folders lie below it: all of them count, without asking.
-        StartCollection(maildir_ || dialogs_.Confirm(texts::kSubfolderQuestion));
+        StartCollection(options_.On(Option::MaildirOrdner) ||
+                        dialogs_.Confirm(texts::kSubfolderQuestion));
     });
 }
 
@@ -163,7 +164,7 @@ void MainController::StartCollection(bool recurse) {
     work->list = List::Files;
     work->folder = selectedFolder_;
     work->recurse = recurse;
-    work->maildir = maildir_;
+    work->maildir = options_.On(Option::MaildirOrdner);
     work->target = std::make_unique<HandoverTarget>(work->shared);
     work_ = std::move(work);
     Lock(true);

@@ -68,11 +68,6 @@ class MainController {
     // progress, and "Abbrechen", Esc and closing the window stop it.
     [[nodiscard]] bool IsWorking() const { return work_ != nullptr; }
     [[nodiscard]] const PassCounters& Counters() const { return counters_; }
-    // Maildir mode ("Optionen"): a folder choice collects the mails of the Maildir folders in
-    // and below the folder (every sub-folder, without the question); after a restore that set
-    // mails, the person is asked before Dovecot's caches of the old dates are removed.
-    void SetMaildirMode(bool on) { maildir_ = on; }
-    [[nodiscard]] bool MaildirMode() const { return maildir_; }
     [[nodiscard]] const std::u16string& SelectedFolder() const { return selectedFolder_; }
     // The first place the help file is looked for: the working folder the program was
     // started in (not the program's own folder), with a separator at its end; empty when it
@@ -127,8 +122,11 @@ class MainController {
     bool passButtonsEnabled_ = false;  // as the last folder choice left them
     bool undoEnabled_ = false;         // a journal waits to be undone
     bool closeWhenDone_ = false;
-    bool maildir_ = false;      // the mode the next folder choice collects in
-    bool listMaildir_ = false;  // the mode the file list was collected in
+    // Option::MaildirOrdner as it stood when the file list was collected: a folder choice
+    // then takes the mails of the Maildir folders in and below the folder (every sub-folder,
+    // without the question), a pass dates them by the RFC 5322 rules, and after a restore that
+    // set mails the person is asked before Dovecot's caches of the old dates are removed.
+    bool listMaildir_ = false;
 };
 
 }  // namespace solvane::ui

@@ -42,7 +42,6 @@ struct MainController::Work {
     PassEnd end = PassEnd::Done;
     std::unique_ptr<PassReport> report;
     SetMaildirFolders setFolders;  // a Maildir restore: the folders it set mails in
-    DateRules rules = DateRules::Classic;
 
     // A restore's journal, or an undo's own; what an undo puts back.
     std::unique_ptr<JournalWriter> journal;

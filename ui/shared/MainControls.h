@@ -184,6 +184,7 @@ struct OptionItem {
 };
 inline constexpr std::array<OptionItem, kOptionCount> kOptionItems{{
     {Option::DatumNachRfc5322, "DatumNachRfc5322", texts::kMenuRfc5322, "rfc5322"},
+    {Option::MaildirOrdner, "MaildirOrdner", texts::kMenuMaildir, "maildir"},
 }};
 
 struct MenuSpec {

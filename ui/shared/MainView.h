@@ -32,8 +32,8 @@ enum class Input {
 // The checkable options of the menu "Optionen", each kept in the settings file (see
 // ui/shared/Settings.h); the menu lists them as layout::kOptionItems does. A further option is
 // one more value here and one more row there.
-enum class Option { DatumNachRfc5322 };
-inline constexpr std::size_t kOptionCount = 1;
+enum class Option { DatumNachRfc5322, MaildirOrdner };
+inline constexpr std::size_t kOptionCount = 2;
 
 // The progress bar counts in thousandths, so that any number of files fits its range.
 inline constexpr int kProgressSteps = 1000;

@@ -42,6 +42,8 @@ inline constexpr std::u16string_view kMenuBeenden = u"Beenden";
 inline constexpr std::u16string_view kMenuOptionen = u"Optionen";
 inline constexpr std::u16string_view kMenuRfc5322 =
     u"Datum nach RFC 5322 bestimmen (Date-Feld, mit Zeitzone)";
+inline constexpr std::u16string_view kMenuMaildir =
+    u"Maildir-Ordner (Dateien ohne .eml in cur/ und new/)";
 // How the hint after a pass with the classic rules says to switch (see RfcHintText).
 inline constexpr std::u16string_view kRfcHintSwitch = u"Menü „Optionen“";
 inline constexpr std::u16string_view kMenuHilfe = u"Hilfe";
