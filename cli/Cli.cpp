@@ -326,7 +326,8 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     if (request.maildir) {
         (void)CollectMaildirFiles(WidenName(folder), list, true);
     } else {
-        (void)CollectMailFiles(WidenName(folder), kMailFileMask, list, request.recurse, true);
+        (void)CollectMailFiles(WidenName(folder), kMailFileMask, list, request.recurse, true,
+                               request.jobs > 0 ? request.jobs : kDefaultListers);
     }
     if (list.lines.empty()) {
         out << NarrowName(request.maildir ? kNoMaildirMailsText : kNoMailFilesText) << '\n';

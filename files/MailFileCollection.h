@@ -14,6 +14,10 @@ inline constexpr std::u16string_view kMailFileMask = u"*.eml";
 inline constexpr std::u16string_view kNoMailFilesText =
     u"Es befinden sich keine eml-Dateien im angegebenen Ordner!";
 
+// How many threads list folders ahead of a collection unless told otherwise: on a share each
+// listing waits for the round trips of its requests, and an archive has hundreds of folders.
+inline constexpr int kDefaultListers = 64;
+
 // Why the collection left out a mail file or a folder it met.
 enum class LeftOutReason {
     LineBreak,    // its name holds a line break, which a list of lines can't hold
@@ -71,9 +75,16 @@ class LineTarget {
 // and told to LineTarget::LeftOut; when `folder` itself holds a line break, the label is
 // returned and nothing is listed. Names that are not UTF-8 reach the lines through
 // WidenName, so NarrowName of a line gives back the file's own path.
+//
+// With `listers` above 1 and `recurse`, up to that many threads list the folders ahead of the
+// walk (see files/FolderListers.h), as many as the storage rewards and at most half of the
+// descriptors the process has spare; the target is still called on the calling thread alone,
+// and the lines, the left-out paths and the questions whether to stop are exactly those of
+// the walk with 1, which lists one folder after the other itself.
 [[nodiscard]] std::optional<std::u16string> CollectMailFiles(std::u16string_view folder,
                                                              std::u16string_view mask,
                                                              LineTarget& target, bool recurse,
-                                                             bool clearFirst);
+                                                             bool clearFirst,
+                                                             int listers = kDefaultListers);
 
 }  // namespace solvane

@@ -72,9 +72,11 @@ Lines Relative(const std::vector<std::u16string>& lines, const TempDir& root) {
     return relative;
 }
 
-Lines Collect(const TempDir& root, bool recurse, std::u16string_view mask = u"*.eml") {
+Lines Collect(const TempDir& root, bool recurse, std::u16string_view mask = u"*.eml",
+              int listers = kDefaultListers) {
     RecordingTarget target;
-    const auto label = CollectMailFiles(WidenName(root.path()), mask, target, recurse, true);
+    const auto label =
+        CollectMailFiles(WidenName(root.path()), mask, target, recurse, true, listers);
     EXPECT_TRUE(label.has_value());
     EXPECT_EQ(target.depth, 0);
     EXPECT_EQ(target.begins, 1);
@@ -391,8 +393,9 @@ TEST(CollectMailFiles, EndsTheUpdateWhenAddingFails) {
 #ifndef _WIN32
 // Runs the collection as an unprivileged user when we are root (as in CI), since root reads
 // every folder whatever its permission bits say. Nullopt when that user can't be taken on.
-std::optional<Lines> CollectWithoutPrivileges(const TempDir& root) {
-    if (::geteuid() != 0) return Collect(root, true);
+// `listers` as for CollectMailFiles.
+std::optional<Lines> CollectWithoutPrivileges(const TempDir& root, int listers = kDefaultListers) {
+    if (::geteuid() != 0) return Collect(root, true, u"*.eml", listers);
     int fds[2];
     if (::pipe(fds) != 0) return std::nullopt;
     const pid_t child = ::fork();
@@ -413,7 +416,7 @@ std::optional<Lines> CollectWithoutPrivileges(const TempDir& root) {
             }
             std::string text;
         } target;
-        (void)CollectMailFiles(WidenName(root.path()), u"*.eml", target, true, true);
+        (void)CollectMailFiles(WidenName(root.path()), u"*.eml", target, true, true, listers);
         const bool written = ::write(fds[1], target.text.data(), target.text.size()) ==
                              static_cast<ssize_t>(target.text.size());
         ::_exit(written ? 0 : 1);
@@ -492,6 +495,157 @@ TEST(CollectMailFiles, SkipsAnUnreadableFolderAndScansItsSiblings) {
     EXPECT_EQ(*lines, (Lines{"A/a.eml", "Locked (!)", "Z/z.eml"}));
 #endif
 }
+
+// ---- The walk with listers ahead of it gives what the walk alone gives. ----
+
+// Everything a collection told its target: the lines, the left-out paths and their reasons,
+// and how often it was asked whether to stop.
+struct Told {
+    Lines lines;
+    Lines leftOut;
+    std::vector<LeftOutReason> reasons;
+    int asks = 0;
+    friend bool operator==(const Told&, const Told&) = default;
+};
+
+// With `stopAt`, the target asks to stop once it holds that many lines.
+Told CollectTold(const TempDir& root, int listers, std::size_t stopAt = SIZE_MAX) {
+    class AskingTarget : public RecordingTarget {
+      public:
+        explicit AskingTarget(std::size_t stopAt) : stopAt_(stopAt) {}
+        bool StopRequested() override {
+            ++asks;
+            return lines.size() >= stopAt_;
+        }
+        int asks = 0;
+
+      private:
+        std::size_t stopAt_;
+    } target(stopAt);
+    (void)CollectMailFiles(WidenName(root.path()), u"*.eml", target, true, true, listers);
+    EXPECT_EQ(target.depth, 0);
+    return {Relative(target.lines, root), Relative(target.leftOut, root), target.reasons,
+            target.asks};
+}
+
+// The tree below `root` collected with listers, also stopped half-way, against the walk alone.
+void ExpectTheWalkAlonesResult(const TempDir& root,
+                               const std::vector<int>& listerCounts = {2, 8, 64}) {
+    const Told alone = CollectTold(root, 1);
+    ASSERT_FALSE(alone.lines.empty());
+    const std::size_t half = alone.lines.size() / 2;
+    const Told halfAlone = CollectTold(root, 1, half);
+    ASSERT_EQ(halfAlone.lines.size(), half);
+    for (const int listers : listerCounts) {
+        SCOPED_TRACE(listers);
+        EXPECT_EQ(CollectTold(root, listers), alone);
+        EXPECT_EQ(CollectTold(root, listers, half), halfAlone);
+    }
+}
+
+TEST(CollectMailFilesWithListers, GiveTheWalkAlonesResultOnEveryTree) {
+    struct Tree {
+        const char* name;
+        void (*make)(const TempDir& dir, const TempDir& outside);
+    };
+    const std::vector<Tree> trees = {
+        {"wide and shallow",
+         [](const TempDir& dir, const TempDir&) {
+             for (int f = 0; f < 40; ++f) {
+                 const std::string folder = "F" + std::to_string(f % 7) + "/G" + std::to_string(f);
+                 for (int m = 0; m < 12; ++m)
+                     dir.Write(folder + "/m" + std::to_string(m) + ".eml", "x");
+                 dir.Write(folder + "/note.txt", "x");
+             }
+         }},
+        {"deep nesting",
+         [](const TempDir& dir, const TempDir&) {
+             std::string path;
+             for (int level = 0; level < 120; ++level) {
+                 path += "d/";
+                 dir.Write(path + "m.eml", "x");
+                 if (level % 10 == 0) dir.Write(path + "s/side.eml", "x");
+             }
+         }},
+        {"links",
+         [](const TempDir& dir, const TempDir& outside) {
+             if (!testing::CanMakeLinks()) return;
+             outside.Write("o.eml", "x");
+             outside.Write("Deep/p.eml", "x");
+             for (const char* path : {"r.eml", "A/a.eml", "A/B/b.eml", "Z/z.eml", "Z/Y/y.eml"}) {
+                 dir.Write(path, "x");
+             }
+             testing::MakeLink("Z", dir / "0");                // before its folder in the walk
+             testing::MakeLink("../../Z/Y", dir / "A/B/toY");  // deep, to a folder that is shallow
+             testing::MakeLink(outside.path(), dir / "elsewhere");
+             testing::MakeLink(dir / "gone", dir / "dangling");
+             testing::MakeLink(dir / "r.eml", dir / "A/link.eml");
+         }},
+        {"cycles",
+         [](const TempDir& dir, const TempDir&) {
+             if (!testing::CanMakeLinks()) return;
+             for (const char* path : {"r.eml", "A/a.eml", "C/D/E/e.eml", "X/x.eml", "Y/y.eml"}) {
+                 dir.Write(path, "x");
+             }
+             testing::MakeLink("..", dir / "A/up");
+             testing::MakeLink(".", dir / "A/self");
+             testing::MakeLink(dir / "A", dir / "B");
+             testing::MakeLink("../../..", dir / "C/D/E/root");
+             testing::MakeLink("../Y", dir / "X/toY");
+             testing::MakeLink("../X", dir / "Y/toX");
+         }},
+    };
+    for (const Tree& tree : trees) {
+        SCOPED_TRACE(tree.name);
+        const TempDir dir;
+        const TempDir outside;
+        dir.Write("top.eml", "x");
+        tree.make(dir, outside);
+        ExpectTheWalkAlonesResult(dir);
+    }
+}
+
+#ifndef _WIN32
+// 200 000 entries in one folder: mails, other files and sub-folders, made with plain calls.
+TEST(CollectMailFilesWithListers, GiveTheWalkAlonesResultForAHugeFolder) {
+    const TempDir dir;
+    const int fd = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    constexpr int kEntries = 200000;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string n = std::to_string(i * 7919 % kEntries);
+        if (i % 1000 == 0) {
+            ASSERT_EQ(::mkdirat(fd, ("f" + n).c_str(), 0755), 0);
+            dir.Write("f" + n + "/in.eml", "x");
+            continue;
+        }
+        const std::string name = i % 3 == 0 ? "n" + n + ".txt" : "m" + n + ".eml";
+        const int file = ::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+    }
+    ::close(fd);
+    ExpectTheWalkAlonesResult(dir, {64});
+}
+
+TEST(CollectMailFilesWithListers, LeaveOutTheUnreadableFoldersTheWalkAloneLeavesOut) {
+    const TempDir dir;
+    for (const char* path : {"A/a.eml", "A/Locked/l.eml", "A/Locked/Inner/i.eml", "B/b.eml",
+                             "B/C/Locked2/x.eml", "B/C/c.eml", "Z/z.eml"}) {
+        dir.Write(path, "x");
+    }
+    for (const char* path : {"", "A", "B", "B/C", "Z"}) {
+        testing::ChangeMode(*path == '\0' ? dir.path() : dir / path, 0755);
+    }
+    testing::ChangeMode(dir / "A/Locked", 0);
+    testing::ChangeMode(dir / "B/C/Locked2", 0);
+    const std::optional<Lines> alone = CollectWithoutPrivileges(dir, 1);
+    if (!alone) GTEST_SKIP() << "running as root and no unprivileged user could be taken on";
+    EXPECT_EQ(*alone, (Lines{"A/a.eml", "A/Locked (!)", "B/b.eml", "B/C/c.eml", "B/C/Locked2 (!)",
+                             "Z/z.eml"}));
+    for (const int listers : {2, 64}) EXPECT_EQ(CollectWithoutPrivileges(dir, listers), alone);
+}
+#endif
 
 }  // namespace
 }  // namespace solvane
