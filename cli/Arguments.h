@@ -17,7 +17,7 @@ struct HelpRequest {};
 struct VersionRequest {};
 
 // The most threads -j may ask to read ahead.
-inline constexpr int kMostJobs = 256;
+inline constexpr int kMostJobs = 1024;
 
 struct PassRequest {
     bool restore = false;

@@ -64,9 +64,10 @@ Befehle:
 Optionen:
   -r, --recurse     auch alle Unterordner durchsuchen
   -d, --days N      Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
-  -j, --jobs N      höchstens so viele Dateien gleichzeitig lesen, 1 bis 256
-                    (Vorgabe: 16); 1 liest eine Datei nach der anderen. Das Ergebnis
-                    ist dasselbe.
+  -j, --jobs N      höchstens so viele Dateien und Ordner gleichzeitig lesen, 1 bis
+                    1024 (Vorgabe: 256); 1 liest eins nach dem anderen. Mehr als
+                    eins zugleich nur, solange das Lesen auf die Platte oder ein
+                    Netzlaufwerk wartet. Das Ergebnis ist dasselbe.
   --report DATEI    einen Bericht als CSV-Datei schreiben (UTF-8, RFC 4180): je Zeile
                     der Dateiliste path,strategy,mail_date,file_date,days,verdict,reason;
                     verdict ist no-date, within, differs (check), set oder not-set

@@ -32,10 +32,18 @@ _solvane_cli() {
     done
     case $command in
     check | restore)
-        # A number follows -d and -j: nothing to offer. Any file may take the report.
+        # A number follows -d: nothing to offer. After -j, what it means: 1 reads one file
+        # and folder after the other, 256 is the default, 1024 the most (threads are
+        # started only while reads wait for the storage). Any file may take the report.
         case $prev in
-        -d | --days | -j | --jobs)
+        -d | --days)
             ((end_of_options)) || return
+            ;;
+        -j | --jobs)
+            if ((!end_of_options)); then
+                mapfile -t COMPREPLY < <(compgen -W '1 256 1024' -- "$cur")
+                return
+            fi
             ;;
         --dovecot-index)
             if ((!end_of_options)); then

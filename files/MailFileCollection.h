@@ -14,9 +14,10 @@ inline constexpr std::u16string_view kMailFileMask = u"*.eml";
 inline constexpr std::u16string_view kNoMailFilesText =
     u"Es befinden sich keine eml-Dateien im angegebenen Ordner!";
 
-// How many threads list folders ahead of a collection unless told otherwise: on a share each
-// listing waits for the round trips of its requests, and an archive has hundreds of folders.
-inline constexpr int kDefaultListers = 64;
+// How many threads may list folders ahead of a collection unless told otherwise: on a share
+// each listing waits for the round trips of its requests, and an archive has hundreds of
+// folders. As many as a pass has readers; started only as listings wait for the storage.
+inline constexpr int kDefaultListers = 256;
 
 // Why the collection left out a mail file or a folder it met.
 enum class LeftOutReason {

@@ -116,10 +116,13 @@ enum class PassEnd {
 [[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path,
                                               DateRules rules = DateRules::Classic);
 
-// How many threads read the mail files ahead of a pass unless told otherwise. Reading is
+// How many threads may read the mail files ahead of a pass unless told otherwise. Reading is
 // waiting for the disk far more than work for a processor, so even a machine with two cores
-// gains from many reads in flight: most on a cold disk or a network share.
-inline constexpr int kDefaultReaders = 16;
+// gains from many reads in flight: most on a cold disk or a network share, where each
+// request waits for a round trip and the time falls with the requests in flight up to a few
+// hundred. They are started only as reads wait for the storage: files in the page cache
+// are read by one reader and the pass.
+inline constexpr int kDefaultReaders = 256;
 
 // Runs one pass over the host's file list and writes its results back to the host. The
 // restore pass sets dates only on files inside `folder`, the folder the list was collected

@@ -16,7 +16,10 @@
 //   sleeping               the readers                          the lock
 //   wanted                 whoever marks a file read            the lock
 //   stopping               the pass                             the lock
-//   readerCount, rules,    the constructor, before any reader   none: read-only once
+//   readerCount, readers   whoever starts a reader: the         the lock
+//                          constructor, a reader or the pass
+//                          that counts one more wanted
+//   mostReaders, rules,    the constructor, before any reader   none: read-only once
 //   look                   starts                               the readers run
 //   queued, taken, batch,  the pass alone                       none: never shared
 //   seenRead
@@ -31,6 +34,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,7 +46,7 @@ namespace {
 // each one. A file in flight holds its paths and its finding, not its bytes: those stay in
 // the buffers of the thread that read it.
 std::size_t WindowFor(int readers) {
-    return std::max<std::size_t>(512, 16 * static_cast<std::size_t>(std::max(readers, 1)));
+    return std::max<std::size_t>(512, 8 * static_cast<std::size_t>(std::max(readers, 1)));
 }
 
 // Longer than a look-up, an open and a read of a file in the page cache take, even with a
@@ -78,6 +82,7 @@ struct ReadAhead::State {
     std::uint64_t published = 0;  // files handed to the readers
     std::uint64_t claimed = 0;    // files taken up for reading, all of them published
     std::uint64_t awaited = kNoneAwaited;
+    int mostReaders = 1;  // readers that may be started
     int readerCount = 0;  // readers started
     int sleeping = 0;     // readers waiting for files
     // Readers the storage rewards at the moment: one more for each read that had to wait
@@ -149,11 +154,26 @@ struct ReadAhead::State {
         SlotOf(seq).read = true;
         if (awaited == seq) fileRead.notify_one();
         if (slow) {
-            wanted = std::min(wanted + 1, readerCount);
+            wanted = std::min(wanted + 1, mostReaders);
+            // Readers are started as they are wanted: a pass on files in the page cache
+            // starts one, a share gets as many as its requests in flight reward.
+            if (wanted > readerCount && sleeping == 0 && MoreReadersWanted()) StartReader();
         } else if (wanted > 1) {
             --wanted;
         }
         if (slow && sleeping > 0 && MoreReadersWanted()) filesPublished.notify_one();
+    }
+
+    // Under the lock: one more reader, unless the pass is stopping. A thread the system
+    // won't start leaves the pass with the readers it has.
+    void StartReader() {
+        if (stopping || readerCount == mostReaders) return;
+        try {
+            readers.emplace_back([this] { ReaderLoop(); });
+            ++readerCount;
+        } catch (const std::system_error&) {
+            mostReaders = readerCount;
+        }
     }
 
     // Reads files while there are any to take up. A reader more than the storage rewards
@@ -232,17 +252,19 @@ struct ReadAhead::State {
         take(mail);
     }
 
-    // Stops the readers after the files they are reading and waits for them.
+    // Stops the readers after the files they are reading and waits for them. No reader
+    // is started once `stopping` is set.
     void Stop() {
+        std::vector<std::thread> started;
         {
             const std::lock_guard<std::mutex> held(lock);
             stopping = true;
+            started.swap(readers);
         }
         filesPublished.notify_all();
-        for (std::thread& reader : readers) {
+        for (std::thread& reader : started) {
             if (reader.joinable()) reader.join();
         }
-        readers.clear();
     }
 };
 
@@ -260,16 +282,11 @@ ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* 
                      os::PathFrom from, DateRules rules, SecondLook look) {
     const Shape shape = ShapeFor(readers, mostOpen);
     state_ = std::make_unique<State>(shape.slots, settingIn, from, rules, look);
-    state_->readerCount = shape.readers;
-    state_->readers.reserve(static_cast<std::size_t>(shape.readers));
-    try {
-        for (int i = 0; i < shape.readers; ++i) {
-            state_->readers.emplace_back([state = state_.get()] { state->ReaderLoop(); });
-        }
-    } catch (...) {
-        state_->Stop();
-        throw;
-    }
+    State& s = *state_;
+    const std::lock_guard<std::mutex> held(s.lock);
+    s.mostReaders = shape.readers;
+    s.readers.reserve(static_cast<std::size_t>(shape.readers));
+    s.StartReader();
 }
 
 ReadAhead::~ReadAhead() {

@@ -13,8 +13,9 @@
 // few microseconds, faster than a sleeping thread wakes: one reader, and the pass itself
 // reading the next file nobody has taken up instead of waiting, keep both cores busy, and
 // the other readers sleep. A read that had to wait for the storage wakes one more reader
-// while files wait to be taken up, so on a cold disk or a share all of them soon read at
-// once; a read that didn't sends one back to sleep.
+// while files wait to be taken up, and starts one when all that were started read, so on a
+// cold disk or a share all of them soon read at once; a read that didn't sends one back to
+// sleep. A pass on files in the cache starts a single reader, however many it may have.
 #pragma once
 
 #include <cstddef>
@@ -64,11 +65,12 @@ class ReadAhead {
   public:
     using Take = std::function<void(ReadMail&)>;
 
-    // Starts `readers` (at least 1) reader threads, which sleep until there are files, and
-    // keeps at most `mostOpen` descriptors open for reading: the files in flight and the
-    // folder each reader keeps at hand. Fewer readers and a smaller window than asked for
-    // where `mostOpen` is small. A restore pass's files are opened to be set in
-    // `settingIn`, which outlives the read-ahead. The paths come `from` where it says.
+    // Starts one reader thread, which sleeps until there are files, and more as reads wait
+    // for the storage, up to `readers` (at least 1), and keeps at most `mostOpen`
+    // descriptors open for reading: the files in flight and the folder each reader keeps at
+    // hand. Fewer readers and a smaller window than asked for where `mostOpen` is small. A
+    // restore pass's files are opened to be set in `settingIn`, which outlives the
+    // read-ahead. The paths come `from` where it says.
     // The dates are found by `rules`, with the second `look` at undated mails.
     ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn = nullptr,
               os::PathFrom from = os::PathFrom::Anywhere, DateRules rules = DateRules::Classic,

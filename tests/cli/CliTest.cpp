@@ -85,6 +85,7 @@ TEST_F(CliFolderTest, DaysSetTheThreshold) {
         {{"-j1"}, 2},
         {{"--jobs", "3", "--days=-1"}, 3},
         {{"--jobs=256"}, 2},
+        {{"--jobs=1024"}, 2},
     };
     for (const auto& row : rows) {
         std::vector<std::string> args = {"check"};
@@ -246,11 +247,11 @@ TEST(CliTest, BadUsageAndMissingFoldersExitWithTwo) {
         {{"explain", "-r", file}, "Unbekannte Option: -r"},
         {{"check", dir.path(), "--jobs"}, "Die Option --jobs braucht eine Anzahl Leser."},
         {{"check", "-j", "0", dir.path()},
-         "Ungültige Anzahl Leser: \"0\" (erlaubt ist eine ganze Zahl von 1 bis 256)."},
-        {{"restore", "--jobs=257", dir.path()},
-         "Ungültige Anzahl Leser: \"257\" (erlaubt ist eine ganze Zahl von 1 bis 256)."},
+         "Ungültige Anzahl Leser: \"0\" (erlaubt ist eine ganze Zahl von 1 bis 1024)."},
+        {{"restore", "--jobs=1025", dir.path()},
+         "Ungültige Anzahl Leser: \"1025\" (erlaubt ist eine ganze Zahl von 1 bis 1024)."},
         {{"check", "-j", "2x", dir.path()},
-         "Ungültige Anzahl Leser: \"2x\" (erlaubt ist eine ganze Zahl von 1 bis 256)."},
+         "Ungültige Anzahl Leser: \"2x\" (erlaubt ist eine ganze Zahl von 1 bis 1024)."},
     };
     for (const auto& row : rows) {
         const CliRun run = Cli(row.args);

@@ -47,7 +47,8 @@ expect '--dovecot-cache' solvane-cli restore --maildir --dovecot-c
 expect 'Notiz.txt' solvane-cli check --report N
 expect $'--recurse\n--report\n--rfc5322' solvane-cli check --r
 expect '' solvane-cli check -d ''
-expect '' solvane-cli restore --jobs ''
+expect $'1\n1024\n256' solvane-cli restore --jobs ''
+expect $'1\n1024' solvane-cli check -j 1
 # Mail files (whatever the case of .eml) and folders for explain; no other files.
 expect $'Angebot.eml\nArchiv 2005\nPost\nRECHNUNG.EML' solvane-cli explain ''
 expect 'RECHNUNG.EML' solvane-cli explain Angebot.eml R
