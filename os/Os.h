@@ -310,9 +310,10 @@ struct OwnFolder {
 
 // A file of the user's own (a journal): a regular file, opened without following a link
 // at its name, that belongs to the user who runs the program (POSIX; on Windows it is no
-// reparse point). ReadOwnFile gives its whole content, nullopt when it is not such a file
-// or can't be read.
-[[nodiscard]] std::optional<std::string> ReadOwnFile(const std::string& path);
+// reparse point). ReadOwnFile gives its content (its first `most` bytes at most), nullopt
+// when it is not such a file or can't be read.
+[[nodiscard]] std::optional<std::string> ReadOwnFile(const std::string& path,
+                                                     std::size_t most = SIZE_MAX);
 // Cuts such a file back to its first `keep` bytes, writes `bytes` behind them, and puts it
 // on the disk; false when it is not such a file, is shorter than `keep`, or a write fails.
 [[nodiscard]] bool RewriteOwnFileTail(const std::string& path, std::size_t keep,

@@ -748,20 +748,21 @@ OwnFolder MakeOwnFolder(const std::string& root, const std::string& folder) {
     return result;
 }
 
-std::optional<std::string> ReadOwnFile(const std::string& path) {
+std::optional<std::string> ReadOwnFile(const std::string& path, std::size_t most) {
     if (Unusable(path)) return std::nullopt;
     const Descriptor fd(
         ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!OwnRegularFile(fd.get())) return std::nullopt;
     std::string text;
     char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    while (text.size() < most) {
+        const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, most - text.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
-        if (n == 0) return text;
+        if (n == 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
+    return text;
 }
 
 bool RewriteOwnFileTail(const std::string& path, std::size_t keep, std::string_view bytes) {

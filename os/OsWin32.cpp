@@ -766,20 +766,19 @@ OwnFolder MakeOwnFolder(const std::string& root, const std::string& folder) {
     return result;
 }
 
-std::optional<std::string> ReadOwnFile(const std::string& path) {
+std::optional<std::string> ReadOwnFile(const std::string& path, std::size_t most) {
     const Handle file(OpenOwnFile(path, GENERIC_READ));
     if (!file.valid()) return std::nullopt;
     std::string text;
     std::array<char, 1 << 16> buffer{};
-    for (;;) {
+    while (text.size() < most) {
+        const auto wanted = static_cast<DWORD>(std::min(buffer.size(), most - text.size()));
         DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
-                        nullptr)) {
-            return std::nullopt;
-        }
-        if (got == 0) return text;
+        if (!::ReadFile(file.get(), buffer.data(), wanted, &got, nullptr)) return std::nullopt;
+        if (got == 0) break;
         text.append(buffer.data(), got);
     }
+    return text;
 }
 
 bool RewriteOwnFileTail(const std::string& path, std::size_t keep, std::string_view bytes) {

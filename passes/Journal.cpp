@@ -18,6 +18,8 @@ constexpr std::string_view kLegend =
     "# each entry: time before, time set, path (UTC; %XX in a path is the byte XX); each "
     "record ends in the CRC-32 of what stands before its last blank";
 constexpr std::size_t kCheckLength = 9;  // a blank and eight hex digits
+// Enough of a journal's start for its head, with a folder path as long as Windows takes.
+constexpr std::size_t kHeadBytes = 1 << 17;
 constexpr std::int64_t kSecondsPerDay = 86'400;
 constexpr std::string_view kRfc5322Rules = "rfc5322";
 constexpr std::string_view kRestoreSuffix = "-restore.txt";
@@ -213,6 +215,14 @@ void AppendRecord(std::string& text, std::string_view record) {
     const std::size_t start = text.size();
     text += record;
     EndRecord(text, start);
+}
+
+// The start of the journal at `path` as far as its head goes (the entries read from it are
+// a first part of its own): an undo's journal of many files needn't be read whole to learn
+// which journal it puts back. Only a file of the user's own.
+std::optional<Journal> ReadHead(const std::string& path) {
+    const std::optional<std::string> start = os::ReadOwnFile(path, kHeadBytes);
+    return start ? ParseJournal(*start) : std::nullopt;
 }
 
 std::string WithSeparator(std::string folder) {
@@ -430,13 +440,18 @@ void JournalWriter::RemoveOldest() const {
     for (std::size_t i = 0; i + kJournalsKept < journals.size(); ++i) {
         const std::string& path = journals[i];
         if (path == path_ || (!spared_.empty() && NameKeyOf(path) == spared_)) continue;
-        const std::optional<Journal> journal = ReadJournal(path);
-        if (!journal) continue;  // another user's, or no journal: never removed
         // An undo journal stays while its restore is open: it tells the next undo what it
         // set back already.
-        const bool removable = journal->kind == JournalKind::Undo
-                                   ? journal->undoes.empty() || !openRestore(journal->undoes)
-                                   : !IsOpenRestore(*journal);
+        bool removable = false;
+        if (path.ends_with(kUndoSuffix)) {
+            const std::optional<Journal> head = ReadHead(path);
+            if (!head) continue;  // another user's, or no journal: never removed
+            removable = head->undoes.empty() || !openRestore(head->undoes);
+        } else {
+            const std::optional<Journal> journal = ReadJournal(path);
+            if (!journal) continue;
+            removable = !IsOpenRestore(*journal);
+        }
         if (removable) (void)os::RemoveOwnFile(path);
     }
 }
@@ -533,8 +548,10 @@ std::vector<std::string> UndosOf(const std::string& journalFolder, const std::st
     const std::string key = NameKeyOf(journal);
     for (const std::string& path : ListJournals(journalFolder)) {
         if (!path.ends_with(kUndoSuffix)) continue;
-        const std::optional<Journal> undo = ReadJournal(path);
-        if (undo && !undo->undoes.empty() && NameKeyOf(undo->undoes) == key) undos.push_back(path);
+        const std::optional<Journal> head = ReadHead(path);
+        if (head && !head->undoes.empty() && NameKeyOf(head->undoes) == key) {
+            undos.push_back(path);
+        }
     }
     return undos;
 }
