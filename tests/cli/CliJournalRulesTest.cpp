@@ -4,7 +4,12 @@
 // a restore not yet undone is never removed on its own.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -234,35 +239,86 @@ TEST(CliJournalRules, AJournalAnotherUserOwnsIsNeverUsed) {
     EXPECT_TRUE(os::Exists(link));
 }
 
-// Undoes the restore of `tree` with an undo killed once its journal holds `entries` entries
-// and `laterUs` microseconds more (or once it ended), then with a plain undo: every file has
-// its time before, exactly, and nothing is left to undo.
-void KillUndoThenUndo(const TempDir& dir, const Tree& tree, std::size_t entries, int laterUs) {
-    const std::string when = std::to_string(entries) + " entries + " + std::to_string(laterUs);
+#endif
+
+// `solvane-cli undo` in a process of its own, which a test ends without warning: SIGKILL,
+// or TerminateProcess on Windows.
+class UndoProcess {
+  public:
+#ifndef _WIN32
+    UndoProcess() : child_(::fork()) {
+        if (child_ == 0) {
+            std::ostringstream out, err;
+            ::_exit(RunCli({"undo"}, out, err));
+        }
+    }
+    [[nodiscard]] bool Started() const {
+        return child_ > 0;
+    }
+    [[nodiscard]] bool Running() {
+        return ::waitpid(child_, &status_, WNOHANG) == 0;
+    }
+    void Kill() {
+        ::kill(child_, SIGKILL);
+        (void)::waitpid(child_, &status_, 0);
+    }
+
+  private:
+    pid_t child_;
+    int status_ = 0;
+#else
+    UndoProcess() {
+        const std::wstring program = CliProgram();
+        std::wstring line = L"\"" + program + L"\" undo";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        started_ = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                                    CREATE_NO_WINDOW, nullptr, nullptr, &startup, &child_) != FALSE;
+    }
+    ~UndoProcess() {
+        if (!started_) return;
+        ::CloseHandle(child_.hThread);
+        ::CloseHandle(child_.hProcess);
+    }
+    [[nodiscard]] bool Started() const {
+        return started_;
+    }
+    [[nodiscard]] bool Running() const {
+        return ::WaitForSingleObject(child_.hProcess, 0) == WAIT_TIMEOUT;
+    }
+    void Kill() const {
+        (void)::TerminateProcess(child_.hProcess, 9);
+        (void)::WaitForSingleObject(child_.hProcess, INFINITE);
+    }
+
+  private:
+    PROCESS_INFORMATION child_{};
+    bool started_ = false;
+#endif
+    UndoProcess(const UndoProcess&) = delete;
+    UndoProcess& operator=(const UndoProcess&) = delete;
+};
+
+// Undoes the restore of `tree` with an undo ended once its journal has its entries (or at
+// once) and `laterUs` microseconds more, or once it ended, then with a plain undo: every
+// file has its time before, exactly, and nothing is left to undo.
+void KillUndoThenUndo(const TempDir& dir, const Tree& tree, bool atOnce, int laterUs) {
+    const std::string when = (atOnce ? "at once + " : "its journal + ") + std::to_string(laterUs);
     const std::string journals = JournalsOf(dir);
     ASSERT_EQ(Cli({"restore", "-r", "-j", "4", dir / "mail"}).status, 0) << when;
     const std::vector<std::string> old = ListJournals(journals);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::ostringstream out, err;
-        ::_exit(RunCli({"undo"}, out, err));
-    }
-    int status = 0;
-    const auto entriesOfNewest = [&] {
+    UndoProcess undoing;
+    ASSERT_TRUE(undoing.Started());
+    const auto journalWritten = [&] {
         const std::vector<std::string> now = ListJournals(journals);
-        if (now.empty() || std::find(old.begin(), old.end(), now.back()) != old.end()) return 0UL;
-        const std::string text = ReadAll(now.back());
-        std::size_t n = 0;
-        for (std::size_t at = 0; (at = text.find("\nentry ", at)) != std::string::npos; ++at) ++n;
-        return n;
+        return !now.empty() && std::find(old.begin(), old.end(), now.back()) == old.end() &&
+               ReadAll(now.back()).find("\nentry ") != std::string::npos;
     };
-    while (entries > 0 && entriesOfNewest() < entries && ::waitpid(child, &status, WNOHANG) == 0) {
+    while (!atOnce && !journalWritten() && undoing.Running()) {
         std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(laterUs));
-    ::kill(child, SIGKILL);
-    (void)::waitpid(child, &status, 0);
+    undoing.Kill();
 
     const CliRun undo = Cli({"undo"});
     // Nothing is left to undo when the killed undo had ended already.
@@ -279,18 +335,25 @@ void KillUndoThenUndo(const TempDir& dir, const Tree& tree, std::size_t entries,
 TEST(CliJournalRules, AnUndoKilledAtAnyMomentIsFinishedByThePlainUndo) {
     const TempDir dir;
     const JournalsIn home(dir / "state");
+#ifndef _WIN32
     const Tree tree(dir, 1200);
+    constexpr int kLatestUs = 6000;
+    constexpr int kRounds = 10;
+#else
+    const Tree tree(dir, 600);  // a Windows program under Wine starts and sets slowly
+    constexpr int kLatestUs = 300'000;
+    constexpr int kRounds = 6;
+#endif
     // The undo's journal takes all its entries at once, then it sets the files: killed at
     // once, or a random while after its journal has them.
     std::mt19937 random(20270105);
-    for (int round = 0; round < 10; ++round) {
-        const int laterUs = round < 2 ? 0 : std::uniform_int_distribution<int>(0, 6000)(random);
-        KillUndoThenUndo(dir, tree, round == 0 ? 0 : 1, laterUs);
+    for (int round = 0; round < kRounds; ++round) {
+        const int laterUs =
+            round < 2 ? 0 : std::uniform_int_distribution<int>(0, kLatestUs)(random);
+        KillUndoThenUndo(dir, tree, round == 0, laterUs);
         if (::testing::Test::HasFailure()) return;
     }
 }
-
-#endif
 
 // What a killed undo leaves: its journal, without its end, and the first files of the
 // restore set back. The plain undo that finishes it writes a journal holding every file the

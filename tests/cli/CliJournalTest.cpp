@@ -282,17 +282,6 @@ TEST(CliJournal, ARestoreKilledAtAnyMomentIsUndoneExactly) {
 
 #else
 
-// The program solvane-cli.exe. Under Wine the build's path is a Unix one, which Wine's
-// drive Z: holds.
-std::wstring CliProgram() {
-    std::string path = SOLVANE_CLI_PROGRAM;
-    if (path.starts_with("/")) {
-        path.insert(0, "Z:");
-        std::replace(path.begin(), path.end(), '/', '\\');
-    }
-    return std::wstring(path.begin(), path.end());
-}
-
 // The same with TerminateProcess: a restore ended at some moment (once its journal holds so
 // many entries, and a moment later) and then undone gives every file its time before,
 // exactly.

@@ -12,6 +12,7 @@
 #include "os/Os.h"
 #include "passes/Journal.h"
 #include "passes/Report.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowMails.h"
@@ -169,6 +170,26 @@ TEST_F(JournalTest, NoJournalNoRestore) {
     EXPECT_TRUE(view.Results().empty());
     EXPECT_TRUE(view.enabled[Input::RestoreButton]);
 }
+
+#ifndef _WIN32
+// A journal folder others may write to: the restore doesn't start, and the message names
+// the folder.
+TEST_F(JournalTest, AJournalFolderOthersMayWriteToIsRefused) {
+    ASSERT_TRUE(os::MakeFolders(os::JournalFolder()));
+    const std::string open = state / "solvane";
+    solvane::testing::ChangeMode(open, 0777);
+    controller.DateiDatumAendernButtonClick();
+    EXPECT_FALSE(controller.IsWorking());
+    EXPECT_EQ(Times(), before);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].rfind(
+                  u"Der Ordner " + U(open) + u" der Journale gehört nicht Ihnen allein", 0),
+              0u)
+        << NarrowName(dialogs.messages[0]);
+    EXPECT_NE(dialogs.messages[0].find(u"Es wurde keine Datei geändert."), std::u16string::npos);
+    EXPECT_TRUE(Journals().empty());
+}
+#endif
 
 TEST_F(JournalTest, WithNothingToUndoTheCommandSaysSo) {
     view.enabled[Input::UndoCommand] = true;  // as if a journal had gone meanwhile
