@@ -7,6 +7,7 @@
 
 #include "WindowFixture.h"
 #include "solvane/Version.h"
+#include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 
 namespace solvane::qt::testing {
@@ -55,6 +56,9 @@ TEST_F(WindowTest, MenuHoldsItsCommands) {
 
 // The option is a checkable command; the controller keeps its state and the check mark.
 TEST_F(WindowTest, EachOptionIsCheckedWhenSwitchedOn) {
+    // Written where no other test's window reads it meanwhile.
+    const TempDir config;
+    const solvane::testing::SettingsIn settingsIn(config.path());
     for (const char* name : {"DatumNachRfc5322", "MaildirOrdner"}) {
         auto& option = Find<QAction>(name);
         ASSERT_TRUE(option.isCheckable()) << name;

@@ -28,9 +28,7 @@ class OptionsTest : public ::testing::Test {
                                         later);
         solvane::testing::SetLocalMTime(
             dir.Write("outlook.eml", solvane::testing::OutlookMailWithoutDate()), later);
-        (void)std::remove(SettingsPath().c_str());
     }
-    ~OptionsTest() override { (void)std::remove(SettingsPath().c_str()); }
     void Run(void (MainController::*command)()) {
         (controller.*command)();
         view.RunUntilIdle(controller);
@@ -42,6 +40,9 @@ class OptionsTest : public ::testing::Test {
 
     TempDir state;
     solvane::testing::JournalsIn journalsIn{state.path()};
+    // The settings file in a folder of its own: other tests' windows read the shared one.
+    TempDir config;
+    solvane::testing::SettingsIn settingsIn{config.path()};
     TempDir dir;
     FakeView view;
     ScriptedDialogs dialogs;

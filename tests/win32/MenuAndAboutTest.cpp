@@ -1,6 +1,7 @@
 // The menu commands of the Windows window and its about box.
 #include "WindowFixture.h"
 #include "solvane/Version.h"
+#include "tests/support/JournalFolder.h"
 #include "ui/shared/HelpPlaces.h"
 #include "ui/win32/ProgramFolder.h"
 
@@ -40,6 +41,9 @@ TEST_F(WindowTest, BeendenAndAbbrechenCloseTheWindow) {
 
 // Each option of "Optionen" is a command whose check mark follows it.
 TEST_F(WindowTest, EachOptionIsCheckedWhenSwitchedOn) {
+    // Written where no other test's window reads it meanwhile.
+    const solvane::testing::TempDir config;
+    const solvane::testing::SettingsIn settingsIn(config.path());
     for (const ui::Option option : {ui::Option::DatumNachRfc5322, ui::Option::MaildirOrdner}) {
         const auto checked = [&] {
             return (GetMenuState(form.Optionen1, static_cast<UINT>(OptionId(option)),
