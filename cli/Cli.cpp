@@ -324,11 +324,12 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     }
 
     PathList list;
+    const int listers = request.jobs > 0 ? request.jobs : kDefaultListers;
     if (request.maildir) {
-        (void)CollectMaildirFiles(WidenName(folder), list, true);
+        (void)CollectMaildirFiles(WidenName(folder), list, true, listers);
     } else {
         (void)CollectMailFiles(WidenName(folder), kMailFileMask, list, request.recurse, true,
-                               request.jobs > 0 ? request.jobs : kDefaultListers);
+                               listers);
     }
     if (list.lines.empty()) {
         out << NarrowName(request.maildir ? kNoMaildirMailsText : kNoMailFilesText) << '\n';

@@ -95,9 +95,9 @@ std::optional<std::string_view> MaildirFolderOf(std::string_view mailPath) {
 }
 
 std::optional<std::u16string> CollectMaildirFiles(std::u16string_view folder, LineTarget& target,
-                                                  bool clearFirst) {
+                                                  bool clearFirst, int listers) {
     MaildirFilter filter(target);
-    if (!CollectMailFiles(folder, u"*", filter, true, clearFirst)) return std::nullopt;
+    if (!CollectMailFiles(folder, u"*", filter, true, clearFirst, listers)) return std::nullopt;
     std::u16string label(kMaildirLabel);
     label += folder;
     if (label.back() != static_cast<char16_t>(kSeparator))

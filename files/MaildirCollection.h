@@ -28,11 +28,11 @@ inline constexpr std::u16string_view kNoMaildirMailsText =
 // with a dot (a Maildir mail's name never does). `folder` itself may be a Maildir folder, and
 // so may its Maildir++ sub-folders (".Sent", ".Archiv.2019"). Nothing in "tmp", where mails are
 // being delivered, is listed or opened, nor told to LineTarget::LeftOut. The walk is
-// CollectMailFiles' with every folder below: the same order, links, visited folders and left-out
-// reasons. Returns the label text
+// CollectMailFiles' with every folder below: the same order, links, visited folders, left-out
+// reasons and `listers`. Returns the label text
 // ("Maildir-Ordner in: " + folder with its separator), or nullopt when `folder` is empty.
 [[nodiscard]] std::optional<std::u16string> CollectMaildirFiles(std::u16string_view folder,
-                                                                LineTarget& target,
-                                                                bool clearFirst);
+                                                                LineTarget& target, bool clearFirst,
+                                                                int listers = kDefaultListers);
 
 }  // namespace solvane
