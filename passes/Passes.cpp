@@ -14,6 +14,7 @@
 #include "os/Os.h"
 #include "passes/Journal.h"
 #include "passes/ReadAhead.h"
+#include "passes/Setters.h"
 
 namespace solvane {
 namespace {
@@ -207,6 +208,9 @@ constexpr std::size_t kMostSetInBatch = 4096;
 constexpr std::size_t kMostWaitingOpen = 2 * kMostSetInBatch;
 constexpr std::size_t kMostInBatch = 32768;
 constexpr std::chrono::milliseconds kLongestBatch{200};
+// Descriptors a setter may hold at once: the file looked up below the folder, and a folder
+// on the way where the kernel can't look up beneath one.
+constexpr std::size_t kPerSetter = 2;
 
 // One pass's work on the files of its list, each read already, in list order.
 class Evaluation {
@@ -247,6 +251,17 @@ class Evaluation {
     std::size_t TakeDescriptorsForWaiting(std::size_t free) {
         mostOpen_ = journal_ != nullptr ? std::min(free / 2, kMostWaitingOpen) : 0;
         return mostOpen_;
+    }
+    // A restore pass with a journal sets the files of a batch whose entries are on the disk
+    // with up to `most` setters besides its own thread (see passes/Setters.h), each with a
+    // descriptor or two for the look-up below the folder: of the `free` descriptors, a
+    // quarter at most. Gives how many it takes.
+    std::size_t StartSetters(int most, std::size_t free) {
+        if (journal_ == nullptr) return 0;
+        const std::size_t count =
+            std::min(most > 1 ? static_cast<std::size_t>(most) : 0, free / 4 / kPerSetter);
+        setters_ = std::make_unique<Setters>(folder_, static_cast<int>(count));
+        return count * kPerSetter;
     }
     // The host asked to stop, or the journal failed: no further file is evaluated.
     [[nodiscard]] bool stopped() const { return stopped_; }
@@ -307,11 +322,39 @@ class Evaluation {
     // Waits until the entries of the waiting batch are on the disk, then sets and reports
     // its files not settled yet; none of them when the disk didn't take the entries.
     void Settle() {
-        (void)EntriesOnDisk(true);
-        while (SettleNext()) {
+        if (EntriesOnDisk(true)) BeginSetting();
+        while (SettleNext(true)) {
         }
         waiting_.Clear();
         settled_ = 0;
+        settingBegun_ = false;
+        settleEnd_ = 0;
+    }
+
+    // Once the waiting batch's entries are on the disk: hands its files to set to the
+    // setters, unless the pass stopped before.
+    void BeginSetting() {
+        if (settingBegun_ || stopped_ || !setters_) return;
+        settingBegun_ = true;
+        std::vector<Setters::Job> jobs;
+        jobOf_.assign(waiting_.size(), 0);
+        fileOfJob_.clear();
+        for (std::size_t i = 0; i < waiting_.size(); ++i) {
+            const DecidedFile& file = waiting_[i];
+            if (!file.set) continue;
+            jobOf_[i] = jobs.size();
+            fileOfJob_.push_back(i);
+            jobs.push_back({&file.file, waiting_.NarrowOf(i), *file.set});
+        }
+        setters_->Begin(std::move(jobs));
+    }
+
+    // The host asked to stop: no file of the waiting batch is begun any more; those whose
+    // setting has begun are set and reported, as the files before them.
+    void EndSetting() {
+        if (!settingBegun_) return;
+        const std::size_t begun = setters_->EndBatch();
+        settleEnd_ = begun == 0 ? 0 : fileOfJob_[begun - 1] + 1;
     }
 
     // True once the waiting batch's entries are on the disk (or it had none to write); with
@@ -336,13 +379,21 @@ class Evaluation {
 
     // Sets and reports the next file of the waiting batch; false when none is left, or the
     // pass stopped.
-    bool SettleNext() {
-        if (stopped_ || settled_ == waiting_.size()) return false;
-        const std::size_t i = settled_++;
+    // After a stop, only files up to the last whose setting had begun. Without `wait`, only
+    // a file whose setting has ended.
+    bool SettleNext(bool wait) {
+        if (settled_ == waiting_.size() || (stopped_ && settled_ >= settleEnd_)) return false;
+        const std::size_t i = settled_;
         const DecidedFile& decided = waiting_[i];
+        std::optional<os::SetResult> result;
+        if (decided.set && settingBegun_) {
+            if (!wait && !setters_->Ready(jobOf_[i])) return false;
+            result = setters_->Result(jobOf_[i]);
+        }
+        ++settled_;
         narrow_.assign(waiting_.NarrowOf(i));
         Conclude(waiting_.PathOf(i), narrow_, decided.file, waiting_.ReportOf(i, report_),
-                 decided.differs, decided.set);
+                 decided.differs, decided.set, result);
         waiting_.LetGo(i);
         return true;
     }
@@ -355,7 +406,11 @@ class Evaluation {
         // readers standing idle while a whole batch is set at once. Toward the end of the
         // list, more, so that the batch before is set before the list ends.
         if (settled_ < waiting_.size() && EntriesOnDisk(false)) {
-            while (SettleNext() && waiting_.size() - settled_ > StillToCome()) {
+            BeginSetting();
+            // One file at least; then those already set, and all while more are left than
+            // files to come.
+            for (bool wait = true; SettleNext(wait);) {
+                wait = waiting_.size() - settled_ > StillToCome();
             }
         }
         if (stopped_) return;
@@ -379,7 +434,8 @@ class Evaluation {
     // A file of a journal's batch gets the very time its entry holds (`journaled`).
     void Conclude(std::u16string_view path, const std::string& narrow, const os::File& file,
                   const MailFileReport& report, bool differs,
-                  std::optional<os::UtcTime> journaled = std::nullopt) {
+                  std::optional<os::UtcTime> journaled = std::nullopt,
+                  std::optional<os::SetResult> setAlready = std::nullopt) {
         Verdict verdict = report.days ? Verdict::Within : Verdict::NoDate;
         if (verdict == Verdict::NoDate) {
             ++counters_.UndatedCount;
@@ -388,6 +444,7 @@ class Evaluation {
         os::SetResult result = os::SetResult::Set;
         if (differs) {
             result = HandleDifferingFile(path, pass_, *report.sendDate, host_, counters_, [&] {
+                if (setAlready) return *setAlready;
                 if (journaled) return folder_.SetLastWrite(file, narrow, *journaled);
                 return SetFileModDate(folder_, file, narrow, *report.mailDate);
             });
@@ -399,8 +456,12 @@ class Evaluation {
         }
         host_.Evaluated(path, report, verdict, result);
         host_.Progress(++done_, total_);
-        // A stop asked for after the last file changes nothing: the pass is done.
-        if (done_ < total_) stopped_ = host_.StopRequested();
+        // A stop asked for after the last file changes nothing: the pass is done. Once
+        // stopped, the files whose setting had begun are still reported, without asking.
+        if (done_ < total_ && !stopped_) {
+            stopped_ = host_.StopRequested();
+            if (stopped_) EndSetting();
+        }
     }
 
     DateRules rules_;
@@ -428,6 +489,13 @@ class Evaluation {
     std::size_t setInBatch_ = kFirstSetInBatch;  // files to set that end this batch
     std::size_t mostOpen_ = 0;                   // files waiting with their descriptor
     std::chrono::steady_clock::time_point batchStart_;
+    // Set the waiting batch's files once its entries are on the disk; gone before the
+    // batches and the folder they set in.
+    std::unique_ptr<Setters> setters_;
+    bool settingBegun_ = false;           // the waiting batch's files were handed to them
+    std::vector<std::size_t> jobOf_;      // the setters' number of each of its files to set
+    std::vector<std::size_t> fileOfJob_;  // and the other way round
+    std::size_t settleEnd_ = 0;           // after a stop: the files of it still reported
 };
 
 // Reads, decides and sets one file after the other on this thread alone.
@@ -551,12 +619,13 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
         const UpdateBracket bracket(host, &PassHost::BeginResults, &PassHost::EndResults);
         // The descriptors the program has spare now, less those kept for what it opens
         // besides the mail files (the folder and the file a date is set through, the
-        // window's own). Files waiting in a journal's batches may keep up to half of the
-        // rest, the readers get what remains. Too few for readers: one by one. (Windows has
-        // no such limit worth the name.)
+        // window's own). A journaled restore's setters take up to a quarter, files waiting
+        // in its batches may keep up to half of the rest, the readers get what remains. Too few for
+        // readers: one by one. (Windows has no such limit worth the name.)
         const std::size_t spare = os::SpareHandles();
         const std::size_t free = spare > kHandlesKeptFree ? spare - kHandlesKeptFree : 0;
-        const std::size_t mostOpen = free - evaluate.TakeDescriptorsForWaiting(free);
+        const std::size_t unset = free - evaluate.StartSetters(readers, free);
+        const std::size_t mostOpen = unset - evaluate.TakeDescriptorsForWaiting(unset);
         if (readers <= 1 || mostOpen < kFewestForReaders) {
             WalkOneByOne(host, evaluate);
         } else {

@@ -244,6 +244,71 @@ bool UndoneAfterEnd(const Tree& tree, const std::string& when) {
     return false;
 }
 
+// Everything a restore leaves: what it printed, its report and its journal's entries with
+// the folder written as "DIR", and the modification times on the disk.
+struct RestoreResult {
+    std::string out;
+    std::string err;
+    std::string report;
+    std::string entries;
+    std::vector<std::pair<long long, long>> times;
+};
+
+std::string WithoutFolder(std::string text, const std::string& folder) {
+    for (std::size_t at; (at = text.find(folder)) != std::string::npos;) {
+        text.replace(at, folder.size(), "DIR");
+    }
+    return text;
+}
+
+// However many files are read and set at once, a restore prints, reports and journals the
+// same and leaves the same times on the disk, read-only files among them.
+TEST(CliJournal, EveryNumberOfJobsGivesTheSameRestore) {
+    std::vector<RestoreResult> results;
+    for (const std::string jobs : {"1", "", "256"}) {
+        SCOPED_TRACE("-j " + jobs);
+        const TempDir dir;
+        const JournalsIn home(dir / "state");
+        const Tree tree(dir, 300);
+#ifndef _WIN32
+        for (std::size_t i = 0; i < tree.paths.size(); i += 11) ChangeMode(tree.paths[i], 0444);
+#endif
+        std::vector<std::string> args = {"restore", "-r", "--report", dir / "report.csv"};
+        if (!jobs.empty()) args.insert(args.end(), {"-j", jobs});
+        args.push_back(dir / "mail");
+        const CliRun run = Cli(args);
+        RestoreResult result;
+        result.out = WithoutFolder(run.out, dir.path());
+        result.err = WithoutFolder(run.err, dir.path());
+        result.report =
+            WithoutFolder(os::ReadWholeFile(dir / "report.csv").value_or(""), dir.path());
+        for (const std::string& journal : ListJournals(os::JournalFolder())) {
+            std::istringstream lines(os::ReadWholeFile(journal).value_or(""));
+            for (std::string line; std::getline(lines, line);) {
+                // Without the check at its end, which sums the line with its real folder.
+                if (line.starts_with("entry ")) {
+                    result.entries +=
+                        WithoutFolder(line.substr(0, line.rfind(' ')), dir.path()) + "\n";
+                }
+            }
+        }
+        for (const std::string& path : tree.paths) {
+            const FileTimes now = StatTimes(path);
+            result.times.emplace_back(static_cast<long long>(now.modified.tv_sec),
+                                      static_cast<long>(now.modified.tv_nsec));
+        }
+        EXPECT_NE(result.entries, "");
+        results.push_back(std::move(result));
+    }
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].out, results[0].out);
+        EXPECT_EQ(results[i].err, results[0].err);
+        EXPECT_EQ(results[i].report, results[0].report);
+        EXPECT_EQ(results[i].entries, results[0].entries);
+        EXPECT_EQ(results[i].times, results[0].times);
+    }
+}
+
 #ifndef _WIN32
 
 // A restore killed at some moment (SIGKILL, in a child process) and then undone gives every

@@ -365,8 +365,11 @@ TEST(JournalPass, ARestoreWithAJournalDoesAndSaysWhatOneWithoutDoes) {
 }
 
 // Enough files for several batches of the journal: the files of one batch are set while
-// the next one fills. Whatever the readers and wherever a stop falls, the pass says what one
-// without a journal says, and every file it set was in the journal first.
+// the next one fills, by setters of their own. Whatever the readers and wherever a stop
+// falls, the pass says what one without a journal says that stops after as many files, and
+// every file it set was in the journal first. A stop finishes the files whose setting had
+// begun: with one reader none but the one it was asked after, with more at most twice as
+// many as setters run (16 at least).
 TEST(JournalPass, OverManyBatchesEveryFileSetIsJournaledAndReportedInOrder) {
     constexpr std::size_t kFiles = 600;
     for (const int readers : {1, 16}) {
@@ -391,14 +394,10 @@ TEST(JournalPass, OverManyBatchesEveryFileSetIsJournaledAndReportedInOrder) {
             FakeHost hostWith;
             hostWithout.SetLines(withoutPaths, plain / "in");
             hostWith.SetLines(withPaths, journaled / "in");
-            hostWithout.stopAfter = stopAfter;
             hostWith.stopAfter = stopAfter;
             PassCounters countersWithout;
             PassCounters countersWith;
             const PassEnd end = stopAfter == kFiles ? PassEnd::Done : PassEnd::Stopped;
-            EXPECT_EQ(RunPass(PassKind::Restore, hostWithout, countersWithout, hostWithout.folder,
-                              readers),
-                      end);
             auto writer = JournalWriter::Start(journaled / "journals", JournalKind::Restore,
                                                journaled / "in");
             ASSERT_NE(writer, nullptr);
@@ -406,6 +405,21 @@ TEST(JournalPass, OverManyBatchesEveryFileSetIsJournaledAndReportedInOrder) {
                               writer.get()),
                       end);
             ASSERT_TRUE(writer->Finish());
+            const std::size_t reported = hostWith.progress.size();
+            EXPECT_GE(reported, stopAfter);
+            // Beyond the file the stop came after: at most twice as many files to set (every
+            // seventh file is none) as setters run, one for each reader.
+            std::size_t reach = stopAfter;
+            for (std::size_t toSet = 0;
+                 readers > 1 && reach < kFiles && toSet < 2 * static_cast<std::size_t>(readers);
+                 ++reach) {
+                if (reach % 7 != 0) ++toSet;
+            }
+            EXPECT_LE(reported, reach);
+            hostWithout.stopAfter = reported;
+            EXPECT_EQ(RunPass(PassKind::Restore, hostWithout, countersWithout, hostWithout.folder,
+                              readers),
+                      reported == kFiles ? PassEnd::Done : PassEnd::Stopped);
 
             ASSERT_EQ(hostWith.calls.size(), hostWithout.calls.size()) << stopAfter;
             for (std::size_t i = 0; i < hostWith.calls.size(); ++i) {
@@ -413,7 +427,6 @@ TEST(JournalPass, OverManyBatchesEveryFileSetIsJournaledAndReportedInOrder) {
                           Strip(hostWithout.calls[i], plain.path()));
             }
             EXPECT_EQ(hostWith.progress, hostWithout.progress);
-            EXPECT_EQ(hostWith.progress.size(), stopAfter);
             EXPECT_EQ(countersWith.SetCount, countersWithout.SetCount);
 
             const std::optional<Journal> journal = ReadJournal(writer->Path());
@@ -424,7 +437,7 @@ TEST(JournalPass, OverManyBatchesEveryFileSetIsJournaledAndReportedInOrder) {
                     continue;
                 }
                 ++changed;
-                EXPECT_LT(i, stopAfter) << "set after the stop: " << i;
+                EXPECT_LT(i, reported) << "set and not reported: " << i;
                 const auto entry =
                     std::find_if(journal->entries.begin(), journal->entries.end(),
                                  [&](const JournalEntry& e) { return e.path == withPaths[i]; });

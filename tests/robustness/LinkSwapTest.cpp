@@ -1,6 +1,7 @@
 // Links swapped in while a restore runs, as another user with write access to the folder can
 // do: a thread exchanges a sub-folder, and mail files, with links to files outside the
-// folder, over and over. Whatever the pass meets, no file outside the folder is changed.
+// folder, over and over. Whatever the pass meets, no file outside the folder is changed, also
+// when a journaled pass sets its files on setters' threads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -8,10 +9,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "tests/passes/FakeHost.h"
 #include "tests/passes/SampleMail.h"
@@ -58,11 +61,22 @@ TEST(LinkSwap, NoSwapLeadsARestoreOutOfTheFolder) {
     });
     int set = 0;
     int outsideRefused = 0;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 40; ++round) {
         FakeHost host;
         host.SetLines(lines, dir / "in");
         PassCounters counters;
-        RunPass(PassKind::Restore, host, counters, host.folder, round % 2 == 0 ? 16 : 1);
+        // With and without readers, and every other time with a journal, whose files are
+        // set by setters of their own.
+        std::unique_ptr<JournalWriter> journal;
+        if (round % 4 >= 2) {
+            journal = JournalWriter::Start(dir / "journals", JournalKind::Restore, dir / "in");
+            ASSERT_NE(journal, nullptr);
+        }
+        RunPass(PassKind::Restore, host, counters, host.folder, round % 2 == 0 ? 16 : 1,
+                journal.get());
+        if (journal) {
+            EXPECT_TRUE(journal->Finish());
+        }
         set += counters.SetCount + counters.SetCountFallback;
         for (const auto& [path, reason] : host.notSet) {
             if (reason == os::SetResult::Outside) ++outsideRefused;
