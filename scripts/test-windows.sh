@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (preset windows: mingw-w64, statically linked) and runs
 # their suites under Wine: the core and the command-line program, then the native window's
-# (label "window") on a virtual X display of its own; then makes the installer and checks it
+# (label "window") on a virtual X display of its own, the folder dialog once more with a
+# drive D; then makes the installer and checks it
 # (scripts/check-installer.sh, in a prefix and on a display of its own). Called by
 # scripts/test.sh; runs on its own too. Wine keeps its own fresh prefix in build/windows/wine.
 set -euo pipefail
@@ -59,6 +60,15 @@ echo "=== Wine prefix made in $((SECONDS - prefix_started)) s"
 ctest --preset windows -j"$jobs" -LE window
 echo "=== Windows window tests under Xvfb"
 ctest --preset windows -j"$jobs" -L window
+# The folder dialog's tree starts at drive D only where there is one: the prefix has none,
+# and once more with one, a folder of its own in Wine's dosdevices.
+drive_d=$(mktemp -d)
+ln -s "$drive_d" "$WINEPREFIX/dosdevices/d:"
+SOLVANE_WINE_DRIVE_D=present "$wine" build/windows/tests/win32/win32_window_tests.exe \
+  --gtest_filter='ShellDialogsTest.TheTreeStartsAtDriveDOnlyWhereThereIsOne' </dev/null ||
+  { rm -f "$WINEPREFIX/dosdevices/d:"; rm -rf "$drive_d"; exit 1; }
+rm -f "$WINEPREFIX/dosdevices/d:"
+rm -rf "$drive_d"
 
 echo "=== Windows installer: made, installed, used and removed under Wine"
 started=$SECONDS

@@ -1,7 +1,13 @@
 // The real dialogs of the Windows window under Wine: the shell's folder dialog and the
 // question box, answered by keys and buttons sent to them once they are up.
+#include <windows.h>
+// The common controls build on windows.h.
+#include <commctrl.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "WindowFixture.h"
 #include "ui/win32/FolderChooser.h"
@@ -114,6 +120,72 @@ TEST_F(ShellDialogsTest, TheFolderDialogHasAnEditFieldNoNewFolderButtonAndGivesA
     }
     EXPECT_EQ(edits, 1);
     EXPECT_NE(std::find(controls.begin(), controls.end(), L"Static:Ordner wählen"), controls.end());
+}
+
+// A whole path typed into the edit field is the choice, whatever the tree shows selected;
+// text that names no folder leaves the tree's choice.
+TEST_F(ShellDialogsTest, AFolderTypedIntoTheFieldIsTaken) {
+    const std::string typed = dir.MakeFolder("Getippt/Köln");
+    struct Case {
+        std::wstring text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {W(typed), true},
+        {L"  " + W(typed) + L"\\ ", true},
+        {W(dir / "nirgends"), false},
+        {L"Köln", false},
+    };
+    for (const Case& c : cases) {
+        std::wstring folder;
+        WhenUp([&](HWND dialog) {
+            HWND edit = FindWindowExW(dialog, nullptr, L"Edit", nullptr);
+            ASSERT_NE(edit, nullptr);
+            SetWindowTextW(edit, c.text.c_str());
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_TRUE(
+            BrowseForFolder(form.Handle(), L"Ordner wählen", L"", folder, ui::kFolderChooser));
+        if (c.taken) {
+            EXPECT_EQ(folder, W(typed)) << c.text;
+        } else {
+            EXPECT_NE(folder, W(typed)) << c.text;
+        }
+    }
+}
+
+// The tree starts at drive D only where that drive exists, at the desktop otherwise.
+// scripts/test-windows.sh runs this once more with a drive D in Wine's dosdevices and
+// SOLVANE_WINE_DRIVE_D=present.
+TEST_F(ShellDialogsTest, TheTreeStartsAtDriveDOnlyWhereThereIsOne) {
+    const bool present = std::getenv("SOLVANE_WINE_DRIVE_D") != nullptr &&
+                         std::string(std::getenv("SOLVANE_WINE_DRIVE_D")) == "present";
+    ASSERT_EQ(GetDriveTypeW(L"D:\\") != DRIVE_NO_ROOT_DIR, present);
+    std::wstring root;
+    std::wstring folder;
+    WhenUp([&](HWND dialog) {
+        HWND tree = FindWindowExW(dialog, nullptr, L"SysTreeView32", nullptr);
+        if (tree != nullptr) {
+            wchar_t text[MAX_PATH] = {};
+            TVITEMW item{};
+            item.mask = TVIF_TEXT;
+            item.hItem =
+                reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+            item.pszText = text;
+            item.cchTextMax = MAX_PATH;
+            SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            root = text;
+        }
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_FALSE(
+        BrowseForFolder(form.Handle(), L"Ordner wählen", L"d:", folder, ui::kFolderChooser));
+    if (present) {
+        EXPECT_NE(root.find(L"D:"), std::wstring::npos) << root;
+    } else {
+        EXPECT_EQ(root.find(L"D:"), std::wstring::npos) << root;
+        EXPECT_EQ(root, L"Desktop");
+    }
 }
 
 TEST_F(ShellDialogsTest, AVanishedPreviousFolderIsForgottenAndCancelGivesFalse) {

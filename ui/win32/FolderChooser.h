@@ -20,9 +20,11 @@ int CALLBACK BrowseCallback(HWND dialog, UINT notification, LPARAM data, LPARAM 
 
 // Shows the dialog, modal for every window of the program, and waits for it. On entry
 // `folder` is the previous choice; it is emptied first when it no longer names a folder. The
-// tree starts at `root` where that parses ("d:" on a machine with a drive D), at the desktop
-// otherwise. True, with `folder` set to the confirmed folder's full path, when the user
-// confirms; false, with `folder` as emptied or not, when the user cancels.
+// tree starts at `root` where that exists and parses ("d:" on a machine with a drive D), at
+// the desktop otherwise. True, with `folder` set to the confirmed folder's full path, when
+// the user confirms: a whole path typed into the edit field that names a folder, or else
+// the folder selected in the tree; false, with `folder` as emptied or not, when the user
+// cancels.
 bool BrowseForFolder(HWND owner, const std::wstring& title, const std::wstring& root,
                      std::wstring& folder, const ui::ChooserOptions& options);
 
