@@ -20,6 +20,7 @@
 #include "files/MailFileCollection.h"
 #include "files/MaildirCollection.h"
 #include "passes/Journal.h"
+#include "passes/Outcome.h"
 #include "passes/Passes.h"
 #include "passes/Report.h"
 #include "solvane/Version.h"
@@ -333,7 +334,7 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     }
     if (list.lines.empty()) {
         out << NarrowName(request.maildir ? kNoMaildirMailsText : kNoMailFilesText) << '\n';
-        err << list.leftOut.Text();
+        err << Summary(list.leftOut.Text());
         return kExitOk;
     }
     // The report replaces what stands under its name: never a mail file.
@@ -362,7 +363,7 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         request.jobs > 0 ? request.jobs : kDefaultReaders, journal.get(), request.rules);
     // The list goes out before the words on what went wrong.
     (void)out.flush();
-    err << list.leftOut.Text() << host.notSet.Text();
+    err << Summary(list.leftOut.Text()) << Summary(host.notSet.Lines());
     if (const std::u16string hint = RfcHintText(counters, u"--rfc5322"); !hint.empty()) {
         err << "solvane-cli: Hinweis: " << NarrowName(hint) << '\n';
     }

@@ -4,6 +4,7 @@
 
 #include "cli/DovecotCaches.h"
 #include "cli/Summary.h"
+#include "passes/Outcome.h"
 #include "passes/Undo.h"
 
 namespace solvane {
@@ -147,7 +148,7 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
         status = kExitFailed;
     }
     (void)out.flush();
-    err << printer.notSet.Text();
+    err << Summary(printer.notSet.Lines());
     if (printer.notSet.Total() > 0) {
         // The journal stays open: the next undo tries them again.
         err << "solvane-cli: Noch einmal versuchen: solvane-cli undo"

@@ -1,41 +1,16 @@
-// The closing words of solvane-cli on standard error: why the dates of differing files
-// stayed as they were, and what the collection had to leave out.
+// The closing words of solvane-cli on standard error: the words both front ends use for what
+// a pass, an undo or a collection left to know (passes/Outcome.h), behind the program's name.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <string>
-
-#include "files/MailFileCollection.h"
-#include "os/Os.h"
+#include <string_view>
+#include <vector>
 
 namespace solvane {
 
-// Differing files whose date the restore pass could not set, counted by reason.
-class NotSetTally {
-  public:
-    void Add(os::SetResult reason);
-    [[nodiscard]] std::size_t Total() const { return total_; }
-    // "solvane-cli: Bei N EML-Dateien ließ sich das Datum nicht setzen:" and a line for each
-    // reason that occurred, in a fixed order; empty when every differing file was set.
-    [[nodiscard]] std::string Text() const;
-
-  private:
-    static constexpr std::size_t kReasons = static_cast<std::size_t>(os::SetResult::Failed) + 1;
-    std::array<std::size_t, kReasons> counts_{};
-    std::size_t total_ = 0;
-};
-
-// Mail files and folders the collection left out, counted by reason.
-class LeftOutTally {
-  public:
-    void Add(LeftOutReason reason);
-    // One line: "solvane-cli: Nicht aufgenommen: ..." with the count of each reason that
-    // occurred; empty when nothing was left out.
-    [[nodiscard]] std::string Text() const;
-
-  private:
-    std::array<std::size_t, 3> counts_{};
-};
+// "solvane-cli: " and `line` (UTF-8) and a line break; empty for an empty line.
+[[nodiscard]] std::string Summary(std::u16string_view line);
+// The first of `lines` as above, each further one indented by two blanks; empty for none.
+[[nodiscard]] std::string Summary(const std::vector<std::u16string>& lines);
 
 }  // namespace solvane
