@@ -82,15 +82,22 @@ TEST_F(OptionsTest, APassWithTheClassicRulesHintsAtTheMailsTheOthersWouldDate) {
     ChooseFolder();
     Run(&MainController::UeberpruefenButtonClick);
     EXPECT_TRUE(view.Results().empty());
-    EXPECT_EQ(view.labels[Label::Total],
-              u"EML-Dateien gesamt: 2 \u2013 2 Mails ohne Datum; nach RFC 5322 (Menü „Optionen“) "
-              u"ließen sich 2 davon datieren.");
+    EXPECT_EQ(view.labels[Label::Total], u"EML-Dateien gesamt: 2");
+    EXPECT_EQ(view.labels[Label::Hint],
+              u"2 Mails ohne Datum; nach RFC 5322 (Menü „Optionen“) ließen sich 2 davon datieren.");
     EXPECT_TRUE(dialogs.messages.empty());
 
     controller.OptionClick(Option::DatumNachRfc5322);
     Run(&MainController::UeberpruefenButtonClick);
     EXPECT_EQ(view.Results().size(), 2U);
-    EXPECT_EQ(view.labels[Label::Total], u"EML-Dateien gesamt: 2");
+    EXPECT_EQ(view.labels[Label::Hint], u"");
+
+    // A folder choice takes the hint away with the results it spoke of.
+    controller.OptionClick(Option::DatumNachRfc5322);
+    Run(&MainController::UeberpruefenButtonClick);
+    EXPECT_NE(view.labels[Label::Hint], u"");
+    ChooseFolder();
+    EXPECT_EQ(view.labels[Label::Hint], u"");
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ class VectorReader final : public ListReader {
 }  // namespace
 
 FakeView::FakeView() {
-    labels = {{Label::Folder, u"--"}, {Label::Total, u"--"}, {Label::Result, u"--"}};
+    labels = {
+        {Label::Folder, u"--"}, {Label::Total, u"--"}, {Label::Result, u"--"}, {Label::Hint, u""}};
     enabled = {{Input::FolderButton, true},   {Input::CheckButton, false},
                {Input::RestoreButton, false}, {Input::Threshold, true},
                {Input::UndoCommand, true},    {Input::ReportCommand, true}};

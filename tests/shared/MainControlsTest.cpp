@@ -41,7 +41,9 @@ TEST(MainControls, TabReachesEveryInputOnceAndEachIsNamed) {
         if (spec.kind == Kind::List || spec.kind == Kind::ProgressBar) {
             EXPECT_FALSE(spec.readerName.empty()) << spec.name;
         }
-        if (spec.kind == Kind::Label || spec.kind == Kind::Button) {
+        // The hint's label alone starts empty (and hidden): it speaks only once there is one.
+        if ((spec.kind == Kind::Label && spec.control != Control::HinweisLabel) ||
+            spec.kind == Kind::Button) {
             EXPECT_FALSE(spec.text.empty()) << spec.name;
         }
     }
@@ -58,10 +60,17 @@ TEST(MainControls, TheListsAndButtonsFollowTheWindowTheRestStays) {
     EXPECT_EQ(bar.box.width, results.box.width);
     EXPECT_LT(bar.box.top + bar.box.height, results.box.top);
     for (const ControlSpec& spec : layout::kControls) {
-        const bool follows =
-            spec.kind == Kind::List || spec.kind == Kind::Button || spec.kind == Kind::ProgressBar;
+        // The hint's label stands in the row below the bottom buttons and follows them.
+        const bool follows = spec.kind == Kind::List || spec.kind == Kind::Button ||
+                             spec.kind == Kind::ProgressBar ||
+                             spec.control == Control::HinweisLabel;
         EXPECT_EQ(layout::Anchored(spec), follows) << spec.name;
     }
+    const layout::Place& hint = layout::SpecOf(Control::HinweisLabel).place;
+    const layout::Place& button = layout::SpecOf(Control::OrdnerWaehlenButton).place;
+    EXPECT_EQ(hint.edges, button.edges);
+    EXPECT_GT(hint.box.top, button.box.top + button.box.height);
+    EXPECT_LE(hint.box.top + hint.box.height, layout::kDesignClientSize.height);
 }
 
 // Work locks the folder button, both pass buttons, the day field and two commands of the

@@ -87,6 +87,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
     QAction* Hilfedatei1;
     QAction* WebsitevonVelmora1;
     QProgressBar* Fortschritt;  // the slim bar under the result label while a pass runs
+    QLabel* HinweisLabel;       // a hint after a pass, below the buttons
 
   signals:
     // A collection, a pass or an undo has ended, stopped or not, and the window shows its

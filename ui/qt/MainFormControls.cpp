@@ -129,6 +129,7 @@ const std::array<Slot, layout::kControlCount> kSlots{
     &TMainForm::OrdnerWaehlenButton,
     &TMainForm::AbbrechenButton,
     &TMainForm::Fortschritt,
+    &TMainForm::HinweisLabel,
 };
 
 // Keeps `made` in `member` as the type its kind makes; a table that pairs a member with a
@@ -167,6 +168,7 @@ void TMainForm::CreateControls() {
         if (layout::Anchored(spec)) anchored_.push_back({made, made->geometry(), spec.place.edges});
     }
     Of<QLabel>(layout::kDayFieldLabel)->setBuddy(SpinEdit1);
+    HinweisLabel->hide();  // until there is a hint
     QPalette purple = ErgebnisNachDatumsetzenLabel->palette();
     purple.setColor(QPalette::WindowText, kPurple);
     ErgebnisNachDatumsetzenLabel->setPalette(purple);

@@ -53,8 +53,8 @@ void TMainForm::CreateWorkControls() {
 }
 
 QLabel* TMainForm::LabelOf(ui::Label label) const {
-    return std::array{AusgewaehlterOrdnerLabel, AnzahlEmlDateienLabel,
-                      ErgebnisNachDatumsetzenLabel}[static_cast<std::size_t>(label)];
+    return std::array{AusgewaehlterOrdnerLabel, AnzahlEmlDateienLabel, ErgebnisNachDatumsetzenLabel,
+                      HinweisLabel}[static_cast<std::size_t>(label)];
 }
 
 MemoBox* TMainForm::ListOf(ui::List list) const {
@@ -67,6 +67,8 @@ std::u16string TMainForm::LabelText(ui::Label label) const {
 
 void TMainForm::SetLabelText(ui::Label label, std::u16string_view text) {
     qt::SetLabelText(*LabelOf(label), ToQString(text));
+    // The hint's label has nothing to say, and is not there, until there is a hint.
+    if (label == ui::Label::Hint) HinweisLabel->setVisible(!text.empty());
 }
 
 void TMainForm::ClearList(ui::List list) {

@@ -92,6 +92,7 @@ void MainController::OrdnerWaehlenButtonClick() {
     Guarded([this] {
         view_.ClearList(List::Results);
         view_.SetLabelText(Label::Result, u"");
+        view_.SetLabelText(Label::Hint, u"");
         counters_ = PassCounters{};
         report_.reset();  // it spoke of the results just cleared
         view_.SetEnabled(Input::ReportCommand, false);
@@ -408,13 +409,13 @@ void MainController::FinishPass(Work& work) {
     }
 }
 
-// The hint after a pass with the classic rules: how many of the mails left without a date the
-// RFC 5322 rules would date. It stands behind the total, without a box to click away.
+// The hint after every pass: with the classic rules, how many of the mails left without a
+// date the RFC 5322 rules would date; nothing otherwise. It stands in a label of its own, with
+// no box to click away.
 void MainController::ShowRfcHint(const PassCounters& counters, DateRules rules) {
-    if (rules != DateRules::Classic) return;
-    const std::u16string hint = RfcHintText(counters, texts::kRfcHintSwitch);
-    if (hint.empty()) return;
-    view_.SetLabelText(Label::Total, TotalLabelText(counters.TotalCount) + u" \u2013 " + hint);
+    view_.SetLabelText(Label::Hint, rules == DateRules::Classic
+                                        ? RfcHintText(counters, texts::kRfcHintSwitch)
+                                        : std::u16string());
 }
 
 }  // namespace solvane::ui

@@ -31,8 +31,9 @@ enum class Control {
     OrdnerWaehlenButton,
     AbbrechenButton,
     Fortschritt,
+    HinweisLabel,
 };
-inline constexpr std::size_t kControlCount = 15;
+inline constexpr std::size_t kControlCount = 16;
 
 // A label is one line that sizes itself to its text, and never takes the focus; a button
 // is a bold push button; a list is a list box of lines; the day field is the spin box; the
@@ -132,6 +133,13 @@ inline constexpr std::array<ControlSpec, kControlCount> kControls{{
      Font::Text,
      kFortschritt,
      texts::kProgressName},
+    {Control::HinweisLabel,
+     Kind::Label,
+     "HinweisLabel",
+     {},
+     Font::Text,
+     {{kHinweisLabel.x, kHinweisLabel.y, 8, kLabelHeight}, kLeft | kBottom},
+     {}},
 }};
 
 // A screen reader names the day field by the sentence beside it.

@@ -48,6 +48,8 @@ inline constexpr Point kAusgewaehlterOrdnerLabel{14, 103};
 inline constexpr Point kAnzahlEmlDateienLabel{14, 205};
 inline constexpr Point kErgebnisNachDatumsetzenLabel{14, 229};
 inline constexpr int kTotalLabelGap = 5;
+// The hint after a pass (see MainController::ShowRfcHint), in the row below the bottom buttons.
+inline constexpr Point kHinweisLabel{14, 450};
 inline constexpr int kResultLabelGap = 10;
 
 // Wide enough for the longest whole number it holds, -2147483648.

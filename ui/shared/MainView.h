@@ -13,9 +13,10 @@
 
 namespace solvane::ui {
 
-// The three status labels: the chosen folder (AusgewaehlterOrdnerLabel), the total
-// (AnzahlEmlDateienLabel) and the result of the last pass (ErgebnisNachDatumsetzenLabel).
-enum class Label { Folder, Total, Result };
+// The status labels: the chosen folder (AusgewaehlterOrdnerLabel), the total
+// (AnzahlEmlDateienLabel), the result of the last pass (ErgebnisNachDatumsetzenLabel), and a
+// hint after a pass (HinweisLabel, below the buttons; empty unless there is one).
+enum class Label { Folder, Total, Result, Hint };
 // The file list (TntMemo1) and the result list (TntMemo2).
 enum class List { Files, Results };
 // What work locks: the folder button, both pass buttons, the day threshold, and the menu

@@ -121,7 +121,8 @@ class TMainForm : private ui::MainView {
     HMENU Datei1 = nullptr;
     HMENU Optionen1 = nullptr;
     HMENU Hilfe1 = nullptr;
-    HWND Fortschritt = nullptr;  // the slim bar under the result label while a pass runs
+    HWND Fortschritt = nullptr;   // the slim bar under the result label while a pass runs
+    HWND HinweisLabel = nullptr;  // a hint after a pass, below the buttons
 
   private:
     struct Slot {

@@ -79,6 +79,7 @@ const std::array<TMainForm::Slot, layout::kControlCount> TMainForm::kSlots{{
     {&TMainForm::OrdnerWaehlenButton, kOrdnerWaehlenButtonId},
     {&TMainForm::AbbrechenButton, kAbbrechenButtonId},
     {&TMainForm::Fortschritt, kProgressBarId},
+    {&TMainForm::HinweisLabel, kLabelId},
 }};
 
 // A label sizes itself to its text, one line high.
@@ -120,6 +121,7 @@ void TMainForm::CreateControls() {
         this->*kSlots[static_cast<std::size_t>(spec.control)].member = made;
         if (layout::Anchored(spec)) anchored_.push_back({made, PlaceOf(made), spec.place.edges});
     }
+    ShowWindow(HinweisLabel, SW_HIDE);  // until there is a hint
 
     // The tool tip of the spin box, on its field and on its buttons.
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,

@@ -43,8 +43,8 @@ void PaintNow(HWND list) {
 }  // namespace
 
 HWND TMainForm::LabelOf(ui::Label label) const {
-    return std::array{AusgewaehlterOrdnerLabel, AnzahlEmlDateienLabel,
-                      ErgebnisNachDatumsetzenLabel}[static_cast<std::size_t>(label)];
+    return std::array{AusgewaehlterOrdnerLabel, AnzahlEmlDateienLabel, ErgebnisNachDatumsetzenLabel,
+                      HinweisLabel}[static_cast<std::size_t>(label)];
 }
 
 HWND TMainForm::ListOf(ui::List list) const {
@@ -58,6 +58,8 @@ std::u16string TMainForm::LabelText(ui::Label label) const {
 // Drawn at once: while work runs, the result label shows the progress between two looks.
 void TMainForm::SetLabelText(ui::Label label, std::u16string_view text) {
     SetLabel(LabelOf(label), text);
+    // The hint's label has nothing to say, and is not there, until there is a hint.
+    if (label == ui::Label::Hint) ShowWindow(HinweisLabel, text.empty() ? SW_HIDE : SW_SHOWNA);
     UpdateWindow(LabelOf(label));
 }
 
