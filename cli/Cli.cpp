@@ -341,6 +341,13 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     if (IsMailFileName(request.report)) {
         return ReportUsageError(err, "Der Bericht darf keine .eml-Datei sein: " + request.report);
     }
+    // Nor anything but a file: a FIFO or device under the name is left alone.
+    if (!request.report.empty() && !os::MayReplace(request.report)) {
+        return ReportUsageError(
+            err, "Der Bericht darf nur eine gewöhnliche Datei ersetzen: " + request.report);
+    }
+    // Written beside its name and put in its place when the pass is done: a pass that
+    // doesn't run leaves an old report as it was.
     ReportWriter report;
     if (!request.report.empty() &&
         !report.Open(request.report, request.rules == DateRules::Rfc5322)) {

@@ -268,6 +268,17 @@ class OutputFile {
     std::intptr_t handle_ = kNone;
 };
 
+// Whether a file of the programs' own may take the place of what stands at `path`: nothing,
+// a regular file, or a link (which is replaced itself, never followed). Not a folder, FIFO,
+// device or socket.
+[[nodiscard]] bool MayReplace(const std::string& path);
+
+// Puts the file at `from` in the place of `to` in one step (rename, MoveFileExW): a file
+// that stood at `to` loses that name but keeps its content under any other name it has (a
+// hard link), and a link at `to` is replaced, never followed. Both lie in one folder. False
+// when the system refuses; then both stay as they were.
+[[nodiscard]] bool RenameOver(const std::string& from, const std::string& to);
+
 // Puts the folder entry of the file at `path` on the disk, where the system lets it be asked
 // for (fsync on its folder): a new file that was synced, and its entry, can't vanish with a
 // crash.

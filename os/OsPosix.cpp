@@ -619,6 +619,17 @@ void SyncFolderEntry(const std::string& path) {
     if (fd.get() >= 0) (void)::fsync(fd.get());
 }
 
+bool MayReplace(const std::string& path) {
+    if (Unusable(path)) return false;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+    return !Unusable(from) && !Unusable(to) && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool OutputFile::Sync() const {
     return handle_ != kNone && ::fsync(DescriptorOf(handle_)) == 0;
 }

@@ -643,6 +643,27 @@ void SyncFolderEntry(const std::string&) {
     // Windows has no call that syncs a folder's entries on their own.
 }
 
+bool MayReplace(const std::string& path) {
+    const std::optional<std::wstring> wide = SystemPath(path);
+    if (!wide) return false;  // a device ("NUL", "\\.\pipe\...")
+    const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    // A link (a reparse point) is replaced itself, also one that leads to a folder.
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
+           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool RenameOver(const std::string& from, const std::string& to) {
+    const std::optional<std::wstring> source = SystemPath(from);
+    const std::optional<std::wstring> target = SystemPath(to);
+    return source && target &&
+           ::MoveFileExW(source->c_str(), target->c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 bool OutputFile::Sync() const {
     return handle_ != kNone && ::FlushFileBuffers(HandleOf(handle_)) != FALSE;
 }

@@ -1,6 +1,10 @@
 #include "passes/Report.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 
 #include "engine/Text.h"
 
@@ -192,16 +196,49 @@ std::string ReportRow(std::u16string_view path, const MailFileReport& report, Ve
     return row + "\r\n";
 }
 
-bool ReportWriter::Open(const std::string& path, bool noDateReasons) {
+ReportWriter::~ReportWriter() {
+    Discard();
+}
+
+bool ReportWriter::Open(const std::string& path, bool noDateReasons, ReportFormat format) {
+    Discard();
     noDateReasons_ = noDateReasons;
-    failed_ = !file_.Open(path, os::OutputFile::Mode::Replace);
-    pending_ = kReportHeader;
-    return !failed_;
+    format_ = format;
+    target_ = path;
+    pending_ = ReportHeader(format);
+    failed_ = true;
+    if (!os::MayReplace(path)) return false;
+    // A name of its own in the report's folder, so that the rename stays in that folder and
+    // its file system; made exclusively, so that nothing anybody put there is written into.
+    const std::size_t separator = path.find_last_of(os::kPathSeparator == '/' ? "/" : "/\\");
+    const std::string folder = separator == std::string::npos ? "" : path.substr(0, separator + 1);
+    std::mt19937_64 names(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int tries = 0; tries < 100; ++tries) {
+        char suffix[17];
+        (void)std::snprintf(suffix, sizeof suffix, "%016llx",
+                            static_cast<unsigned long long>(names()));
+        const std::string candidate = folder + ".solvane-report-" + suffix + ".tmp";
+        if (file_.Open(candidate, os::OutputFile::Mode::New)) {
+            written_ = candidate;
+            failed_ = false;
+            return true;
+        }
+        if (!os::Exists(candidate)) return false;  // no name taken: the folder refuses
+    }
+    return false;
+}
+
+void ReportWriter::Discard() noexcept {
+    file_.Close();
+    if (!written_.empty()) (void)os::RemoveFile(written_);
+    written_.clear();
 }
 
 void ReportWriter::Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                        os::SetResult reason) {
-    pending_ += ReportRow(path, report, verdict, reason, noDateReasons_);
+    pending_ += ReportRow(path, report, verdict, reason, noDateReasons_, format_);
     if (pending_.size() >= kWriteBytes) WriteOut();
 }
 
@@ -212,8 +249,18 @@ void ReportWriter::WriteOut() {
 
 bool ReportWriter::Finish() {
     WriteOut();
+    if (failed_ || !file_.Sync()) {
+        Discard();
+        return false;
+    }
     file_.Close();
-    return !failed_;
+    if (!os::RenameOver(written_, target_)) {
+        Discard();
+        return false;
+    }
+    written_.clear();
+    os::SyncFolderEntry(target_);
+    return true;
 }
 
 }  // namespace solvane

@@ -60,23 +60,41 @@ inline constexpr ReportFormat kRfc4180Report{};
                                     bool noDateReasons = false,
                                     ReportFormat format = kRfc4180Report);
 
-// Writes a report file as a pass goes: the rows are collected and written in pieces.
+// Writes a report file as a pass goes: the rows are collected and written in pieces to a new
+// file of its own beside the report's name, which takes the name's place once the report is
+// complete (see os::RenameOver). Until then whatever stands under the name stays as it was; a
+// link there is replaced, never followed, and a mail with a second name there keeps its
+// content.
 class ReportWriter {
   public:
-    // Creates (or empties) the file at `path` and writes the header; false when it can't.
-    // With `noDateReasons`, every mail without a date gets its reason.
-    [[nodiscard]] bool Open(const std::string& path, bool noDateReasons = false);
+    ReportWriter() = default;
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+    // A report that was not finished is removed: the name keeps what it had.
+    ~ReportWriter();
+
+    // Creates the new file in the folder of `path` (for its owner alone, under a name nobody
+    // else has) and writes the header; false when it can't, or when `path` names a folder,
+    // FIFO, device or socket (os::MayReplace). With `noDateReasons`, every mail without a
+    // date gets its reason; the rows are written in `format`.
+    [[nodiscard]] bool Open(const std::string& path, bool noDateReasons = false,
+                            ReportFormat format = kRfc4180Report);
     void Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
              os::SetResult reason);
-    // Writes what is left and closes the file; false when any write failed.
+    // Writes what is left, puts the file on the disk and in the place of the report's name;
+    // false when any of that failed, and then the name keeps what it had.
     [[nodiscard]] bool Finish();
 
   private:
     void WriteOut();
+    void Discard() noexcept;
     os::OutputFile file_;
+    std::string target_;
+    std::string written_;  // the new file's path while it exists
     std::string pending_;
     bool failed_ = false;
     bool noDateReasons_ = false;
+    ReportFormat format_ = kRfc4180Report;
 };
 
 }  // namespace solvane

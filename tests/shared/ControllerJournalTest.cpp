@@ -2,6 +2,7 @@
 // puts the dates back from it, and "Bericht speichern …" writes the last pass's report.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -245,6 +246,32 @@ TEST_F(JournalTest, TheReportOfThePassIsSavedAsCsv) {
     EXPECT_EQ(dialogs.messages,
               std::vector<std::u16string>{u"Der Bericht darf keine .eml-Datei sein: " + U(mail)});
     EXPECT_EQ(Modified(mail), before[0]);
+}
+
+// The report takes the place of what stands under the name chosen: a mail with a second name
+// there keeps its content, and so does the mail a link there leads to (the link is replaced).
+TEST_F(JournalTest, TheSavedReportReplacesTheNameAndNoFileItLeadsTo) {
+    Run(&MainController::UeberpruefenButtonClick);
+    const std::string content = solvane::testing::ReadAll(mails.byDate);
+    const std::string hard = dir / "second-name.csv";
+    std::error_code error;
+    std::filesystem::create_hard_link(solvane::testing::PathOf(mails.byDate),
+                                      solvane::testing::PathOf(hard), error);
+    if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+    std::vector<std::string> names = {hard};
+#ifndef _WIN32
+    const std::string link = dir / "link.csv";
+    std::filesystem::create_symlink(mails.byDate, link);
+    names.push_back(link);
+#endif
+    for (const std::string& name : names) {
+        dialogs.nextReportFile = U(name);
+        Run(&MainController::BerichtSpeichern1Click);
+        EXPECT_EQ(solvane::testing::ReadAll(mails.byDate), content) << name;
+        EXPECT_NE(solvane::testing::ReadAll(name).find("verdict"), std::string::npos) << name;
+        EXPECT_FALSE(std::filesystem::is_symlink(solvane::testing::PathOf(name))) << name;
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -124,31 +124,23 @@ char ReportSeparatorOf(std::u16string_view listSeparator) {
 }
 
 bool PassReport::Write(const std::string& path, ReportFormat format) const {
-    os::OutputFile file;
-    if (!file.Open(path, os::OutputFile::Mode::Replace)) return false;
-    std::string text = ReportHeader(format);
-    bool written = true;
+    ReportWriter writer;
+    if (!writer.Open(path, noDateReasons_, format)) return false;
     // A stopped pass has rows for the first lines only.
     const std::size_t count = std::min(rows_.size(), paths_.size());
+    MailFileReport report;
     for (std::size_t i = 0; i < count; ++i) {
         const Row& row = rows_[i];
-        MailFileReport report;
         report.fileDate = row.fileDate;
+        report.sendDate.reset();
         if (row.strategy) report.sendDate = SendDateText{*row.strategy, {}};
         report.mailDate = row.mailDate;
         report.days = row.days;
         report.found = row.found;
         report.reason = row.why;
-        text += ReportRow(paths_[i], report, row.verdict, row.reason, noDateReasons_, format);
-        // Written in pieces, so that a report of a hundred thousand files isn't held twice.
-        if (text.size() >= std::size_t{1} << 20) {
-            written = written && file.Write(text);
-            text.clear();
-        }
+        writer.Add(paths_[i], report, row.verdict, row.reason);
     }
-    written = written && file.Write(text);
-    file.Close();
-    return written;
+    return writer.Finish();
 }
 
 void HandoverHost::ForEachFileLine(const std::function<void(std::u16string_view)>& use) {

@@ -182,8 +182,9 @@ class PassReport {
     // A pass of the RFC 5322 date rules: every mail without a date gets its reason (a refused
     // text is not kept, only that it was refused).
     void GiveNoDateReasons() { noDateReasons_ = true; }
-    // Writes the header and every row in `format` to the file at `path` (made anew); false
-    // when the file can't be written whole.
+    // Writes the header and every row in `format` as the report at `path`, safely as
+    // ReportWriter does; false when it can't be written whole, and then `path` keeps what it
+    // had.
     [[nodiscard]] bool Write(const std::string& path, ReportFormat format) const;
 
   private:
