@@ -111,7 +111,8 @@ check und restore schreiben die Ergebnisliste (ein Pfad je Zeile), danach die
 Gesamtzahl und das Ergebnis. Was sich nicht setzen ließ, und was beim Durchsuchen
 ausgelassen werden musste, steht mit dem Grund am Ende auf der Fehlerausgabe.
 Exit-Status: 0 nach einem Durchlauf, 1 wenn die Ausgabe, das Journal oder der
-Bericht sich nicht schreiben ließ, 2 bei falschem Aufruf, einem Ordner, den es nicht
+Bericht sich nicht schreiben ließ oder der Prozess zu wenige Dateien zugleich öffnen
+darf (ulimit -n), 2 bei falschem Aufruf, einem Ordner, den es nicht
 gibt, einer Datei, die explain nicht findet, oder keinem Journal für undo, 3 wenn
 restore oder undo das Datum von Dateien nicht setzen konnte.
 
@@ -324,6 +325,7 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         return ReportUsageError(err, "Den Ordner gibt es nicht: " + request.folder);
     }
 
+    if (!EnoughHandles(err)) return kExitFailed;
     PathList list;
     const int listers = request.jobs > 0 ? request.jobs : kDefaultListers;
     if (request.maildir) {
@@ -381,6 +383,10 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         status = kExitFailed;
     }
     if (journal && !EndJournal(*journal, end == PassEnd::JournalFailed, err)) status = kExitFailed;
+    if (end == PassEnd::OutOfHandles) {
+        SayOutOfHandles(err);
+        status = kExitFailed;
+    }
     if (!request.report.empty() && !report.Finish()) {
         err << "solvane-cli: Der Bericht ließ sich nicht vollständig schreiben: " << request.report
             << '\n';

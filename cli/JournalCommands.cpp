@@ -4,7 +4,9 @@
 
 #include "cli/DovecotCaches.h"
 #include "cli/Summary.h"
+#include "engine/Text.h"
 #include "passes/Outcome.h"
+#include "passes/Passes.h"
 #include "passes/Undo.h"
 
 namespace solvane {
@@ -84,6 +86,17 @@ std::unique_ptr<JournalWriter> StartJournal(JournalKind kind, const std::string&
     return nullptr;
 }
 
+bool EnoughHandles(std::ostream& err) {
+    const std::optional<HandleShortage> shortage = TooFewHandles();
+    if (!shortage) return true;
+    err << "solvane-cli: " << NarrowName(TooFewHandlesText(*shortage)) << '\n';
+    return false;
+}
+
+void SayOutOfHandles(std::ostream& err) {
+    err << "solvane-cli: " << NarrowName(OutOfHandlesText(os::HandleLimit())) << '\n';
+}
+
 bool EndJournal(JournalWriter& journal, bool failed, std::ostream& err) {
     const bool closed = journal.Finish();
     if (failed) {
@@ -101,6 +114,7 @@ bool EndJournal(JournalWriter& journal, bool failed, std::ostream& err) {
 }
 
 int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
+    if (!EnoughHandles(err)) return kExitFailed;
     const UndoPlan plan = PlanUndo(os::JournalFolder(), request.journal);
     const std::string& path = plan.path;
     switch (plan.problem) {
@@ -156,6 +170,10 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
         if (status == kExitOk) status = kExitNotSet;
     }
     if (own && !EndJournal(*own, end == UndoEnd::JournalFailed, err)) return kExitFailed;
+    if (end == UndoEnd::OutOfHandles) {
+        SayOutOfHandles(err);
+        status = kExitFailed;
+    }
     if (!EndUndo(plan, end, printer.notSet.Total())) {
         err << "solvane-cli: Das Journal ließ sich nicht als rückgängig gemacht markieren: " << path
             << '\n';

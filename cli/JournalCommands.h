@@ -28,6 +28,12 @@ inline constexpr int kExitNotSet = 3;
 // because the journal could not be written (`failed`).
 [[nodiscard]] bool EndJournal(JournalWriter& journal, bool failed, std::ostream& err);
 
+// False, with the reason (the limit, the least at which a pass runs) on `err`, when the
+// process may open too few files for a pass or an undo: then nothing may start.
+[[nodiscard]] bool EnoughHandles(std::ostream& err);
+// Says on `err` that a pass or undo stopped because no descriptor came free.
+void SayOutOfHandles(std::ostream& err);
+
 int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err);
 int RunJournals(const JournalsRequest& request, std::ostream& out, std::ostream& err);
 

@@ -343,6 +343,10 @@ bool RemoveOwnFile(const std::string& path);
 // half-written file there. False when that can't be done.
 [[nodiscard]] bool MoveIntoPlace(const std::string& from, const std::string& to);
 
+// How often RetryWhileOutOfHandles waits at most before the lack of descriptors stands: some
+// three seconds in all, far longer than the readers of a pass hold the files it takes over.
+inline constexpr int kMostWaitsForHandles = 32;
+
 // Calls `open` again while its result says the process had no descriptor or handle left
 // (`outOfHandles`): files that others hold open get closed meanwhile. Waits a little longer
 // each time, from 1 ms up to 100 ms, until `giveUp(tries)` says the failure stands. Gives
@@ -371,6 +375,10 @@ inline constexpr std::size_t kHandlesWanted = 16384;
 // room for that many at once, which is cheap only while the process has a single thread.
 // For a program, at its start. Does nothing where there is no such limit (Windows handles).
 void RaiseHandleLimit();
+
+// The most files the process may have open at once (RLIMIT_NOFILE's soft limit, what
+// `ulimit -n` sets); nullopt where there is no such limit worth the name (Windows handles).
+[[nodiscard]] std::optional<std::size_t> HandleLimit();
 
 // How many more files the process may open at this moment: its limit (RLIMIT_NOFILE on
 // POSIX) less the descriptors open now. Where there is no such limit worth the name

@@ -205,12 +205,12 @@ class Descriptor {
 
 // Runs `open` until it gives a descriptor or fails for another reason than a lack of
 // descriptors: others are closed meanwhile (the readers of a pass close theirs as the pass
-// takes their files). Some ten seconds in all; then the failure stands.
+// takes their files). After kMostWaitsForHandles waits the failure stands.
 template <typename Open>
 int OpenWhenDescriptorsAreFree(Open open) {
     return RetryWhileOutOfHandles(
         open, [](int fd) { return fd < 0 && OutOfDescriptors(errno); },
-        [](int tries) { return tries > 100; });
+        [](int tries) { return tries > kMostWaitsForHandles; });
 }
 
 // The flags of an open below the chosen folder: as for reading, so that a FIFO swapped in
@@ -802,6 +802,14 @@ bool RemoveOwnFile(const std::string& path) {
     struct stat st {};
     return !Unusable(path) && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
            st.st_uid == ::geteuid() && ::unlink(path.c_str()) == 0;
+}
+
+std::optional<std::size_t> HandleLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 std::size_t SpareHandles() {

@@ -857,6 +857,10 @@ void RaiseHandleLimit() {
     // A process may hold millions of handles.
 }
 
+std::optional<std::size_t> HandleLimit() {
+    return std::nullopt;
+}
+
 std::size_t SpareHandles() {
     // Windows gives a process millions of handles; the C library's limit on descriptors
     // plays no part, since the files are opened as handles.

@@ -105,4 +105,16 @@ std::u16string LeftOutTally::Text() const {
     return u"Nicht aufgenommen: " + parts + u".";
 }
 
+std::u16string TooFewHandlesText(const HandleShortage& shortage) {
+    return u"Der Prozess darf höchstens " + Number(shortage.limit) +
+           u" Dateien zugleich offen halten (ulimit -n); ein Durchlauf braucht mindestens " +
+           Number(shortage.least) + u". Es wurde keine Datei geändert.";
+}
+
+std::u16string OutOfHandlesText(std::optional<std::size_t> limit) {
+    std::u16string text = u"Es ließen sich keine Dateien mehr öffnen";
+    if (limit) text += u" (höchstens " + Number(*limit) + u" zugleich, ulimit -n)";
+    return text + u"; der Durchlauf wurde angehalten.";
+}
+
 }  // namespace solvane

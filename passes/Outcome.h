@@ -6,12 +6,14 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/MailDate.h"
 #include "files/MailFileCollection.h"
 #include "os/Os.h"
+#include "passes/Passes.h"
 
 namespace solvane {
 
@@ -56,5 +58,11 @@ class LeftOutTally {
   private:
     std::array<std::size_t, 3> counts_{};
 };
+
+// A process that may open too few files: a pass or an undo refused at once, naming the
+// limit and the least one at which it runs; or stopped because no descriptor came free,
+// naming the limit where there is one.
+[[nodiscard]] std::u16string TooFewHandlesText(const HandleShortage& shortage);
+[[nodiscard]] std::u16string OutOfHandlesText(std::optional<std::size_t> limit);
 
 }  // namespace solvane

@@ -266,6 +266,7 @@ class Evaluation {
     // The host asked to stop, or the journal failed: no further file is evaluated.
     [[nodiscard]] bool stopped() const { return stopped_; }
     [[nodiscard]] bool journalFailed() const { return journalFailed_; }
+    [[nodiscard]] bool outOfHandles() const { return outOfHandles_; }
     // Before the first file: a stop asked for while the pass was being set up.
     void AskBeforeTheFirstFile() { stopped_ = host_.StopRequested(); }
 
@@ -273,6 +274,13 @@ class Evaluation {
     void operator()(std::u16string_view path, const std::string& narrow, os::File& file,
                     const MailDateFinding& finding) {
         if (stopped_) return;
+        // No descriptor came free while the opener waited: the pass can't go on, and a file
+        // it can't read is never passed over.
+        if (file.OutOfHandles()) {
+            outOfHandles_ = true;
+            stopped_ = true;
+            return;
+        }
         ++evaluated_;
         MailFileReport& report = current_;
         DescribeOpenMail(file, finding, report);
@@ -477,6 +485,7 @@ class Evaluation {
     std::size_t done_ = 0;
     bool stopped_ = false;
     bool journalFailed_ = false;
+    bool outOfHandles_ = false;
     Batch batch_;               // being filled
     Batch waiting_;             // handed on: its entries are on their way to the disk
     std::size_t settled_ = 0;   // the files of waiting_ set and reported so far
@@ -588,6 +597,14 @@ std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters, std
     return text + Decimal(set) + u" EML-Dateien das Datum gesetzt.";
 }
 
+std::optional<HandleShortage> TooFewHandles() {
+    const std::optional<std::size_t> limit = os::HandleLimit();
+    const std::size_t spare = os::SpareHandles();
+    if (!limit || spare >= kFewestSpareHandles) return std::nullopt;
+    const std::size_t open = *limit > spare ? *limit - spare : 0;
+    return HandleShortage{*limit, open + kFewestSpareHandles};
+}
+
 MailFileReport DescribeMailFile(std::u16string_view path, DateRules rules) {
     os::FileOpener opener;
     const os::File file = opener.Open(NarrowName(path));
@@ -637,7 +654,8 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
     host.SetTotalLabel(TotalLabelText(counters.TotalCount));
     if (evaluate.stopped()) {
         host.SetResultLabel(StoppedLabelText(pass, counters, evaluate.done(), evaluate.total()));
-        return evaluate.journalFailed() ? PassEnd::JournalFailed : PassEnd::Stopped;
+        if (evaluate.journalFailed()) return PassEnd::JournalFailed;
+        return evaluate.outOfHandles() ? PassEnd::OutOfHandles : PassEnd::Stopped;
     }
     host.SetResultLabel(ResultLabelText(pass, counters));
     return PassEnd::Done;

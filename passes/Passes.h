@@ -111,7 +111,26 @@ enum class PassEnd {
     NoFiles,        // the file list was empty; the message was shown and the labels kept
     JournalFailed,  // the journal took no more entries: the pass stopped before setting
                     // any file it could not record; the labels say so as after a stop
+    OutOfHandles,   // a file could not be opened for want of descriptors, after waits
+                    // (os::kMostWaitsForHandles): the pass stopped there, as after a stop
 };
+
+// The fewest descriptors a pass needs spare at its start: the report and the journal, the
+// chosen folder, the folder and the file being read, the look-up of a file being set (up to
+// three at once), and what a journal's commit opens beside them (its folder). With fewer a
+// pass would soon find none left to go on with.
+inline constexpr std::size_t kFewestSpareHandles = 10;
+
+// A process that may open too few files for a pass: its limit, and the least one at which a
+// pass runs, given the files it holds open now.
+struct HandleShortage {
+    std::size_t limit = 0;
+    std::size_t least = 0;
+};
+
+// nullopt when the process may open enough files for a pass (kFewestSpareHandles more than
+// it holds open now), or has no such limit; a front end asks before anything changes.
+[[nodiscard]] std::optional<HandleShortage> TooFewHandles();
 
 [[nodiscard]] MailFileReport DescribeMailFile(std::u16string_view path,
                                               DateRules rules = DateRules::Classic);

@@ -46,8 +46,9 @@ struct ReadMail {
 // Opens the file of `path`, which comes `from` where it says, with `opener`: to be set in
 // `settingIn` (see os::FileOpener::OpenInside), or, without a folder, only to be read. While
 // the process has no descriptor left, waits a moment and tries again, since the files that
-// others hold open get closed, until the file opens or `stopped` (when given) says to stop:
-// a file is never passed over for want of descriptors.
+// others hold open get closed, until the file opens, `stopped` (when given) says to stop, or
+// after os::kMostWaitsForHandles waits: then the file says OutOfHandles, and the pass stops
+// there rather than pass it over.
 [[nodiscard]] inline os::File OpenWhenHandlesAreFree(os::FileOpener& opener,
                                                      const os::ChosenFolder* settingIn,
                                                      os::PathFrom from, const std::string& path,
@@ -58,7 +59,7 @@ struct ReadMail {
                                         : opener.Open(path, from);
         },
         [](const os::File& file) { return file.OutOfHandles(); },
-        [&](int) { return stopped && stopped(); });
+        [&](int tries) { return tries > os::kMostWaitsForHandles || (stopped && stopped()); });
 }
 
 class ReadAhead {

@@ -92,11 +92,18 @@ UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own) {
         const std::size_t end = std::min(journal.entries.size(), start + kMostInBatch);
         batch.clear();
         bool toPutBack = false;
+        bool outOfHandles = false;
         for (std::size_t i = start; i < end; ++i) {
             Pending& pending = batch.emplace_back();
             pending.entry = &journal.entries[i];
             pending.file = OpenWhenHandlesAreFree(opener, nullptr, os::PathFrom::Anywhere,
                                                   pending.entry->path, nullptr);
+            // The files before it are put back; this one and those after it stay.
+            if (pending.file.OutOfHandles()) {
+                batch.pop_back();
+                outOfHandles = true;
+                break;
+            }
             pending.outcome = Classify(pending.file, *pending.entry);
             if (pending.outcome == UndoOutcome::AlreadyBack && own != nullptr &&
                 setBackBefore.contains(KeyOf(*pending.entry))) {
@@ -126,6 +133,7 @@ UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own) {
             }
             host.Done(*pending.entry, pending.outcome, pending.reason);
         }
+        if (outOfHandles) return UndoEnd::OutOfHandles;
         if (end < journal.entries.size() && host.StopRequested()) return UndoEnd::Stopped;
     }
     return UndoEnd::Done;

@@ -29,7 +29,9 @@ class UndoHost {
     virtual bool StopRequested() { return false; }
 };
 
-enum class UndoEnd { Done, Stopped, JournalFailed };
+// OutOfHandles: a file could not be opened for want of descriptors, after waits (see
+// os::kMostWaitsForHandles); the undo stopped before it, having set the files before it.
+enum class UndoEnd { Done, Stopped, JournalFailed, OutOfHandles };
 
 // What an undo is to put back, as both programs choose it.
 struct UndoPlan {

@@ -14,6 +14,7 @@
 #include "files/MaildirCollection.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
+#include "passes/Outcome.h"
 #include "ui/shared/HelpPlaces.h"
 #include "ui/shared/JournalWork.h"
 #include "ui/shared/MainControllerWork.h"
@@ -192,6 +193,11 @@ void MainController::StartPass(PassKind pass) {
     work->maildir = listMaildir_;
     // Maildir files end their lines with a bare LF, which the classic rules don't cut at.
     if (work->maildir) work->rules = DateRules::Rfc5322;
+    // Too few descriptors and the pass would soon stop: it doesn't start.
+    if (const std::optional<HandleShortage> shortage = TooFewHandles()) {
+        dialogs_.Message(TooFewHandlesText(*shortage));
+        return;
+    }
     // A restore writes down each date before it sets it; without that record it doesn't
     // start. An empty list sets nothing and only says so.
     if (pass == PassKind::Restore && work->reader->Total() > 0) {
@@ -394,6 +400,7 @@ void MainController::FinishPass(Work& work) {
     if (host.resultLabel) view_.SetLabelText(Label::Result, *host.resultLabel);
     if (work.end != PassEnd::NoFiles) ShowRfcHint(work.counters, work.rules);
     if (host.message) dialogs_.Message(*host.message);
+    if (work.end == PassEnd::OutOfHandles) dialogs_.Message(OutOfHandlesText(os::HandleLimit()));
     if (work.end != PassEnd::NoFiles) {
         work.report->SetPaths(work.host->TakeFileLines());
         report_ = std::move(work.report);

@@ -6,6 +6,8 @@
 #include "engine/Text.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
+#include "passes/Outcome.h"
+#include "passes/Passes.h"
 #include "ui/shared/JournalWork.h"
 #include "ui/shared/MainController.h"
 #include "ui/shared/MainControllerWork.h"
@@ -50,6 +52,10 @@ void MainController::Rueckgaengig1Click() {
         if (!dialogs_.Confirm(texts::UndoQuestionText(WidenName(journal.folder),
                                                       LocalTimeText(journal.started),
                                                       journal.entries.size()))) {
+            return;
+        }
+        if (const std::optional<HandleShortage> shortage = TooFewHandles()) {
+            dialogs_.Message(TooFewHandlesText(*shortage));
             return;
         }
         auto work = std::make_unique<Work>(WorkKind::Undo);
@@ -102,6 +108,9 @@ void MainController::FinishUndo(Work& work) {
     (void)work.journal->Finish();
     if (work.undoEnd == UndoEnd::JournalFailed) {
         dialogs_.Message(texts::JournalBrokeText(WidenName(work.journal->Path())));
+    }
+    if (work.undoEnd == UndoEnd::OutOfHandles) {
+        dialogs_.Message(OutOfHandlesText(os::HandleLimit()));
     }
     // A stopped undo, or one that could not set every file back, leaves the journal open:
     // the next one puts back the rest.
