@@ -3,6 +3,7 @@
 #include <charconv>
 #include <functional>
 
+#include "base/Paths.h"
 #include "passes/Journal.h"
 
 namespace solvane {
@@ -228,29 +229,6 @@ Request ParseJournals(const std::vector<std::string>& args) {
     return request;
 }
 
-bool IsSeparator(char c, char separator) {
-    return c == '/' || c == separator;
-}
-
-// Length of the root that `path` starts with; 0 for a relative path. "/" for POSIX; with
-// the backslash as separator (Windows, where "/" separates too) also a drive ("C:\", or
-// "C:" alone, which counts from that drive's current folder), two separators (a share:
-// "\\server\share") and one (the root of the current drive).
-std::size_t RootLength(std::string_view path, char separator) {
-    if (separator == '\\') {
-        const bool letter = path.size() >= 2 && ((path[0] >= 'A' && path[0] <= 'Z') ||
-                                                 (path[0] >= 'a' && path[0] <= 'z'));
-        if (letter && path[1] == ':') {
-            return path.size() >= 3 && IsSeparator(path[2], separator) ? 3 : 2;
-        }
-        if (path.size() >= 2 && IsSeparator(path[0], separator) &&
-            IsSeparator(path[1], separator)) {
-            return 2;
-        }
-    }
-    return !path.empty() && IsSeparator(path[0], separator) ? 1 : 0;
-}
-
 }  // namespace
 
 Request ParseArguments(const std::vector<std::string>& args) {
@@ -297,14 +275,19 @@ std::string AbsoluteFolder(std::string_view folder, std::string_view currentFold
     }
     const std::size_t rootLength = RootLength(joined, separator);
     std::string result = joined.substr(0, rootLength);
-    // The root in its usual form: "/" or "C:\", "\\" (a share), "\" (the current drive's).
+    // The root in its usual form: "/" or "C:\", "\\server\share" (a share, without the
+    // separator after it), "\" (the current drive's).
     for (char& c : result) {
-        if (IsSeparator(c, separator)) c = separator;
+        if (IsPathSeparator(c, separator)) c = separator;
+    }
+    if (result.size() > 2 && result[0] == separator && result[1] == separator &&
+        result.back() == separator) {
+        result.pop_back();
     }
     std::size_t start = rootLength;
     while (start <= joined.size()) {
         std::size_t end = start;
-        while (end < joined.size() && !IsSeparator(joined[end], separator)) ++end;
+        while (end < joined.size() && !IsPathSeparator(joined[end], separator)) ++end;
         const std::string_view part = std::string_view(joined).substr(start, end - start);
         if (!part.empty() && part != ".") {
             // Behind a drive without its separator ("C:name", relative to that drive's

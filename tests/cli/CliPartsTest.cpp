@@ -122,6 +122,9 @@ TEST(ArgumentsTest, WindowsFoldersBecomeAbsoluteWithoutResolvingAnything) {
         {"\\Post", "C:\\Users", "\\Post"},
         {"mails", "C:\\", "C:\\mails"},
         {"mails", "\\\\server\\share", "\\\\server\\share\\mails"},
+        {"..", "\\\\server\\share\\", "\\\\server\\share\\.."},
+        {"\\\\server\\share\\", "C:\\", "\\\\server\\share"},
+        {"//server//share", "C:\\", "\\\\server\\share"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(AbsoluteFolder(row.folder, row.current, '\\'), row.absolute) << row.folder;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "base/Paths.h"
 #include "engine/Text.h"
 #include "os/Os.h"
 #include "ui/shared/WindowTexts.h"
@@ -17,25 +18,7 @@ namespace {
 constexpr std::string_view kDocFolderFromProgram = SOLVANE_DOC_FROM_PROGRAM;
 
 bool IsSeparator(char16_t c, PathRules rules) {
-    return c == u'/' || c == rules.separator;
-}
-
-// How long the root of `path` is, the separator after it included: "/" on POSIX; on Windows
-// "C:\", or "\\server\share\" for a network share. 0 for a path without one.
-std::size_t RootLength(std::u16string_view path, PathRules rules) {
-    const auto separatorAt = [&](std::size_t i) {
-        return i < path.size() && IsSeparator(path[i], rules);
-    };
-    if (rules.separator == u'/') return separatorAt(0) ? 1 : 0;
-    if (path.size() >= 2 && path[1] == u':') return separatorAt(2) ? 3 : 2;
-    if (!separatorAt(0) || !separatorAt(1)) return separatorAt(0) ? 1 : 0;
-    // A network share: the server's and the share's names belong to the root.
-    std::size_t end = 2;
-    for (int name = 0; name < 2 && end < path.size(); ++name) {
-        while (end < path.size() && !IsSeparator(path[end], rules)) ++end;
-        if (end < path.size()) ++end;
-    }
-    return end;
+    return IsPathSeparator(c, rules.separator);
 }
 
 char16_t Folded(char16_t c) {
@@ -59,7 +42,7 @@ std::u16string WholePath(std::u16string_view folder, std::u16string_view relativ
     std::u16string joined(folder);
     joined += rules.separator;
     joined += relative;
-    const std::size_t rootLength = RootLength(joined, rules);
+    const std::size_t rootLength = RootLength(joined, rules.separator);
     std::u16string root = joined.substr(0, rootLength);
     std::replace(root.begin(), root.end(), u'/', rules.separator);
     std::vector<std::u16string_view> names;
