@@ -206,7 +206,9 @@ constexpr std::size_t kMostSetInBatch = 4096;
 // process may open that many: those of the batch waiting for its entries and of the one
 // being filled.
 constexpr std::size_t kMostWaitingOpen = 2 * kMostSetInBatch;
-constexpr std::size_t kMostInBatch = 32768;
+// Files of the list a batch takes in all, set or not, even before the entries of the batch
+// before are on the disk.
+constexpr std::size_t kMostLookedAtInBatch = 32768;
 constexpr std::chrono::milliseconds kLongestBatch{200};
 // Descriptors a setter may hold at once: the file looked up below the folder, and a folder
 // on the way where the kernel can't look up beneath one.
@@ -435,7 +437,7 @@ class Evaluation {
         const bool full = toSet_ >= setInBatch_ ||
                           batch_.size() >= std::max(StillToCome(), kFirstSetInBatch) ||
                           std::chrono::steady_clock::now() - batchStart_ >= kLongestBatch;
-        if ((full && EntriesOnDisk(false)) || batch_.size() >= kMostInBatch) HandOn();
+        if ((full && EntriesOnDisk(false)) || batch_.size() >= kMostLookedAtInBatch) HandOn();
     }
 
     // Everything the host hears of one file, in the order of the pass without a journal.

@@ -10,8 +10,9 @@
 namespace solvane {
 namespace {
 
-// Entries looked at before their own journal's entries go to the disk together.
-constexpr std::size_t kMostInBatch = 4096;
+// Entries of the journal undone between two commits of the undo's own journal: each file to
+// put back among them stays open until its entry is on the disk.
+constexpr std::size_t kMostEntriesPerCommit = 4096;
 
 struct Pending {
     const JournalEntry* entry = nullptr;
@@ -88,8 +89,8 @@ UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own) {
     const os::ChosenFolder folder(journal.folder);
     os::FileOpener opener;
     std::vector<Pending> batch;
-    for (std::size_t start = 0; start < journal.entries.size(); start += kMostInBatch) {
-        const std::size_t end = std::min(journal.entries.size(), start + kMostInBatch);
+    for (std::size_t start = 0; start < journal.entries.size(); start += kMostEntriesPerCommit) {
+        const std::size_t end = std::min(journal.entries.size(), start + kMostEntriesPerCommit);
         batch.clear();
         bool toPutBack = false;
         bool outOfHandles = false;
