@@ -4,19 +4,17 @@
 #include <functional>
 
 #include "base/Paths.h"
+#include "cli/Options.h"
 #include "passes/Journal.h"
 
 namespace solvane {
 namespace {
 
-// The option that switches to the RFC 5322 date rules.
-constexpr std::string_view kRfc5322Option = "--rfc5322";
-
 bool IsHelp(std::string_view a) {
-    return a == "-h" || a == "--help";
+    return IsOptionWord(a, Option("--help"));
 }
 bool IsVersion(std::string_view a) {
-    return a == "-V" || a == "--version";
+    return IsOptionWord(a, Option("--version"));
 }
 
 // Operands are everything after "--", and every argument that doesn't start with "-"
@@ -56,12 +54,14 @@ std::optional<Request> FindHelpOrVersion(const std::vector<std::string>& args) {
     return std::nullopt;
 }
 
-// The value of the option with the short form `shortName` ("-d") and the long form
-// `longName` ("--days"), whichever way it was written; nullopt when `a` is no such option.
-// Moves `i` past a value given as the next argument; `error` says when that is missing.
+// The value of `option` with a short and a long form ("-d", "--days"), whichever way it was
+// written; nullopt when `a` is no such option. Moves `i` past a value given as the next
+// argument; `error` says when that is missing.
 std::optional<std::string> OptionValue(const std::vector<std::string>& args, std::size_t& i,
-                                       std::string_view shortName, std::string_view longName,
-                                       std::string_view what, std::string& error) {
+                                       const CommandLineOption& option, std::string_view what,
+                                       std::string& error) {
+    const std::string_view shortName = option.shortName;
+    const std::string_view longName = option.longName;
     const std::string_view a = args[i];
     if (a == shortName || a == longName) {
         if (i + 1 >= args.size()) {
@@ -82,7 +82,7 @@ std::optional<UsageError> ReadValueOption(const std::vector<std::string>& args, 
                                           PassRequest& request, bool& known) {
     std::string error;
     known = true;
-    if (const auto value = OptionValue(args, i, "-d", "--days", "eine Anzahl Tage", error)) {
+    if (const auto value = OptionValue(args, i, Option("--days"), "eine Anzahl Tage", error)) {
         if (!error.empty()) return UsageError{error};
         const std::optional<std::int32_t> days = ParseDays(*value);
         if (!days) {
@@ -93,7 +93,7 @@ std::optional<UsageError> ReadValueOption(const std::vector<std::string>& args, 
         request.days = *days;
         return std::nullopt;
     }
-    if (const auto value = OptionValue(args, i, "-j", "--jobs", "eine Anzahl Leser", error)) {
+    if (const auto value = OptionValue(args, i, Option("--jobs"), "eine Anzahl Leser", error)) {
         if (!error.empty()) return UsageError{error};
         const std::optional<int> jobs = ParseJobs(*value);
         if (!jobs) {
@@ -108,10 +108,11 @@ std::optional<UsageError> ReadValueOption(const std::vector<std::string>& args, 
     return std::nullopt;
 }
 
-// The value of the long option `name` at `i`, written "NAME VALUE" or "NAME=VALUE" (empty when
-// it is missing); nullopt when the argument is no such option.
+// The value of the long option `option` at `i`, written "NAME VALUE" or "NAME=VALUE" (empty
+// when it is missing); nullopt when the argument is no such option.
 std::optional<std::string> LongOption(const std::vector<std::string>& args, std::size_t& i,
-                                      std::string_view name) {
+                                      const CommandLineOption& option) {
+    const std::string_view name = option.longName;
     const std::string_view a = args[i];
     if (a == name) return i + 1 < args.size() ? args[++i] : std::string();
     if (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=') {
@@ -127,27 +128,27 @@ Request ParsePass(const std::vector<std::string>& args, bool restore) {
     const auto error =
         ReadArguments(args, operands, [&](std::size_t& i) -> std::optional<UsageError> {
             const std::string& a = args[i];
-            if (a == "-r" || a == "--recurse") {
+            if (IsOptionWord(a, Option("--recurse"))) {
                 request.recurse = true;
-            } else if (a == kRfc5322Option) {
+            } else if (IsOptionWord(a, Option("--rfc5322"))) {
                 request.rules = DateRules::Rfc5322;
-            } else if (a == "--no-journal") {
+            } else if (IsOptionWord(a, Option("--no-journal"))) {
                 if (!restore) return UsageError{"Die Option --no-journal gilt nur für restore."};
                 request.journal = false;
-            } else if (a == "--maildir") {
+            } else if (IsOptionWord(a, Option("--maildir"))) {
                 // Maildir files end their lines with a bare LF, which the classic rules don't
                 // cut at: a Maildir mail is always dated by the RFC 5322 rules.
                 request.maildir = true;
                 request.rules = DateRules::Rfc5322;
-            } else if (a == "--dovecot-cache") {
+            } else if (IsOptionWord(a, Option("--dovecot-cache"))) {
                 if (!restore) return UsageError{"Die Option --dovecot-cache gilt nur für restore."};
                 request.removeCaches = true;
-            } else if (auto index = LongOption(args, i, "--dovecot-index")) {
+            } else if (auto index = LongOption(args, i, Option("--dovecot-index"))) {
                 if (!restore) return UsageError{"Die Option --dovecot-index gilt nur für restore."};
                 if (index->empty())
                     return UsageError{"Die Option --dovecot-index braucht einen Ordner."};
                 request.indexRoot = std::move(*index);
-            } else if (auto report = LongOption(args, i, "--report")) {
+            } else if (auto report = LongOption(args, i, Option("--report"))) {
                 if (report->empty()) return UsageError{"Die Option --report braucht eine Datei."};
                 request.report = std::move(*report);
             } else {
@@ -173,10 +174,10 @@ Request ParseExplain(const std::vector<std::string>& args) {
     ExplainRequest request;
     const auto error =
         ReadArguments(args, request.files, [&](const std::size_t& i) -> std::optional<UsageError> {
-            if (args[i] == "--maildir") {
+            if (IsOptionWord(args[i], Option("--maildir"))) {
                 request.maildir = true;
                 request.rules = DateRules::Rfc5322;
-            } else if (args[i] == kRfc5322Option) {
+            } else if (IsOptionWord(args[i], Option("--rfc5322"))) {
                 request.rules = DateRules::Rfc5322;
             } else {
                 return UsageError{"Unbekannte Option: " + args[i]};
@@ -193,7 +194,8 @@ Request ParseUndo(const std::vector<std::string>& args) {
     std::vector<std::string> operands;
     const auto error =
         ReadArguments(args, operands, [&](const std::size_t& i) -> std::optional<UsageError> {
-            if (args[i] != "--no-journal") return UsageError{"Unbekannte Option: " + args[i]};
+            if (!IsOptionWord(args[i], Option("--no-journal")))
+                return UsageError{"Unbekannte Option: " + args[i]};
             request.ownJournal = false;
             return std::nullopt;
         });
@@ -208,12 +210,14 @@ Request ParseJournals(const std::vector<std::string>& args) {
     std::vector<std::string> operands;
     const auto error =
         ReadArguments(args, operands, [&](std::size_t& i) -> std::optional<UsageError> {
+            constexpr std::string_view name = Option("--remove-before").longName;
+            const std::string_view a = args[i];
             std::optional<std::string> value;
-            if (args[i].starts_with("--remove-before=")) {
-                value = args[i].substr(std::string_view("--remove-before=").size());
-            } else if (args[i] == "--remove-before" && i + 1 < args.size()) {
+            if (a.size() > name.size() && a.starts_with(name) && a[name.size()] == '=') {
+                value = args[i].substr(name.size() + 1);
+            } else if (a == name && i + 1 < args.size()) {
                 value = args[++i];
-            } else if (args[i] == "--remove-before") {
+            } else if (a == name) {
                 return UsageError{"Nach --remove-before fehlt das Datum (JJJJ-MM-TT)."};
             } else {
                 return UsageError{"Unbekannte Option: " + args[i]};

@@ -13,6 +13,7 @@
 #include "cli/DovecotCaches.h"
 #include "cli/JournalCommands.h"
 #include "cli/Json.h"
+#include "cli/Options.h"
 #include "cli/ProgressMeter.h"
 #include "cli/Summary.h"
 #include "engine/Text.h"
@@ -28,7 +29,8 @@
 namespace solvane {
 namespace {
 
-constexpr std::string_view kHelp =
+// --help up to the options (OptionsHelp).
+constexpr std::string_view kHelpBeforeOptions =
     R"(Aufruf:
   solvane-cli check   [-r|--recurse] [-d|--days N] [-j|--jobs N] [--report DATEI]
                       [--rfc5322] [--maildir] ORDNER
@@ -63,44 +65,9 @@ Befehle:
             wie viele Tage das Änderungsdatum davon abweicht.
 
 Optionen:
-  -r, --recurse     auch alle Unterordner durchsuchen
-  -d, --days N      Anzahl Tage, ganze Zahl, auch negativ (Vorgabe: 0)
-  -j, --jobs N      höchstens so viele Dateien und Ordner gleichzeitig lesen, 1 bis
-                    1024 (Vorgabe: 256); 1 liest eins nach dem anderen. Mehr als
-                    eins zugleich nur, solange das Lesen auf die Platte oder ein
-                    Netzlaufwerk wartet. Das Ergebnis ist dasselbe.
-  --report DATEI    einen Bericht als CSV-Datei schreiben (UTF-8, RFC 4180): je Zeile
-                    der Dateiliste path,strategy,mail_date,file_date,days,verdict,reason;
-                    verdict ist no-date, within, differs (check), set oder not-set
-                    (restore, mit dem Grund in reason)
-  --rfc5322         das Datum nach RFC 5322 bestimmen: aus dem Date-Feld des Mail-Kopfs,
-                    sonst aus dem obersten Received-Feld mit lesbarem Datum, mit
-                    Zeitzone; erst wenn beides fehlt, nach den klassischen Regeln.
-                    Ohne die Option gelten die klassischen Regeln (die ersten 5000
-                    Bytes, Received vor Date, die Uhrzeit ohne Zeitzone).
-                    explain zeigt dann auch mail_utc und reason, der Bericht in
-                    reason, warum eine Mail kein Datum hat (no-date-text, refused,
-                    unreadable).
-  --no-journal      kein Journal schreiben (dann lässt sich nichts rückgängig machen)
-  --maildir         Maildir-Ordner (Dovecot, Courier, mutt, notmuch, mbsync): jede
-                    Datei in cur/ und new/ jedes Ordners mit cur/, new/ und tmp/ in
-                    und unter ORDNER ist eine Mail, ohne .eml; tmp/ und die Dateien des
-                    Servers bleiben unberührt, die Namen auch. Durchsucht immer alle
-                    Unterordner und datiert immer nach RFC 5322 (wie --rfc5322). Bei
-                    explain steht ein Ordner für seine Mails.
-  --dovecot-cache   nach restore --maildir Dovecots dovecot.index.cache in jedem
-                    Ordner entfernen, in dem ein Datum gesetzt wurde (sonst zeigt
-                    Dovecot die alten Daten weiter); steht im Journal, undo entfernt
-                    sie wieder
-  --dovecot-index ORDNER
-                    wo Dovecot die Indexdateien von ORDNER führt (INDEX= in
-                    mail_location); Vorgabe: bei den Mails
-  --remove-before DATUM
-                    journals: jedes Journal löschen, das vor diesem Tag (JJJJ-MM-TT)
-                    begann, auch offene, und jedes nennen
-  -h, --help        diese Hilfe zeigen
-  -V, --version     die Version zeigen
-
+)";
+// After the options (OptionsHelp).
+constexpr std::string_view kHelpAfterOptions = R"(
 Journale liegen in $XDG_STATE_HOME/solvane/journals/ (sonst
 ~/.local/state/solvane/journals/), unter Windows in %LOCALAPPDATA%\Solvane\Journals\,
 in Ordnern, die nur Ihnen gehören. Ein noch offenes Journal von restore wird nie von
@@ -458,7 +425,7 @@ int RunExplain(const ExplainRequest& request, std::ostream& out, std::ostream& e
 
 int Dispatch(const Request& request, std::ostream& out, std::ostream& err, bool showProgress) {
     if (std::holds_alternative<HelpRequest>(request)) {
-        out << kHelp;
+        out << kHelpBeforeOptions << OptionsHelp() << kHelpAfterOptions;
         return kExitOk;
     }
     if (std::holds_alternative<VersionRequest>(request)) {

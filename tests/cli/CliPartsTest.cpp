@@ -7,10 +7,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/Cli.h"
 #include "cli/Json.h"
+#include "cli/Options.h"
 #include "cli/ProgressMeter.h"
 
 namespace solvane {
@@ -131,6 +136,77 @@ TEST(ArgumentsTest, WindowsFoldersBecomeAbsoluteWithoutResolvingAnything) {
         EXPECT_TRUE(IsAbsoluteFolder(row.absolute, '\\')) << row.absolute;
     }
     EXPECT_FALSE(IsAbsoluteFolder("Post\\2005", '\\'));
+}
+
+// Each command takes exactly the options the table gives it, in their short and long forms,
+// and refuses the others: the parser and --help, which lists the table, agree.
+TEST(ArgumentsTest, EachCommandTakesTheOptionsOfTheTable) {
+    struct Command {
+        std::string_view name;
+        unsigned bit;
+        std::vector<std::string> operands;
+    };
+    const std::vector<Command> commands = {
+        {"check", kCheck, {"mails"}}, {"restore", kRestore, {"mails"}}, {"undo", kUndo, {}},
+        {"journals", kJournals, {}},  {"explain", kExplain, {"a.eml"}},
+    };
+    // A value each option takes.
+    const auto valueOf = [](const CommandLineOption& option) -> std::string {
+        if (option.value == "N") return "1";
+        if (option.value == "DATUM") return "2020-01-01";
+        return "x";
+    };
+    for (const Command& command : commands) {
+        for (const CommandLineOption& option : CommandLineOptions()) {
+            std::vector<std::string_view> names = {option.longName};
+            if (!option.shortName.empty()) names.push_back(option.shortName);
+            for (const std::string_view name : names) {
+                std::vector<std::string> args = {std::string(command.name)};
+                // The Dovecot options go with --maildir.
+                if (option.longName.starts_with("--dovecot")) args.emplace_back("--maildir");
+                args.emplace_back(name);
+                if (!option.value.empty()) args.push_back(valueOf(option));
+                args.insert(args.end(), command.operands.begin(), command.operands.end());
+                const Request request = ParseArguments(args);
+                const bool taken = (option.commands & command.bit) != 0;
+                EXPECT_EQ(!std::holds_alternative<UsageError>(request), taken)
+                    << command.name << ' ' << name;
+            }
+        }
+    }
+}
+
+// The synopsis of --help names, for each command, the options the table gives it.
+TEST(ArgumentsTest, TheSynopsisNamesEachCommandsOptions) {
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunCli({"--help"}, out, err, false), 0);
+    const std::string help = out.str();
+    const std::string synopsis = help.substr(0, help.find("\n\n"));
+    const std::vector<std::pair<std::string_view, unsigned>> commands = {
+        {"check", kCheck},       {"restore", kRestore}, {"undo", kUndo},
+        {"journals", kJournals}, {"explain", kExplain},
+    };
+    for (const auto& [name, bit] : commands) {
+        // The command's lines: from its own to the next command's.
+        const std::size_t start = synopsis.find("solvane-cli " + std::string(name));
+        ASSERT_NE(start, std::string::npos) << name;
+        const std::size_t end = synopsis.find("solvane-cli ", start + 1);
+        const std::string lines = synopsis.substr(start, end - start);
+        for (const CommandLineOption& option : CommandLineOptions()) {
+            if ((option.commands & kEveryCommand) == kEveryCommand) continue;  // --help
+            // The long name as a word: "--maildir" is not in "--maildir-x".
+            bool named = false;
+            for (std::size_t at = lines.find(option.longName); at != std::string::npos;
+                 at = lines.find(option.longName, at + 1)) {
+                const char after = at + option.longName.size() < lines.size()
+                                       ? lines[at + option.longName.size()]
+                                       : ' ';
+                named = named || after == ' ' || after == ']' || after == '|';
+            }
+            EXPECT_EQ(named, (option.commands & bit) != 0) << name << ' ' << option.longName;
+        }
+    }
 }
 
 TEST(ArgumentsTest, OptionsMayStandAnywhereBeforeTheEndMarker) {
