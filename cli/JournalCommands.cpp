@@ -24,35 +24,17 @@ std::string Described(const std::string& path, const Journal& journal) {
     return line;
 }
 
-// What an undo tells: the files it left alone as it meets them, and the counts at the end.
+// What an undo tells as it meets them: the files it left alone.
 class UndoPrinter : public UndoHost {
   public:
     explicit UndoPrinter(std::ostream& out) : out_(out) {}
-    void Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult reason) override {
-        switch (outcome) {
-            case UndoOutcome::PutBack:
-                ++putBack;
-                break;
-            case UndoOutcome::AlreadyBack:
-                ++alreadyBack;
-                break;
-            case UndoOutcome::Changed:
-                ++leftAlone;
-                out_ << "Seither geändert, nicht zurückgesetzt: " << entry.path << '\n';
-                break;
-            case UndoOutcome::Missing:
-                ++leftAlone;
-                out_ << "Nicht mehr vorhanden: " << entry.path << '\n';
-                break;
-            case UndoOutcome::NotSet:
-                notSet.Add(reason);
-                break;
+    void Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult /*reason*/) override {
+        if (outcome == UndoOutcome::Changed) {
+            out_ << "Seither geändert, nicht zurückgesetzt: " << entry.path << '\n';
+        } else if (outcome == UndoOutcome::Missing) {
+            out_ << "Nicht mehr vorhanden: " << entry.path << '\n';
         }
     }
-    std::size_t putBack = 0;
-    std::size_t alreadyBack = 0;
-    std::size_t leftAlone = 0;
-    NotSetTally notSet;
 
   private:
     std::ostream& out_;
@@ -148,22 +130,24 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
         if (!own) return kExitFailed;
     }
     UndoPrinter printer(out);
-    const UndoEnd end = UndoJournal(plan, printer, own.get());
+    const UndoRun run = RunUndo(plan, printer, own.get());
+    const UndoEnd end = run.end;
+    const UndoCounts& counts = run.counts;
     out << "Journal: " << path << '\n'
-        << "Bei " << printer.putBack << " EML-Dateien das frühere Änderungsdatum wieder gesetzt.\n";
-    if (printer.alreadyBack > 0) {
-        out << printer.alreadyBack << " EML-Dateien hatten ihr früheres Datum schon.\n";
+        << "Bei " << counts.putBack << " EML-Dateien das frühere Änderungsdatum wieder gesetzt.\n";
+    if (counts.alreadyBack > 0) {
+        out << counts.alreadyBack << " EML-Dateien hatten ihr früheres Datum schon.\n";
     }
-    if (printer.leftAlone > 0) {
-        out << printer.leftAlone << " EML-Dateien seither geändert oder entfernt: belassen.\n";
+    if (counts.leftAlone > 0) {
+        out << counts.leftAlone << " EML-Dateien seither geändert oder entfernt: belassen.\n";
     }
     int status = kExitOk;
     if (end != UndoEnd::JournalFailed && !RemoveCachesAgain(*journal, own.get(), out, err)) {
         status = kExitFailed;
     }
     (void)out.flush();
-    err << Summary(printer.notSet.Lines());
-    if (printer.notSet.Total() > 0) {
+    err << Summary(counts.notSet.Lines());
+    if (counts.notSet.Total() > 0) {
         // The journal stays open: the next undo tries them again.
         err << "solvane-cli: Noch einmal versuchen: solvane-cli undo"
             << (request.journal.empty() ? "" : " " + path) << '\n';
@@ -174,7 +158,7 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
         SayOutOfHandles(err);
         status = kExitFailed;
     }
-    if (!EndUndo(plan, end, printer.notSet.Total())) {
+    if (!EndUndo(plan, end, counts.notSet.Total())) {
         err << "solvane-cli: Das Journal ließ sich nicht als rückgängig gemacht markieren: " << path
             << '\n';
         status = kExitFailed;

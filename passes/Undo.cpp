@@ -74,6 +74,46 @@ UndoPlan PlanUndo(const std::string& journalFolder, const std::string& named) {
     return plan;
 }
 
+namespace {
+
+// Counts each file's outcome, then hands it on to the front end's host.
+class CountingHost final : public UndoHost {
+  public:
+    CountingHost(UndoHost& host, UndoCounts& counts) : host_(host), counts_(counts) {}
+    void Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult reason) override {
+        switch (outcome) {
+            case UndoOutcome::PutBack:
+                ++counts_.putBack;
+                break;
+            case UndoOutcome::AlreadyBack:
+                ++counts_.alreadyBack;
+                break;
+            case UndoOutcome::Changed:
+            case UndoOutcome::Missing:
+                ++counts_.leftAlone;
+                break;
+            case UndoOutcome::NotSet:
+                counts_.notSet.Add(reason);
+                break;
+        }
+        host_.Done(entry, outcome, reason);
+    }
+    bool StopRequested() override { return host_.StopRequested(); }
+
+  private:
+    UndoHost& host_;
+    UndoCounts& counts_;
+};
+
+}  // namespace
+
+UndoRun RunUndo(const UndoPlan& plan, UndoHost& host, JournalWriter* own) {
+    UndoRun run;
+    CountingHost counting(host, run.counts);
+    run.end = UndoJournal(plan, counting, own);
+    return run;
+}
+
 bool EndUndo(const UndoPlan& plan, UndoEnd end, std::size_t notSet) {
     return end != UndoEnd::Done || notSet > 0 || MarkUndone(plan.path, UtcNow());
 }

@@ -7,6 +7,7 @@
 
 #include "os/Os.h"
 #include "passes/Journal.h"
+#include "passes/Outcome.h"
 
 namespace solvane {
 
@@ -59,6 +60,24 @@ struct UndoPlan {
 // that still have their time before, so that undoing it sets all of them again. The
 // journal is not marked undone here (see EndUndo).
 UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own);
+
+// What an undo did with the files of its journal.
+struct UndoCounts {
+    std::size_t putBack = 0;      // set back to their time before
+    std::size_t alreadyBack = 0;  // had it already
+    std::size_t leftAlone = 0;    // changed or removed since
+    NotSetTally notSet;           // could not be set back, by reason
+};
+
+// How an undo ended, and what it did.
+struct UndoRun {
+    UndoEnd end = UndoEnd::Done;
+    UndoCounts counts;
+};
+
+// The undo of both programs: UndoJournal over the plan, each file counted before `host`
+// hears of it. End it with EndUndo(plan, run.end, run.counts.notSet.Total()).
+[[nodiscard]] UndoRun RunUndo(const UndoPlan& plan, UndoHost& host, JournalWriter* own);
 
 // After UndoJournal: marks the plan's journal undone when the undo ran to its end and no
 // file failed to be set back (`notSet` is 0); else it stays open for the next undo.

@@ -9,24 +9,13 @@ std::u16string LocalTimeText(os::UtcTime time) {
     return WidenName(LocalJournalTime(time));
 }
 
-void UndoTally::Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult /*reason*/) {
-    switch (outcome) {
-        case UndoOutcome::PutBack:
-            ++counts.putBack;
-            break;
-        case UndoOutcome::AlreadyBack:
-            ++counts.alreadyBack;
-            break;
-        case UndoOutcome::Changed:
-        case UndoOutcome::Missing:
-            ++counts.leftAlone;
-            shared_.lines.Add(
-                texts::UndoLeftAloneLine(WidenName(entry.path), outcome == UndoOutcome::Missing));
-            break;
-        case UndoOutcome::NotSet:
-            ++counts.notSet;
-            shared_.lines.Add(texts::UndoNotSetLine(WidenName(entry.path)));
-            break;
+void WindowUndoHost::Done(const JournalEntry& entry, UndoOutcome outcome,
+                          os::SetResult /*reason*/) {
+    if (outcome == UndoOutcome::Changed || outcome == UndoOutcome::Missing) {
+        shared_.lines.Add(
+            texts::UndoLeftAloneLine(WidenName(entry.path), outcome == UndoOutcome::Missing));
+    } else if (outcome == UndoOutcome::NotSet) {
+        shared_.lines.Add(texts::UndoNotSetLine(WidenName(entry.path)));
     }
     const std::size_t done = shared_.done.fetch_add(1, std::memory_order_relaxed) + 1;
     if (shared_.probe) shared_.probe(done);

@@ -1,5 +1,5 @@
 // What the window does with the restore journals (passes/Journal.h): find the one an undo
-// takes, name its start, and count what an undo did while it runs on the worker thread.
+// takes, name its start, and hear of each file an undo does on the worker thread.
 #pragma once
 
 #include <cstddef>
@@ -15,15 +15,13 @@ namespace solvane::ui {
 // A time as the local time in force now, "2026-12-15 20:06:55".
 [[nodiscard]] std::u16string LocalTimeText(os::UtcTime time);
 
-// An undo's host on the worker's thread: counts each file's outcome, hands a line for each
-// file it left alone or could not set back to the window, and stops when the window asks.
-class UndoTally final : public UndoHost {
+// An undo's host on the worker's thread (RunUndo counts): hands a line for each file it left
+// alone or could not set back to the window, and stops when the window asks.
+class WindowUndoHost final : public UndoHost {
   public:
-    explicit UndoTally(WorkShared& shared) : shared_(shared) {}
+    explicit WindowUndoHost(WorkShared& shared) : shared_(shared) {}
     void Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult reason) override;
     bool StopRequested() override { return shared_.stop.load(std::memory_order_relaxed); }
-
-    texts::UndoCounts counts;
 
   private:
     WorkShared& shared_;

@@ -223,7 +223,7 @@ void MainController::StartWorker() {
         };
     } else if (work.kind == WorkKind::Undo) {
         job = [&work] {
-            work.undoEnd = UndoJournal(*work.undoing, *work.tally, work.journal.get());
+            work.undoRun = RunUndo(*work.undoing, *work.undoHost, work.journal.get());
         };
     } else {
         work.host =

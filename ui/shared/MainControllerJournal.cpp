@@ -64,7 +64,7 @@ void MainController::Rueckgaengig1Click() {
         work->list = List::Results;
         work->shared.total = journal.entries.size();
         work->undoing = std::move(plan);
-        work->tally = std::make_unique<UndoTally>(work->shared);
+        work->undoHost = std::make_unique<WindowUndoHost>(work->shared);
         work_ = std::move(work);
         StartUndo();
     });
@@ -97,24 +97,29 @@ void MainController::StartUndo() {
 }
 
 void MainController::FinishUndo(Work& work) {
-    const bool stopped = work.undoEnd != UndoEnd::Done;
-    view_.SetLabelText(Label::Result, texts::UndoResultText(work.tally->counts, stopped));
+    const UndoEnd end = work.undoRun.end;
+    const UndoCounts& counts = work.undoRun.counts;
+    const bool stopped = end != UndoEnd::Done;
+    view_.SetLabelText(Label::Result,
+                       texts::UndoResultText({counts.putBack, counts.alreadyBack, counts.leftAlone,
+                                              counts.notSet.Total()},
+                                             stopped));
     view_.MoveCaretToStart(List::Results);
     // What the restore removed of Dovecot's caches goes again: they hold its dates now.
-    if (work.undoEnd != UndoEnd::JournalFailed && !work.undoing->journal.removed.empty()) {
+    if (end != UndoEnd::JournalFailed && !work.undoing->journal.removed.empty()) {
         dialogs_.Message(texts::CachesRemovedText(
             RemoveDovecotCaches(work.undoing->journal.removed, work.journal.get())));
     }
     (void)work.journal->Finish();
-    if (work.undoEnd == UndoEnd::JournalFailed) {
+    if (end == UndoEnd::JournalFailed) {
         dialogs_.Message(texts::JournalBrokeText(WidenName(work.journal->Path())));
     }
-    if (work.undoEnd == UndoEnd::OutOfHandles) {
+    if (end == UndoEnd::OutOfHandles) {
         dialogs_.Message(OutOfHandlesText(os::HandleLimit()));
     }
     // A stopped undo, or one that could not set every file back, leaves the journal open:
     // the next one puts back the rest.
-    if (!EndUndo(*work.undoing, work.undoEnd, work.tally->counts.notSet)) {
+    if (!EndUndo(*work.undoing, end, counts.notSet.Total())) {
         dialogs_.Message(texts::NotMarkedUndoneText(WidenName(work.undoing->path)));
     }
 }

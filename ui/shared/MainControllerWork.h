@@ -46,8 +46,8 @@ struct MainController::Work {
     // A restore's journal, or an undo's own; what an undo puts back.
     std::unique_ptr<JournalWriter> journal;
     std::optional<UndoPlan> undoing;
-    std::unique_ptr<UndoTally> tally;
-    UndoEnd undoEnd = UndoEnd::Done;
+    std::unique_ptr<WindowUndoHost> undoHost;
+    UndoRun undoRun;
 
     Clock::time_point lastProgress;
     std::optional<Clock::time_point> lastListPaint;
