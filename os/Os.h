@@ -58,7 +58,13 @@ enum class SetResult : std::uint8_t {
     NoPermission,  // the program may not write the file (or, on POSIX, is not its owner)
     ReadOnly,      // the file is read-only or immutable, or lies on a read-only file system
     Outside,       // the file does not lie inside the chosen folder, or a link leads out of it
-    TimeNotKept,   // the system took the call but keeps another time (out of its range, ignored)
+    TimeNotKept,   // the system took the call but kept the time the file had (ignored it)
+    // The system kept a third time (one it can hold: a year out of its range clamped); the
+    // time the file had was put back at once. The file's change time moved, nothing else.
+    TimeChangedPutBack,
+    // The same, but the time the file had could not be put back: the file keeps the third
+    // time, which ChosenFolder::SetLastWrite hands back.
+    TimeChanged,
     Vanished,      // the name no longer leads to the file that was read
     NoPackedForm,  // the date itself can't be stored (decided by the caller, never by the seam)
     Failed,        // any other failure of the system
@@ -214,16 +220,19 @@ class ChosenFolder {
     // followed, and that must give the same file. Windows: the open handle's final path,
     // junctions and links resolved, must lie inside.
     // Content, size, permissions and the other times stay. The time is read back from the
-    // same descriptor or handle afterwards: a file system that keeps another time counts
-    // as not set. A read-only file (POSIX: no write permission bit at all, whoever runs the
-    // program) is not set.
-    [[nodiscard]] SetResult SetLastWrite(const File& file, const std::string& path,
-                                         UtcTime time) const;
+    // same descriptor or handle afterwards: a file system that kept the time the file had
+    // gives TimeNotKept; one that kept a third time (clamped it) had the time the file had
+    // put back at once through the same descriptor, and read back again: TimeChangedPutBack,
+    // or, where even that failed, TimeChanged with the time the file has in `left`. A
+    // read-only file (POSIX: no write permission bit at all, whoever runs the program) is
+    // not set.
+    [[nodiscard]] SetResult SetLastWrite(const File& file, const std::string& path, UtcTime time,
+                                         UtcTime* left = nullptr) const;
 
   private:
     friend class FileOpener;
     // The checks and the setting on the open `fd` of `file` (POSIX).
-    [[nodiscard]] SetResult SetThrough(int fd, const File& file, UtcTime time) const;
+    [[nodiscard]] SetResult SetThrough(int fd, const File& file, UtcTime time, UtcTime* left) const;
 
     struct State;
     std::unique_ptr<State> state_;

@@ -387,6 +387,34 @@ bool KeepsWholeSeconds(int fd) {
            std::find(kKinds.begin(), kKinds.end(), static_cast<long>(fs.f_type)) != kKinds.end();
 }
 
+// The last-write time of the open `fd`, read anew; nullopt when it can't be read.
+std::optional<UtcTime> LastWriteNow(int fd) {
+    struct statx now {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MTIME, &now) != 0) {
+        return std::nullopt;
+    }
+    return LastWriteOf(now);
+}
+
+// After `time` was set on the open `fd`, whose file had `before`: what the file system kept.
+// A third time (a year it can't hold, clamped to one it can) changed the file, so `before`
+// goes back at once through the same descriptor, and is read back again.
+SetResult KeptOrPutBack(int fd, UtcTime before, UtcTime time, UtcTime* left) {
+    const std::optional<UtcTime> kept = LastWriteNow(fd);
+    if (!kept) return SetResult::Failed;
+    if (*kept == time) return SetResult::Set;
+    if (*kept == before) return SetResult::TimeNotKept;
+    const struct timespec back[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(before.seconds), static_cast<long>(before.nanoseconds)},
+    };
+    const std::optional<UtcTime> again =
+        ::futimens(fd, back) == 0 ? LastWriteNow(fd) : std::optional<UtcTime>(*kept);
+    if (again == before) return SetResult::TimeChangedPutBack;
+    if (left != nullptr) *left = again.value_or(*kept);
+    return SetResult::TimeChanged;
+}
+
 // Opens the file `at` names for reading without following a link in its name (ELOOP for
 // a link); `beneath` its folder, the chosen one, as OpenBeneath does (a path leading out
 // fails). Leaves the access time alone where the kernel allows it.
@@ -442,8 +470,8 @@ ChosenFolder::ChosenFolder(const std::string& path) : state_(std::make_unique<St
 
 ChosenFolder::~ChosenFolder() = default;
 
-SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
-                                     UtcTime time) const {
+SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path, UtcTime time,
+                                     UtcTime* left) const {
     if (!file.lastWrite_) return SetResult::Vanished;
     if (file.handle_ == File::kNone && !file.closedForSetting_) return SetResult::NoPermission;
     if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return SetResult::Failed;
@@ -454,15 +482,15 @@ SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
     if (inside == nullptr) return SetResult::Outside;
     // A file opened below the folder to be read is set through its own descriptor.
     if (file.inside_ && file.handle_ != File::kNone) {
-        return SetThrough(DescriptorOf(file.handle_), file, time);
+        return SetThrough(DescriptorOf(file.handle_), file, time, left);
     }
     const Descriptor fd(OpenWhenDescriptorsAreFree(
         [&] { return OpenBelow(state_->folder, inside, kSettingFlags); }));
     if (fd.get() < 0) return ResultOfOpening(errno);
-    return SetThrough(fd.get(), file, time);
+    return SetThrough(fd.get(), file, time, left);
 }
 
-SetResult ChosenFolder::SetThrough(int fd, const File& file, UtcTime time) const {
+SetResult ChosenFolder::SetThrough(int fd, const File& file, UtcTime time, UtcTime* left) const {
     struct statx now {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kStatxForSetting, &now) != 0) {
         return SetResult::Failed;
@@ -502,10 +530,7 @@ SetResult ChosenFolder::SetThrough(int fd, const File& file, UtcTime time) const
         time.seconds <= INT32_MAX) {
         return SetResult::Set;
     }
-    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_MTIME, &now) != 0) {
-        return SetResult::Failed;
-    }
-    return LastWriteOf(now) == time ? SetResult::Set : SetResult::TimeNotKept;
+    return KeptOrPutBack(fd, lastWrite, time, left);
 }
 
 File FileOpener::OpenInside(const ChosenFolder& folder, const std::string& path, PathFrom from) {

@@ -559,8 +559,8 @@ ChosenFolder::ChosenFolder(const std::string& path) : state_(std::make_unique<St
 
 ChosenFolder::~ChosenFolder() = default;
 
-SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
-                                     UtcTime time) const {
+SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path, UtcTime time,
+                                     UtcTime* left) const {
     (void)path;  // the open handle says where the file lies
     if (!file.lastWrite_) return SetResult::Vanished;
     if (file.handle_ == File::kNone) return SetResult::NoPermission;
@@ -585,9 +585,19 @@ SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path,
         return ResultOfError(::GetLastError());
     }
     // A file system may take the call and keep another time; only the time read back counts.
+    // A third time (neither the one set nor the one the file had) changed the file: the time
+    // it had goes back at once through the same handle, and is read back again.
     FILETIME back;
     if (!::GetFileTime(handle, nullptr, nullptr, &back)) return ResultOfError(::GetLastError());
-    return TicksOf(back) == TicksOf(*lastWrite) ? SetResult::Set : SetResult::TimeNotKept;
+    if (TicksOf(back) == TicksOf(*lastWrite)) return SetResult::Set;
+    if (TicksOf(back) == TicksOf(info.ftLastWriteTime)) return SetResult::TimeNotKept;
+    FILETIME again = back;
+    if (::SetFileTime(handle, nullptr, nullptr, &info.ftLastWriteTime)) {
+        (void)::GetFileTime(handle, nullptr, nullptr, &again);
+    }
+    if (TicksOf(again) == TicksOf(info.ftLastWriteTime)) return SetResult::TimeChangedPutBack;
+    if (left != nullptr) *left = UtcTimeOf(again);
+    return SetResult::TimeChanged;
 }
 
 namespace {

@@ -129,12 +129,28 @@ std::optional<std::string_view> CheckedRecord(std::string_view line) {
 }
 
 // Reads one record of a journal into `journal`; false when it is no record.
+// "left TIME PATH": the newest entry of PATH was left with TIME instead of its time set.
+bool ReadLeft(std::string_view value, Journal& journal) {
+    const std::size_t blank = value.find(' ');
+    if (blank == std::string_view::npos) return false;
+    const std::optional<os::UtcTime> time = ParseUtcTime(value.substr(0, blank));
+    const std::optional<std::string> path = UnescapePath(value.substr(blank + 1));
+    if (!time || !path) return false;
+    for (std::size_t i = journal.entries.size(); i-- > 0;) {  // the newest first
+        if (journal.entries[i].path != *path) continue;
+        journal.entries[i].set = *time;
+        return true;
+    }
+    return false;
+}
+
 bool ReadRecord(std::string_view line, Journal& journal) {
     if (const auto value = ValueOf(line, "entry")) {
         std::optional<JournalEntry> entry = ParseEntry(*value);
         if (entry) journal.entries.push_back(std::move(*entry));
         return entry.has_value();
     }
+    if (const auto value = ValueOf(line, "left")) return ReadLeft(*value, journal);
     if (const auto value = ValueOf(line, "removed")) {
         std::optional<std::string> path = UnescapePath(*value);
         if (!path || path->empty()) return false;
@@ -490,6 +506,16 @@ bool JournalWriter::WriteEntries(std::string_view text, std::size_t count) {
 bool JournalWriter::RecordRemoval(std::string_view path) {
     const std::size_t start = pending_.size();
     pending_ += "removed ";
+    AppendEscapedPath(pending_, path);
+    EndRecord(pending_, start);
+    return Commit();
+}
+
+bool JournalWriter::RecordLeft(std::string_view path, os::UtcTime left) {
+    const std::size_t start = pending_.size();
+    pending_ += "left ";
+    AppendUtcTime(pending_, left);
+    pending_ += ' ';
     AppendEscapedPath(pending_, path);
     EndRecord(pending_, start);
     return Commit();

@@ -12,6 +12,7 @@
 //   started 2026-12-15T19:06:55.123456789Z B84E857F
 //   undoes 20261215T190655.123456789Z-restore.txt 99201449 (an undo's: what it puts back)
 //   entry 2026-11-02T08:14:03.512345678Z 2005-03-15T09:20:30.000000000Z /home/anna/Mail/a 99203D27
+//   left 2038-01-19T03:14:07.000000000Z /home/anna/Mail/a 1C2D3E4F
 //   removed /home/anna/Maildir/.Sent/dovecot.index.cache 6CE84562
 //   finished 2026-12-15T19:07:01.000000000Z A542EB16
 //   undone 2026-12-16T08:00:00.000000000Z 6B612CF8
@@ -25,10 +26,12 @@
 // Paths are written with their bytes as they are (UTF-8, on Windows the UTF-8 of its UTF-16
 // names), except '%', control characters and bytes that are not UTF-8, which become %XX: a
 // name with a TAB, a line break, invalid UTF-8 or a lone surrogate comes back byte for byte.
-// "removed" names a file the pass removed after setting dates: a mail server's cache of the
-// old dates, which an undo removes again. "finished" and "undone" are added at the end when
-// the pass ends and when it was undone; before "undone" is added, a last line a crash cut
-// off is cut away.
+// "left" gives the time a file of an entry before was left with where that is not the
+// entry's time set: the file system kept a third time, and the time before could not be
+// put back. "removed" names a file the pass removed after setting dates: a mail server's cache of
+// the old dates, which an undo removes again. "finished" and "undone" are added at the end when the
+// pass ends and when it was undone; before "undone" is added, a last line a crash cut off is cut
+// away.
 //
 // Journals live in a folder of the user's own (os::MakeOwnFolder) and are read, added to
 // and removed only when they are the user's own files (os::ReadOwnFile).
@@ -136,6 +139,11 @@ class JournalWriter {
     // Commits, then writes that the file at `path` is about to be removed and syncs it; the
     // file may be removed only when this returns true.
     [[nodiscard]] bool RecordRemoval(std::string_view path);
+    // Commits, then writes that the file at `path`, of an entry before, was left with the
+    // time `left` instead of the one its entry sets (the file system kept a third time, and
+    // the time before could not be put back), and syncs it: an undo takes that time for
+    // the entry's.
+    [[nodiscard]] bool RecordLeft(std::string_view path, os::UtcTime left);
     // Commits, adds the "finished" line, and closes the journal. A journal that never got an
     // entry is removed instead: there is nothing in it to undo.
     [[nodiscard]] bool Finish();

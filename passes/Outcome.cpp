@@ -30,6 +30,11 @@ constexpr ReasonText kNotSetTexts[] = {
     {os::SetResult::ReadOnly, u"schreibgeschützt (Datei oder Dateisystem)"},
     {os::SetResult::Outside, u"außerhalb des gewählten Ordners"},
     {os::SetResult::TimeNotKept, u"das Dateisystem hat eine andere Zeit behalten"},
+    {os::SetResult::TimeChangedPutBack,
+     u"das Dateisystem hat eine andere Zeit gesetzt, die frühere ist wieder gesetzt"},
+    {os::SetResult::TimeChanged,
+     u"das Dateisystem hat eine andere Zeit gesetzt, die frühere ließ sich nicht wieder "
+     u"setzen"},
     {os::SetResult::Vanished, u"verschwunden oder durch eine andere Datei ersetzt"},
     {os::SetResult::NoPackedForm, u"Mail-Datum außerhalb von 1980 bis 2099"},
     {os::SetResult::Failed, u"anderer Fehler"},

@@ -396,14 +396,16 @@ class Evaluation {
         const std::size_t i = settled_;
         const DecidedFile& decided = waiting_[i];
         std::optional<os::SetResult> result;
+        os::UtcTime left;
         if (decided.set && settingBegun_) {
             if (!wait && !setters_->Ready(jobOf_[i])) return false;
             result = setters_->Result(jobOf_[i]);
+            left = setters_->LeftWith(jobOf_[i]);
         }
         ++settled_;
         narrow_.assign(waiting_.NarrowOf(i));
         Conclude(waiting_.PathOf(i), narrow_, decided.file, waiting_.ReportOf(i, report_),
-                 decided.differs, decided.set, result);
+                 decided.differs, decided.set, result, left);
         waiting_.LetGo(i);
         return true;
     }
@@ -445,7 +447,7 @@ class Evaluation {
     void Conclude(std::u16string_view path, const std::string& narrow, const os::File& file,
                   const MailFileReport& report, bool differs,
                   std::optional<os::UtcTime> journaled = std::nullopt,
-                  std::optional<os::SetResult> setAlready = std::nullopt) {
+                  std::optional<os::SetResult> setAlready = std::nullopt, os::UtcTime left = {}) {
         Verdict verdict = report.days ? Verdict::Within : Verdict::NoDate;
         if (verdict == Verdict::NoDate) {
             ++counters_.UndatedCount;
@@ -455,9 +457,17 @@ class Evaluation {
         if (differs) {
             result = HandleDifferingFile(path, pass_, *report.sendDate, host_, counters_, [&] {
                 if (setAlready) return *setAlready;
-                if (journaled) return folder_.SetLastWrite(file, narrow, *journaled);
+                if (journaled) return folder_.SetLastWrite(file, narrow, *journaled, &left);
                 return SetFileModDate(folder_, file, narrow, *report.mailDate);
             });
+            // The file kept a time it was not meant to get: the journal says so, so that an
+            // undo puts it back. No batch's entries are on their way to the disk meanwhile.
+            if (result == os::SetResult::TimeChanged && journaled && journal_ != nullptr &&
+                !journal_->RecordLeft(narrow, left)) {
+                journalFailed_ = true;
+                stopped_ = true;
+                EndSetting();
+            }
             if (pass_ == PassKind::Check) {
                 verdict = Verdict::Differs;
             } else {

@@ -100,6 +100,10 @@ std::string_view ReasonName(os::SetResult reason) {
             return "outside";
         case os::SetResult::TimeNotKept:
             return "time-not-kept";
+        case os::SetResult::TimeChangedPutBack:
+            return "changed-put-back";
+        case os::SetResult::TimeChanged:
+            return "changed";
         case os::SetResult::Vanished:
             return "vanished";
         case os::SetResult::NoPackedForm:

@@ -41,8 +41,8 @@ inline constexpr ReportFormat kRfc4180Report{};
 
 [[nodiscard]] std::string_view StrategyName(Strategy strategy);
 [[nodiscard]] std::string_view VerdictName(Verdict verdict);
-// no-permission, read-only, outside, time-not-kept, vanished, no-packed-form, failed; empty
-// for Set.
+// no-permission, read-only, outside, time-not-kept, changed-put-back, changed, vanished,
+// no-packed-form, failed; empty for Set.
 [[nodiscard]] std::string_view ReasonName(os::SetResult reason);
 
 // no-date-text, refused, unreadable; empty for None.

@@ -5,7 +5,7 @@
 //   value                  written by                           guarded by
 //   jobs                   the pass (Begin)                     the lock; Begin replaces them
 //                                                                only when no file is being set
-//   results[i],            the thread that claimed file i       the lock that marks it done;
+//   results[i], lefts[i],  the thread that claimed file i       the lock that marks it done;
 //   failures[i]                                                  the pass reads them after
 //                                                                seeing done[i] under it
 //   done[i]                the thread that set file i           the lock
@@ -54,6 +54,7 @@ struct Setters::State {
     std::condition_variable set;        // the pass waits here for file `awaited`, or all
     std::vector<Job> jobs;
     std::vector<os::SetResult> results;
+    std::vector<os::UtcTime> lefts;  // for a result of TimeChanged: the time the file has
     std::vector<std::exception_ptr> failures;
     std::vector<std::uint8_t> done;
     std::size_t claimed = 0;
@@ -91,7 +92,7 @@ struct Setters::State {
         const auto start = std::chrono::steady_clock::now();
         try {
             path.assign(job.path);
-            results[i] = folder.SetLastWrite(*job.file, path, job.time);
+            results[i] = folder.SetLastWrite(*job.file, path, job.time, &lefts[i]);
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -168,6 +169,7 @@ void Setters::Begin(std::vector<Job> jobs) {
     const std::lock_guard<std::mutex> held(s.lock);
     s.jobs = std::move(jobs);
     s.results.assign(s.jobs.size(), os::SetResult::Failed);
+    s.lefts.assign(s.jobs.size(), os::UtcTime{});
     s.failures.assign(s.jobs.size(), nullptr);
     s.done.assign(s.jobs.size(), 0);
     s.claimed = 0;
@@ -210,6 +212,10 @@ os::SetResult Setters::Result(std::size_t i) {
     }
     if (s.failures[i]) std::rethrow_exception(s.failures[i]);
     return s.results[i];
+}
+
+os::UtcTime Setters::LeftWith(std::size_t i) const {
+    return state_->lefts[i];
 }
 
 std::size_t Setters::EndBatch() {

@@ -50,6 +50,8 @@ class Setters {
     // How setting file `i` of the batch ended: once a setter has set it, or set by the
     // calling thread, which also sets the files before it that nobody has taken up.
     [[nodiscard]] os::SetResult Result(std::size_t i);
+    // After Result(i) gave os::SetResult::TimeChanged: the time file `i` was left with.
+    [[nodiscard]] os::UtcTime LeftWith(std::size_t i) const;
     // True when file `i` of the batch is set and Result would not wait.
     [[nodiscard]] bool Ready(std::size_t i);
     // No file of the batch not yet begun is begun; waits for those being set. Gives how many

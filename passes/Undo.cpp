@@ -167,9 +167,16 @@ UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own) {
         if (toPutBack && own != nullptr && !own->Commit()) return UndoEnd::JournalFailed;
         for (Pending& pending : batch) {
             if (pending.outcome == UndoOutcome::PutBack) {
-                pending.reason =
-                    folder.SetLastWrite(pending.file, pending.entry->path, pending.entry->before);
+                os::UtcTime left;
+                pending.reason = folder.SetLastWrite(pending.file, pending.entry->path,
+                                                     pending.entry->before, &left);
                 if (pending.reason != os::SetResult::Set) pending.outcome = UndoOutcome::NotSet;
+                // Left with a time it was not meant to get: its own journal says so.
+                if (pending.reason == os::SetResult::TimeChanged && own != nullptr &&
+                    !own->RecordLeft(pending.entry->path, left)) {
+                    host.Done(*pending.entry, pending.outcome, pending.reason);
+                    return UndoEnd::JournalFailed;
+                }
                 pending.file = os::File();
             }
             host.Done(*pending.entry, pending.outcome, pending.reason);
