@@ -163,6 +163,11 @@ int PassThatRunsOutOfDescriptors(const std::vector<std::string>& lines, const st
 }
 
 TEST_F(LowLimit, DescriptorsRunningOutMidwayStopThePassAfterBoundedWaits) {
+#ifdef __SANITIZE_ADDRESS__
+    // UBSan's check of a virtual call opens a pipe of its own; with no descriptor left it
+    // takes every call for one on a broken object.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own; runs in the other builds";
+#endif
     for (const int readers : {1, 16}) {
         EXPECT_EXIT(std::_Exit(PassThatRunsOutOfDescriptors(mails, dir / "mail", readers)),
                     ::testing::ExitedWithCode(0), "")
