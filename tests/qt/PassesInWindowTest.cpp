@@ -46,6 +46,21 @@ class PassesTest : public WindowTest {
     std::string byDate, byReceived, unchanged;
 };
 
+// The line below the buttons shows only when there is something to tell, and lies in the
+// window.
+TEST_F(PassesTest, TheLineBelowTheButtonsSaysWhichMailsHaveNoDate) {
+    auto& messages = Find<QLabel>("HinweisLabel");
+    EXPECT_FALSE(messages.isVisible());
+    dir.Write("d-ohne.eml", "Subject: ohne Datum\r\n\r\n");
+    Choose(dir.path(), false);
+    Click("UeberpruefenButton");
+    EXPECT_TRUE(messages.isVisible());
+    EXPECT_EQ(messages.text(), QStringLiteral("1 Mail ohne Datum (kein Datum gefunden: 1)."));
+    const QRect buttons = Find<QPushButton>("OrdnerWaehlenButton").geometry();
+    EXPECT_GT(messages.y(), buttons.bottom());
+    EXPECT_TRUE(form->centralWidget()->rect().contains(messages.geometry()));
+}
+
 TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {
     const std::int64_t before[] = {ModifiedSeconds(byDate), ModifiedSeconds(byReceived),
                                    ModifiedSeconds(unchanged)};

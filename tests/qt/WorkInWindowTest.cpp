@@ -445,7 +445,11 @@ TEST_F(WindowTest, UnstoppedWorkGivesTheResultsOfTheWorkInOneGo) {
         }
         EXPECT_GT(run.counters.DifferingCount, 0);
     }
-    EXPECT_TRUE(dialogs.messages.empty());
+    // The only boxes: a restore's one box on the files whose date stayed.
+    for (const std::u16string& message : dialogs.messages) {
+        EXPECT_NE(message.find(u"ließ sich das Datum nicht setzen:"), std::u16string::npos)
+            << QString::fromStdU16String(message).toStdString();
+    }
     EXPECT_TRUE(dialogs.errors.empty());
 }
 

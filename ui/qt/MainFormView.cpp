@@ -68,7 +68,11 @@ std::u16string TMainForm::LabelText(ui::Label label) const {
 void TMainForm::SetLabelText(ui::Label label, std::u16string_view text) {
     qt::SetLabelText(*LabelOf(label), ToQString(text));
     // The hint's label has nothing to say, and is not there, until there is a hint.
-    if (label == ui::Label::Hint) HinweisLabel->setVisible(!text.empty());
+    // A line longer than the window is cut off at its edge; its tool tip shows it whole.
+    if (label == ui::Label::Hint) {
+        HinweisLabel->setVisible(!text.empty());
+        HinweisLabel->setToolTip(ToQString(text));
+    }
 }
 
 void TMainForm::ClearList(ui::List list) {

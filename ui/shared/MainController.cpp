@@ -383,6 +383,8 @@ void MainController::FinishCollection(Work& work) {
     const bool stopped = work.target->Stopped();
     const CollectionEnd end = EndOfCollection(found, stopped);
     listMaildir_ = work.maildir;
+    leftOut_ = work.target->leftOut;
+    view_.SetLabelText(Label::Hint, texts::MessagesText(leftOut_, {}, {}));
     if (end.addNoMailFilesLine) {
         view_.AddLine(List::Files, work.maildir ? kNoMaildirMailsText : kNoMailFilesText);
     }
@@ -398,9 +400,17 @@ void MainController::FinishPass(Work& work) {
     if (host.caretReset) view_.MoveCaretToStart(List::Results);
     if (host.totalLabel) view_.SetLabelText(Label::Total, *host.totalLabel);
     if (host.resultLabel) view_.SetLabelText(Label::Result, *host.resultLabel);
-    if (work.end != PassEnd::NoFiles) ShowRfcHint(work.counters, work.rules);
+    if (work.end != PassEnd::NoFiles) {
+        ShowRfcHint(work.counters, work.rules,
+                    texts::MessagesText(leftOut_, host.undated, host.notSet));
+    }
     if (host.message) dialogs_.Message(*host.message);
     if (work.end == PassEnd::OutOfHandles) dialogs_.Message(OutOfHandlesText(os::HandleLimit()));
+    // The files whose date stayed come in one box as well: a restore that set nothing would
+    // otherwise go unexplained.
+    if (work.end != PassEnd::NoFiles && host.notSet.Total() > 0) {
+        dialogs_.Message(texts::NotSetBoxText(host.notSet));
+    }
     if (work.end != PassEnd::NoFiles) {
         work.report->SetPaths(work.host->TakeFileLines());
         report_ = std::move(work.report);
@@ -416,13 +426,15 @@ void MainController::FinishPass(Work& work) {
     }
 }
 
-// The hint after every pass: with the classic rules, how many of the mails left without a
-// date the RFC 5322 rules would date; nothing otherwise. It stands in a label of its own, with
-// no box to click away.
-void MainController::ShowRfcHint(const PassCounters& counters, DateRules rules) {
-    view_.SetLabelText(Label::Hint, rules == DateRules::Classic
-                                        ? RfcHintText(counters, texts::kRfcHintSwitch)
-                                        : std::u16string());
+// The line after every pass: what the counts don't say (`outcome`, see MessagesText), and
+// with the classic rules how many of the mails left without a date the RFC 5322 rules would
+// date. It stands in a label of its own, with no box to click away.
+void MainController::ShowRfcHint(const PassCounters& counters, DateRules rules,
+                                 std::u16string outcome) {
+    const std::u16string hint =
+        rules == DateRules::Classic ? RfcHintText(counters, texts::kRfcHintSwitch) : u"";
+    if (!hint.empty()) outcome += (outcome.empty() ? u"" : u"  ") + hint;
+    view_.SetLabelText(Label::Hint, outcome);
 }
 
 }  // namespace solvane::ui

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "passes/Journal.h"
+#include "passes/Outcome.h"
 #include "passes/Passes.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/MainView.h"
@@ -104,7 +105,7 @@ class MainController {
     void FinishWork();
     void FinishCollection(Work& work);
     void FinishPass(Work& work);
-    void ShowRfcHint(const PassCounters& counters, DateRules rules);
+    void ShowRfcHint(const PassCounters& counters, DateRules rules, std::u16string outcome);
     void FinishUndo(Work& work);
     void OfferToRemoveCaches(Work& work);
     void UpdateUndoCommand();
@@ -115,6 +116,7 @@ class MainController {
     std::u16string browseRoot_;
     std::u16string selectedFolder_;
     PassCounters counters_;
+    LeftOutTally leftOut_;  // what the last collection left out
     Options options_;
     std::unique_ptr<PassReport> report_;  // the last pass's report, for "Bericht speichern …"
     std::unique_ptr<Work> work_;

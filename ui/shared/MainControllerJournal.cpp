@@ -104,6 +104,8 @@ void MainController::FinishUndo(Work& work) {
                        texts::UndoResultText({counts.putBack, counts.alreadyBack, counts.leftAlone,
                                               counts.notSet.Total()},
                                              stopped));
+    view_.SetLabelText(Label::Hint, texts::MessagesText({}, {}, counts.notSet));
+    if (counts.notSet.Total() > 0) dialogs_.Message(texts::NotSetBoxText(counts.notSet));
     view_.MoveCaretToStart(List::Results);
     // What the restore removed of Dovecot's caches goes again: they hold its dates now.
     if (end != UndoEnd::JournalFailed && !work.undoing->journal.removed.empty()) {

@@ -21,6 +21,7 @@
 #include "engine/Text.h"
 #include "files/MailFileCollection.h"
 #include "passes/DovecotCache.h"
+#include "passes/Outcome.h"
 #include "passes/Passes.h"
 #include "passes/Report.h"
 
@@ -154,9 +155,14 @@ class HandoverTarget final : public LineTarget {
     void Clear() override {}
     void Add(std::u16string_view line) override;
     bool StopRequested() override;
+    void LeftOut(std::u16string_view /*path*/, LeftOutReason reason) override {
+        leftOut.Add(reason);
+    }
 
     // The collection was stopped before its end: the list may be incomplete.
     [[nodiscard]] bool Stopped() const { return stopped_; }
+    // What it had to leave out; read once it has ended.
+    LeftOutTally leftOut;
 
   private:
     WorkShared& shared_;
@@ -225,8 +231,10 @@ class HandoverHost final : public PassHost {
     void ShowMessage(std::u16string_view text) override { message = std::u16string(text); }
     void Progress(std::size_t done, std::size_t total) override;
     bool StopRequested() override { return shared_.stop.load(std::memory_order_relaxed); }
+    void NotSet(std::u16string_view /*path*/, os::SetResult reason) override { notSet.Add(reason); }
     void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                    os::SetResult reason) override {
+        if (verdict == Verdict::NoDate) undated.Add(report.reason);
         if (passReport != nullptr) passReport->Add(report, verdict, reason);
         if (setFolders != nullptr && verdict == Verdict::Set) setFolders->Note(NarrowName(path));
     }
@@ -242,6 +250,8 @@ class HandoverHost final : public PassHost {
     std::optional<std::u16string> totalLabel;
     std::optional<std::u16string> resultLabel;
     std::optional<std::u16string> message;
+    UndatedTally undated;
+    NotSetTally notSet;
 
   private:
     WorkShared& shared_;

@@ -114,6 +114,31 @@ std::u16string UndoResultText(const UndoCounts& counts, bool stopped) {
     return text + u".";
 }
 
+std::u16string MessagesText(const LeftOutTally& leftOut, const UndatedTally& undated,
+                            const NotSetTally& notSet) {
+    std::vector<std::u16string> parts;
+    if (std::u16string text = undated.Text(); !text.empty()) parts.push_back(std::move(text));
+    if (const std::vector<std::u16string> lines = notSet.Lines(); !lines.empty()) {
+        std::u16string text = lines.front();
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            text += (i == 1 ? u" " : u", ") + lines[i];
+        }
+        parts.push_back(text + u".");
+    }
+    if (std::u16string text = leftOut.Text(); !text.empty()) parts.push_back(std::move(text));
+    std::u16string text;
+    for (const std::u16string& part : parts) text += (text.empty() ? u"" : u"  ") + part;
+    return text;
+}
+
+std::u16string NotSetBoxText(const NotSetTally& notSet) {
+    std::u16string text;
+    for (const std::u16string& line : notSet.Lines()) {
+        text += (text.empty() ? u"" : u"\n") + line;
+    }
+    return text;
+}
+
 std::u16string NotMarkedUndoneText(std::u16string_view journalPath) {
     return u"Das Journal ließ sich nicht als rückgängig gemacht markieren: " +
            std::u16string(journalPath);

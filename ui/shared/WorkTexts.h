@@ -51,6 +51,15 @@ struct UndoCounts {
     std::size_t notSet = 0;       // could not be set back
 };
 [[nodiscard]] std::u16string UndoResultText(const UndoCounts& counts, bool stopped);
+
+// What HinweisLabel says after a collection, a pass or an undo, in the words of
+// passes/Outcome.h: what the collection left out, the mails left without a date and why,
+// the files whose date could not be set and why; empty when there is nothing to tell.
+[[nodiscard]] std::u16string MessagesText(const LeftOutTally& leftOut, const UndatedTally& undated,
+                                          const NotSetTally& notSet);
+// The one box at the end of a restore or an undo that left dates unset: the words of
+// NotSetTally, a reason to a line.
+[[nodiscard]] std::u16string NotSetBoxText(const NotSetTally& notSet);
 [[nodiscard]] std::u16string NotMarkedUndoneText(std::u16string_view journalPath);
 // The result list's line for a file the undo left alone or could not set back.
 [[nodiscard]] std::u16string UndoLeftAloneLine(std::u16string_view path, bool missing);
