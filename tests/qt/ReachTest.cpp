@@ -130,5 +130,52 @@ TEST(WindowPlacement, OpensWhereItFitsOrOnTheFreeArea) {
     EXPECT_EQ(form.frameGeometry().size(), kMinimumOuterSize.boundedTo(free.size()));
 }
 
+// Every control lies wholly in the window, none over another, whatever screen it opened on
+// (ctest runs this on 1280 x 1024 at scale factors 1 and 2, and on 1024 x 768 at 2, where
+// the lists give up their height first).
+TEST(WindowPlacement, EveryControlLiesInTheWindowAndNoneCoversAnother) {
+    ScriptedDialogs dialogs;
+    TMainForm form(dialogs);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    const QRect client = form.centralWidget()->rect();
+    const char* const column[] = {"Label3",
+                                  "Label1",
+                                  "Label5",
+                                  "SpinEdit1",
+                                  "AusgewaehlterOrdnerLabel",
+                                  "TntMemo1",
+                                  "AnzahlEmlDateienLabel",
+                                  "ErgebnisNachDatumsetzenLabel",
+                                  "TntMemo2",
+                                  "UeberpruefenButton",
+                                  "DateiDatumAendernButton",
+                                  "OrdnerWaehlenButton"};
+    int bottom = 0;
+    bool afterLabel = false;
+    for (const char* name : column) {
+        const QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        const QRect place = control->geometry();
+        const bool label = qobject_cast<const QLabel*>(control) != nullptr;
+        // The three lines of text at the top were laid out a pixel into each other.
+        const int slack = label && afterLabel ? 1 : 0;
+        afterLabel = label;
+        EXPECT_GE(place.top(), bottom - slack) << name << " lies over the control above it";
+        EXPECT_GT(place.height(), 0) << name;
+        EXPECT_LE(place.bottom(), client.bottom()) << name << " ends below the window";
+        EXPECT_GE(place.left(), 0) << name;
+        if (!label) {
+            EXPECT_LE(place.right(), client.right()) << name << " ends right of the window";
+        }
+        bottom = place.bottom() + 1;
+    }
+    const QRect abbrechen = form.findChild<QWidget*>(QStringLiteral("AbbrechenButton"))->geometry();
+    EXPECT_TRUE(client.contains(abbrechen));
+    EXPECT_GE(abbrechen.left(),
+              form.findChild<QWidget*>(QStringLiteral("OrdnerWaehlenButton"))->geometry().right());
+}
+
 }  // namespace
 }  // namespace solvane::qt::testing

@@ -105,6 +105,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
         QWidget* widget;
         QRect design;
         unsigned edges;  // ui::layout::Edge
+        ui::layout::Control control;
     };
 
     void CreateControls();

@@ -103,10 +103,10 @@ QWidget* MakeControl(QWidget* client, const layout::ControlSpec& spec) {
     return made;
 }
 
-QRect Anchor(QRect design, unsigned edges, QSize grow) {
-    const ui::ScreenBox placed =
-        layout::Anchor({design.x(), design.y(), design.width(), design.height()}, edges,
-                       {grow.width(), grow.height()});
+QRect Anchor(layout::Control control, QRect design, unsigned edges, QSize grow) {
+    const ui::ScreenBox placed = layout::AnchorControl(
+        control, {design.x(), design.y(), design.width(), design.height()}, edges,
+        {grow.width(), grow.height()}, layout::GiveUpHeight(-grow.height(), layout::kUnscaled));
     return {placed.left, placed.top, placed.width, placed.height};
 }
 
@@ -165,7 +165,9 @@ void TMainForm::CreateControls() {
         controls_[static_cast<std::size_t>(spec.control)] = made;
         std::visit([&](auto member) { Keep(this->*member, made); },
                    kSlots[static_cast<std::size_t>(spec.control)]);
-        if (layout::Anchored(spec)) anchored_.push_back({made, made->geometry(), spec.place.edges});
+        if (layout::Anchored(spec)) {
+            anchored_.push_back({made, made->geometry(), spec.place.edges, spec.control});
+        }
     }
     Of<QLabel>(layout::kDayFieldLabel)->setBuddy(SpinEdit1);
     HinweisLabel->hide();  // until there is a hint
@@ -221,7 +223,7 @@ void TMainForm::SetTabOrder() {
 void TMainForm::ApplyAnchors(QSize client) {
     const QSize grow = client - kDesignClientSize;
     for (const Anchored& a : anchored_) {
-        a.widget->setGeometry(Anchor(a.design, a.edges, grow));
+        a.widget->setGeometry(Anchor(a.control, a.design, a.edges, grow));
     }
 }
 

@@ -164,6 +164,12 @@ inline constexpr std::array kTabOrder = {Control::OrdnerWaehlenButton,
     return spec.place.edges != (kLeft | kTop);
 }
 
+// The place of the anchored `control`, laid out at `design` (in the window's pixels), in a
+// client area grown by `grow`: as Anchor places it, but in a client area lower than the
+// layout's, the lists give up their height first, as `given` (GiveUpHeight) says.
+[[nodiscard]] ScreenBox AnchorControl(Control control, ScreenBox design, unsigned edges, Size grow,
+                                      HeightGivenUp given);
+
 // The menu commands, in the order the menus list them.
 enum class Command {
     Rueckgaengig1,

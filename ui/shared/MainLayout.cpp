@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/shared/MainControls.h"
+
 namespace solvane::ui::layout {
 
 ScreenBox Anchor(ScreenBox design, unsigned edges, Size grow) {
@@ -21,6 +23,31 @@ ScreenBox Anchor(ScreenBox design, unsigned edges, Size grow) {
         }
     }
     placed.width = std::max(placed.width, 0);
+    placed.height = std::max(placed.height, 0);
+    return placed;
+}
+
+ScreenBox AnchorControl(Control control, ScreenBox design, unsigned edges, Size grow,
+                        HeightGivenUp given) {
+    if (grow.height >= 0) return Anchor(design, edges, grow);
+    ScreenBox placed = Anchor(design, edges, {grow.width, 0});
+    switch (control) {
+        case Control::TntMemo1:
+            placed.height = design.height - given.fileList;
+            break;
+        case Control::TntMemo2:
+            placed.top = design.top - given.fileList;
+            placed.height = design.height - given.resultList;
+            break;
+        case Control::Fortschritt:  // in the gap above the result list, which it follows
+            placed.top = design.top - given.fileList;
+            break;
+        default:
+            if ((edges & kBottom) != 0) {
+                placed.top = design.top - given.fileList - given.resultList - given.beyond;
+            }
+            break;
+    }
     placed.height = std::max(placed.height, 0);
     return placed;
 }

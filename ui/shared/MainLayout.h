@@ -3,6 +3,7 @@
 // window's opening place and sizes, the font sizes and the tab order.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "ui/shared/WindowPlace.h"
@@ -77,6 +78,33 @@ template <typename Scale>
 [[nodiscard]] constexpr StatusLabelTops StatusLabelsBelow(int fileListBottom, const Scale& px) {
     const int total = fileListBottom + px(kTotalLabelGap);
     return {total, total + px(kLabelHeight + kResultLabelGap)};
+}
+
+// A client area lower than the layout's (a small screen at a large scale factor) takes its
+// height from the lists first, each down to kListLeastHeight (its frame and scroll bar and
+// a little room: it can still take the focus and scroll), the file list and the result list
+// alike; then from the gap below the bottom row of buttons; only then do the buttons move up
+// over the result list. Measures in the window's pixels, passed through its scale `px`.
+inline constexpr int kListLeastHeight = 24;
+inline constexpr int kGapBelowButtons =
+    kDesignClientSize.height - (kOrdnerWaehlenButton.box.top + kOrdnerWaehlenButton.box.height);
+struct HeightGivenUp {
+    int fileList = 0;    // TntMemo1 is this much lower
+    int resultList = 0;  // TntMemo2 is this much lower, and as much higher as TntMemo1
+    int beyond = 0;      // the rows below the result list move up by this much more
+};
+template <typename Scale>
+[[nodiscard]] constexpr HeightGivenUp GiveUpHeight(int shortBy, const Scale& px) {
+    if (shortBy <= 0) return {};
+    const int fileRoom = px(kTntMemo1.box.height) - px(kListLeastHeight);
+    const int resultRoom = px(kTntMemo2.box.height) - px(kListLeastHeight);
+    HeightGivenUp given;
+    given.fileList = std::min((shortBy + 1) / 2, fileRoom);
+    given.resultList = std::min(shortBy - given.fileList, resultRoom);
+    given.fileList = std::min(shortBy - given.resultList, fileRoom);
+    const int rest = shortBy - given.fileList - given.resultList;
+    given.beyond = std::max(0, rest - px(kGapBelowButtons));
+    return given;
 }
 
 // Font sizes in pixels: labels and (bold) buttons; the lists and the day field.

@@ -135,6 +135,7 @@ class TMainForm : private ui::MainView {
         HWND control;
         ui::ScreenBox design;
         unsigned edges;  // ui::layout::Edge
+        ui::layout::Control role;
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -119,7 +119,9 @@ void TMainForm::CreateControls() {
     for (const layout::ControlSpec& spec : layout::kControls) {
         HWND made = MakeControl(spec);
         this->*kSlots[static_cast<std::size_t>(spec.control)].member = made;
-        if (layout::Anchored(spec)) anchored_.push_back({made, PlaceOf(made), spec.place.edges});
+        if (layout::Anchored(spec)) {
+            anchored_.push_back({made, PlaceOf(made), spec.place.edges, spec.control});
+        }
     }
     ShowWindow(HinweisLabel, SW_HIDE);  // until there is a hint
 
@@ -189,8 +191,9 @@ void TMainForm::SetTabOrder() {
 void TMainForm::ApplyAnchors(SIZE client) {
     const layout::Size grow{static_cast<int>(client.cx) - px_(kDesignClientSize.cx),
                             static_cast<int>(client.cy) - px_(kDesignClientSize.cy)};
+    const layout::HeightGivenUp given = layout::GiveUpHeight(-grow.height, px_);
     for (const Anchored& a : anchored_) {
-        const ui::ScreenBox r = layout::Anchor(a.design, a.edges, grow);
+        const ui::ScreenBox r = layout::AnchorControl(a.role, a.design, a.edges, grow, given);
         SetWindowPos(a.control, nullptr, r.left, r.top, r.width, r.height,
                      SWP_NOZORDER | SWP_NOACTIVATE);
     }
