@@ -59,6 +59,10 @@ TEST_F(PassesTest, TheLineBelowTheButtonsSaysWhichMailsHaveNoDate) {
     const QRect buttons = Find<QPushButton>("OrdnerWaehlenButton").geometry();
     EXPECT_GT(messages.y(), buttons.bottom());
     EXPECT_TRUE(form->centralWidget()->rect().contains(messages.geometry()));
+    // It keeps the width of its text when the window changes size.
+    ResizeOuter(QSize(700, 560));
+    EXPECT_EQ(messages.width(), messages.sizeHint().width());
+    EXPECT_GT(messages.y(), Find<QPushButton>("OrdnerWaehlenButton").geometry().bottom());
 }
 
 TEST_F(PassesTest, CheckListsEveryDifferingFileAndChangesNothing) {

@@ -84,7 +84,8 @@ TEST_F(OptionsTest, APassWithTheClassicRulesHintsAtTheMailsTheOthersWouldDate) {
     EXPECT_TRUE(view.Results().empty());
     EXPECT_EQ(view.labels[Label::Total], u"EML-Dateien gesamt: 2");
     EXPECT_EQ(view.labels[Label::Hint],
-              u"2 Mails ohne Datum; nach RFC 5322 (Menü „Optionen“) ließen sich 2 davon datieren.");
+              u"2 Mails ohne Datum (kein Datum gefunden: 2); nach RFC 5322 (Menü „Optionen“) "
+              u"ließen sich 2 davon datieren.");
     EXPECT_TRUE(dialogs.messages.empty());
 
     controller.OptionClick(Option::DatumNachRfc5322);

@@ -223,7 +223,10 @@ void TMainForm::SetTabOrder() {
 void TMainForm::ApplyAnchors(QSize client) {
     const QSize grow = client - kDesignClientSize;
     for (const Anchored& a : anchored_) {
-        a.widget->setGeometry(Anchor(a.control, a.design, a.edges, grow));
+        QRect place = Anchor(a.control, a.design, a.edges, grow);
+        // A label keeps the width of its text.
+        if (qobject_cast<QLabel*>(a.widget) != nullptr) place.setWidth(a.widget->width());
+        a.widget->setGeometry(place);
     }
 }
 

@@ -400,10 +400,7 @@ void MainController::FinishPass(Work& work) {
     if (host.caretReset) view_.MoveCaretToStart(List::Results);
     if (host.totalLabel) view_.SetLabelText(Label::Total, *host.totalLabel);
     if (host.resultLabel) view_.SetLabelText(Label::Result, *host.resultLabel);
-    if (work.end != PassEnd::NoFiles) {
-        ShowRfcHint(work.counters, work.rules,
-                    texts::MessagesText(leftOut_, host.undated, host.notSet));
-    }
+    if (work.end != PassEnd::NoFiles) ShowRfcHint(work.counters, work.rules, host);
     if (host.message) dialogs_.Message(*host.message);
     if (work.end == PassEnd::OutOfHandles) dialogs_.Message(OutOfHandlesText(os::HandleLimit()));
     // The files whose date stayed come in one box as well: a restore that set nothing would
@@ -426,15 +423,14 @@ void MainController::FinishPass(Work& work) {
     }
 }
 
-// The line after every pass: what the counts don't say (`outcome`, see MessagesText), and
-// with the classic rules how many of the mails left without a date the RFC 5322 rules would
-// date. It stands in a label of its own, with no box to click away.
+// The line after every pass: what the counts don't say (see MessagesText), and with the
+// classic rules how many of the mails left without a date the RFC 5322 rules would date. It
+// stands in a label of its own, with no box to click away.
 void MainController::ShowRfcHint(const PassCounters& counters, DateRules rules,
-                                 std::u16string outcome) {
+                                 const HandoverHost& host) {
     const std::u16string hint =
         rules == DateRules::Classic ? RfcHintText(counters, texts::kRfcHintSwitch) : u"";
-    if (!hint.empty()) outcome += (outcome.empty() ? u"" : u"  ") + hint;
-    view_.SetLabelText(Label::Hint, outcome);
+    view_.SetLabelText(Label::Hint, texts::MessagesText(leftOut_, host.undated, host.notSet, hint));
 }
 
 }  // namespace solvane::ui

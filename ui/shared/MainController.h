@@ -105,7 +105,7 @@ class MainController {
     void FinishWork();
     void FinishCollection(Work& work);
     void FinishPass(Work& work);
-    void ShowRfcHint(const PassCounters& counters, DateRules rules, std::u16string outcome);
+    void ShowRfcHint(const PassCounters& counters, DateRules rules, const HandoverHost& host);
     void FinishUndo(Work& work);
     void OfferToRemoveCaches(Work& work);
     void UpdateUndoCommand();

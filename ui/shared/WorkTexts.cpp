@@ -115,9 +115,20 @@ std::u16string UndoResultText(const UndoCounts& counts, bool stopped) {
 }
 
 std::u16string MessagesText(const LeftOutTally& leftOut, const UndatedTally& undated,
-                            const NotSetTally& notSet) {
+                            const NotSetTally& notSet, std::u16string_view rfcHint) {
     std::vector<std::u16string> parts;
-    if (std::u16string text = undated.Text(); !text.empty()) parts.push_back(std::move(text));
+    std::u16string undatedText = undated.Text();
+    if (!rfcHint.empty()) {
+        // "N Mails ohne Datum; nach RFC 5322 ..." goes on behind "N Mails ohne Datum (...)".
+        const std::size_t rest = rfcHint.find(u"; ");
+        if (undatedText.empty() || rest == std::u16string_view::npos) {
+            undatedText += (undatedText.empty() ? u"" : u"  ") + std::u16string(rfcHint);
+        } else {
+            undatedText.pop_back();  // its full stop
+            undatedText += rfcHint.substr(rest);
+        }
+    }
+    if (!undatedText.empty()) parts.push_back(std::move(undatedText));
     if (const std::vector<std::u16string> lines = notSet.Lines(); !lines.empty()) {
         std::u16string text = lines.front();
         for (std::size_t i = 1; i < lines.size(); ++i) {

@@ -54,9 +54,12 @@ struct UndoCounts {
 
 // What HinweisLabel says after a collection, a pass or an undo, in the words of
 // passes/Outcome.h: what the collection left out, the mails left without a date and why,
-// the files whose date could not be set and why; empty when there is nothing to tell.
+// the files whose date could not be set and why; empty when there is nothing to tell. The
+// RFC 5322 hint (RfcHintText), when given, goes on from the count of mails without a date
+// rather than counting them again.
 [[nodiscard]] std::u16string MessagesText(const LeftOutTally& leftOut, const UndatedTally& undated,
-                                          const NotSetTally& notSet);
+                                          const NotSetTally& notSet,
+                                          std::u16string_view rfcHint = {});
 // The one box at the end of a restore or an undo that left dates unset: the words of
 // NotSetTally, a reason to a line.
 [[nodiscard]] std::u16string NotSetBoxText(const NotSetTally& notSet);

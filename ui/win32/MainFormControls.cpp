@@ -194,8 +194,10 @@ void TMainForm::ApplyAnchors(SIZE client) {
     const layout::HeightGivenUp given = layout::GiveUpHeight(-grow.height, px_);
     for (const Anchored& a : anchored_) {
         const ui::ScreenBox r = layout::AnchorControl(a.role, a.design, a.edges, grow, given);
-        SetWindowPos(a.control, nullptr, r.left, r.top, r.width, r.height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        // A label keeps the width of its text.
+        const bool label = layout::SpecOf(a.role).kind == layout::Kind::Label;
+        SetWindowPos(a.control, nullptr, r.left, r.top, label ? PlaceOf(a.control).width : r.width,
+                     r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
