@@ -1,5 +1,6 @@
 # Sourced by the screenshot scripts: writes the small sample archive the pictures show into
-# the folder "$1" (five mails, two of them in a sub-folder, some dated later than sent).
+# the folder "$1" (six mails, two of them in a sub-folder, some dated later than sent, one
+# without a date).
 sample_mails() {
   local folder=$1
   mkdir -p "$folder/Archiv 2005"
@@ -12,4 +13,5 @@ sample_mails() {
   mail "Einladung.eml" "Date: Fri, 1 Jul 2005 17:45:00 +0200" "2024-01-10 09:00:00"
   mail "Archiv 2005/Auftrag.eml" "Date: Mon, 3 Jan 2005 09:00:00 +0100" "2024-01-10 09:00:00"
   mail "Archiv 2005/Ελληνικά.eml" "Date: Mon, 3 Jan 2005 09:00:00 +0100" "2005-01-03 09:00:00"
+  mail "Entwurf.eml" "X-Draft: ja" "2024-01-10 09:00:00"  # no date: the window says so
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the native Windows window under Wine on a virtual display (Xvfb), fills it from a
 # small sample folder, runs the check pass and saves pictures of the screen as PNG files in
-# build/windows/screenshots: the window after the check pass, the shell's folder dialog,
+# build/windows/screenshots: the window after the check pass and after the restore (with the
+# line below the buttons), the shell's folder dialog,
 # the question box, a plain message box and the about box. Not a test: the pictures are for
 # a person to look at.
 #
@@ -40,7 +41,7 @@ windows_path() { local p; p=$(realpath "$1"); echo "Z:${p//\//\\}"; }
 "$wine" build/windows/ui/win32/solvane-screenshot.exe "$(windows_path "$sample")" \
   "$(windows_path "$out")" </dev/null >/dev/null 2>&1 &
 driver=$!
-for name in window-after-check folder-dialog question-box message-box about-box; do
+for name in window-after-check window-restored folder-dialog question-box message-box about-box; do
   for ((i = 0; i < 1200; i++)); do
     [[ -f "$out/$name.ready" ]] && break
     kill -0 "$driver" 2>/dev/null || { echo "the program ended before $name" >&2; exit 1; }

@@ -145,6 +145,10 @@ int main(int argc, char** argv) {
     form.SetWorkerProbe({});
     ok = Save(form, out.filePath(QStringLiteral("window-checked.png"))) && ok;
     ok = SaveOptionsMenu(form, out.filePath(QStringLiteral("options-menu.png"))) && ok;
+    // The restore, and what the line below the buttons says after it.
+    form.DateiDatumAendernButton->click();
+    ok = WaitForWork(form) && ok;
+    ok = Save(form, out.filePath(QStringLiteral("window-restored.png"))) && ok;
 
     about.show();
     ok = Save(about, out.filePath(QStringLiteral("about-box.png"))) && ok;

@@ -111,6 +111,11 @@ int wmain(int argc, wchar_t** argv) {
     PumpUntil(form, [&form] { return !form.IsWorking(); });
     PumpFor(form, 500);
     Picture(L"window-after-check");
+    // The restore, and what the line below the buttons says after it.
+    SendMessageW(form.DateiDatumAendernButton, BM_CLICK, 0, 0);
+    PumpUntil(form, [&form] { return !form.IsWorking(); });
+    PumpFor(form, 500);
+    Picture(L"window-restored");
 
     ShellDialogs shell;
     const HWND main = form.Handle();
