@@ -155,8 +155,8 @@ TEST_F(HeldWorkTest, WhileAPassRunsTheInputsAreLockedAndTheProgressShows) {
     EXPECT_EQ(GetFocus(), form.UeberpruefenButton);
 }
 
-// Abbrechen and Esc stop a pass after its current file: what was done stays, the label
-// says how far it came.
+// Abbrechen and Esc stop a pass after its current file, and the files whose dates were
+// being set then: what was done stays, the label says how far it came.
 TEST_F(HeldWorkTest, AbbrechenAndEscStopThePassAfterTheCurrentFile) {
     for (const bool byEscape : {false, true}) {
         reached = false;
@@ -172,10 +172,19 @@ TEST_F(HeldWorkTest, AbbrechenAndEscStopThePassAfterTheCurrentFile) {
         release = true;
         WaitForWork();
         EXPECT_TRUE(IsWindow(form.Handle()));
-        EXPECT_EQ(ModifiedSeconds(byReceived), receivedBefore) << "a file after the stop was set";
+        // byDate and byReceived differ; the stop came after byDate, and byReceived was set
+        // only when its setting had begun by then, which the count says.
+        const std::int32_t set = form.Counters().SetCount;
+        EXPECT_GE(set, 1);
+        EXPECT_LE(set, 2);
+        EXPECT_EQ(ModifiedSeconds(byReceived) != receivedBefore, set == 2)
+            << "a file was set but not counted, or counted but not set";
+        const std::wstring count = std::to_wstring(set);
         EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
-                  L"Abgebrochen nach 1 von 3 Dateien: bei 1 EML-Dateien das Datum gesetzt.");
+                  L"Abgebrochen nach " + count + L" von 3 Dateien: bei " + count +
+                      L" EML-Dateien das Datum gesetzt.");
         SetLocalMTime(byDate, {2005, 3, 18, 10, 20, 30});
+        SetLocalMTime(byReceived, {2005, 3, 19, 11, 0, 0});
     }
 }
 
