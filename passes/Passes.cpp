@@ -582,7 +582,9 @@ namespace {
 std::u16string Grouped(std::int64_t n) {
     std::u16string digits = Decimal(n);
     const std::size_t first = digits.front() == u'-' ? 1 : 0;
-    for (std::size_t at = digits.size(); at > first + 3; at -= 3) digits.insert(at - 3, u"\u00a0");
+    for (std::size_t at = digits.size(); at > first + 3; at -= 3) {
+        digits.insert(at - 3, 1, u'\u00a0');
+    }
     return digits;
 }
 
