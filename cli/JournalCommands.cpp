@@ -17,7 +17,7 @@ namespace {
 std::string Described(const std::string& path, const Journal& journal) {
     std::string line = LocalJournalTime(journal.started) + "  " +
                        (journal.kind == JournalKind::Undo ? "undo   " : "restore") + "  " +
-                       std::to_string(journal.entries.size()) + " Dateien  " +
+                       std::to_string(FilesChanged(journal)) + " Dateien  " +
                        (journal.undone ? "rückgängig gemacht" : "offen") + "  " + journal.folder +
                        "  " + path;
     if (!journal.undoes.empty()) line += "  zu " + journal.undoes;

@@ -181,7 +181,19 @@ bool ReadRecord(std::string_view line, Journal& journal) {
     if (const auto value = ValueOf(line, "started")) {
         if ((time = ParseUtcTime(*value))) journal.started = *time;
     } else if (const auto finished = ValueOf(line, "finished")) {
-        if ((time = ParseUtcTime(*finished))) journal.finished = true;
+        // The time, and behind it the count of files changed where the line has one.
+        const std::size_t blank = finished->find(' ');
+        if (blank != std::string_view::npos) {
+            const std::string_view count = finished->substr(blank + 1);
+            std::size_t number = 0;
+            const auto [end, error] =
+                std::from_chars(count.data(), count.data() + count.size(), number);
+            if (error != std::errc() || end != count.data() + count.size() || count.empty()) {
+                return false;
+            }
+            journal.changed = number;
+        }
+        if ((time = ParseUtcTime(finished->substr(0, blank)))) journal.finished = true;
     } else if (const auto undone = ValueOf(line, "undone")) {
         if ((time = ParseUtcTime(*undone))) journal.undone = time;
     }
@@ -526,7 +538,7 @@ bool JournalWriter::Finish() {
         file_.Close();
         return os::RemoveFile(path_);
     }
-    AppendRecord(pending_, "finished " + FormatUtcTime(UtcNow()));
+    AppendRecord(pending_, "finished " + FormatUtcTime(UtcNow()) + ' ' + std::to_string(changed_));
     const bool written = Commit();
     file_.Close();
     return written;
@@ -556,6 +568,10 @@ bool IsOpenRestore(const Journal& journal) {
     return journal.kind == JournalKind::Restore && !journal.entries.empty() && !journal.undone;
 }
 
+std::size_t FilesChanged(const Journal& journal) {
+    return journal.changed.value_or(journal.entries.size());
+}
+
 std::string NewestOpenJournal(const std::string& journalFolder) {
     if (journalFolder.empty()) return {};
     const std::vector<std::string> journals = ListJournals(journalFolder);
@@ -564,7 +580,8 @@ std::string NewestOpenJournal(const std::string& journalFolder) {
             continue;
         }
         const std::optional<Journal> journal = ReadJournal(journals[i]);
-        if (journal && IsOpenRestore(*journal)) return journals[i];
+        // One whose pass changed no file (a read-only disk) has nothing to put back.
+        if (journal && IsOpenRestore(*journal) && FilesChanged(*journal) > 0) return journals[i];
     }
     return {};
 }

@@ -14,7 +14,7 @@
 //   entry 2026-11-02T08:14:03.512345678Z 2005-03-15T09:20:30.000000000Z /home/anna/Mail/a 99203D27
 //   left 2038-01-19T03:14:07.000000000Z /home/anna/Mail/a 1C2D3E4F
 //   removed /home/anna/Maildir/.Sent/dovecot.index.cache 6CE84562
-//   finished 2026-12-15T19:07:01.000000000Z A542EB16
+//   finished 2026-12-15T19:07:01.000000000Z 1 A542EB16   (and how many files it changed)
 //   undone 2026-12-16T08:00:00.000000000Z 6B612CF8
 //
 // A record's last field is the CRC-32 (as zlib computes it) of the bytes before its last
@@ -31,7 +31,10 @@
 // put back. "removed" names a file the pass removed after setting dates: a mail server's cache of
 // the old dates, which an undo removes again. "finished" and "undone" are added at the end when the
 // pass ends and when it was undone; before "undone" is added, a last line a crash cut off is cut
-// away.
+// away. "finished" gives how many files of its entries the pass changed; an entry is written
+// before its file is set, so a pass that could set none (a read-only disk) or was stopped
+// early leaves entries of files it never changed. A "finished" line without that number (written
+// before it was added) counts every entry.
 //
 // Journals live in a folder of the user's own (os::MakeOwnFolder) and are read, added to
 // and removed only when they are the user's own files (os::ReadOwnFile).
@@ -73,8 +76,9 @@ struct Journal {
     std::string undoes;                    // an undo's: the name of the journal it puts back
     os::UtcTime started;
     std::vector<JournalEntry> entries;
-    std::vector<std::string> removed;  // files the pass removed, in their narrow form
-    bool finished = false;             // the pass ran to its end (not killed, no crash)
+    std::vector<std::string> removed;    // files the pass removed, in their narrow form
+    bool finished = false;               // the pass ran to its end (not killed, no crash)
+    std::optional<std::size_t> changed;  // files the pass changed, as its "finished" line says
     std::optional<os::UtcTime> undone;
     std::size_t damagedLines = 0;  // lines that are no record (a torn last line after a crash)
     bool checked = true;           // its records carry their check (version 2)
@@ -94,8 +98,11 @@ struct Journal {
 [[nodiscard]] std::optional<Journal> ParseJournal(std::string_view text);
 // The journal at `path` when it is a file of the user's own (os::ReadOwnFile).
 [[nodiscard]] std::optional<Journal> ReadJournal(const std::string& path);
-// A restore journal that set at least one file and was not undone yet.
+// A restore journal that has entries and was not undone yet.
 [[nodiscard]] bool IsOpenRestore(const Journal& journal);
+// How many files the pass of `journal` changed: what its "finished" line says, and every entry
+// for a journal without that number (a pass killed or from before the number).
+[[nodiscard]] std::size_t FilesChanged(const Journal& journal);
 
 // Makes the journal folder, and checks it and each folder above it up to the user's state
 // or home folder (os::JournalRoot, when it lies below that) with os::MakeOwnFolder.
@@ -144,8 +151,12 @@ class JournalWriter {
     // the time before could not be put back), and syncs it: an undo takes that time for
     // the entry's.
     [[nodiscard]] bool RecordLeft(std::string_view path, os::UtcTime left);
-    // Commits, adds the "finished" line, and closes the journal. A journal that never got an
-    // entry is removed instead: there is nothing in it to undo.
+    // One file of an entry got a new time (whether the one its entry sets or, where the file
+    // system kept a third, that one): counted for the "finished" line. Called on the pass's
+    // thread, before Finish.
+    void CountChanged() { ++changed_; }
+    // Commits, adds the "finished" line with the count of CountChanged, and closes the journal.
+    // A journal that never got an entry is removed instead: there is nothing in it to undo.
     [[nodiscard]] bool Finish();
     [[nodiscard]] const std::string& Path() const { return path_; }
     [[nodiscard]] std::size_t EntryCount() const { return entries_; }
@@ -159,6 +170,7 @@ class JournalWriter {
     os::OutputFile file_;
     std::string pending_;
     std::size_t entries_ = 0;
+    std::size_t changed_ = 0;
     bool failed_ = false;
     bool onDisk_ = false;  // the head, and the journal's folder entry, are on the disk
 };
@@ -166,8 +178,9 @@ class JournalWriter {
 // The journals in `journalFolder`, as full paths, oldest first.
 [[nodiscard]] std::vector<std::string> ListJournals(const std::string& journalFolder);
 // The journal a plain undo takes: the newest restore journal in `journalFolder` that is
-// open (IsOpenRestore), never an undo's journal, as a full path; empty when there is none
-// or no folder.
+// open (IsOpenRestore) and whose pass changed a file (FilesChanged), never an undo's journal,
+// as a full path; empty when there is none or no folder. A journal left out for changing no
+// file is still kept (its entries are counted by the pass alone) and `undo JOURNAL` takes it.
 [[nodiscard]] std::string NewestOpenJournal(const std::string& journalFolder);
 // The undo journals in `journalFolder` that put back the journal at `journal`, oldest first.
 [[nodiscard]] std::vector<std::string> UndosOf(const std::string& journalFolder,

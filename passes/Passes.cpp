@@ -468,6 +468,9 @@ class Evaluation {
                 stopped_ = true;
                 EndSetting();
             }
+            const bool changed =
+                result == os::SetResult::Set || result == os::SetResult::TimeChanged;
+            if (changed && journaled && journal_ != nullptr) journal_->CountChanged();
             if (pass_ == PassKind::Check) {
                 verdict = Verdict::Differs;
             } else {

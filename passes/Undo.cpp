@@ -151,6 +151,7 @@ UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own) {
                 // An earlier undo set it back: this one's journal holds it too.
                 own->Add(
                     JournalEntry{pending.entry->path, pending.entry->set, pending.entry->before});
+                own->CountChanged();
                 toPutBack = true;
             }
             if (pending.outcome != UndoOutcome::PutBack) {
@@ -171,6 +172,9 @@ UndoEnd UndoJournal(const UndoPlan& plan, UndoHost& host, JournalWriter* own) {
                 pending.reason = folder.SetLastWrite(pending.file, pending.entry->path,
                                                      pending.entry->before, &left);
                 if (pending.reason != os::SetResult::Set) pending.outcome = UndoOutcome::NotSet;
+                const bool changed = pending.reason == os::SetResult::Set ||
+                                     pending.reason == os::SetResult::TimeChanged;
+                if (changed && own != nullptr) own->CountChanged();
                 // Left with a time it was not meant to get: its own journal says so.
                 if (pending.reason == os::SetResult::TimeChanged && own != nullptr &&
                     !own->RecordLeft(pending.entry->path, left)) {

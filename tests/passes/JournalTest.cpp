@@ -210,6 +210,49 @@ TEST(JournalStore, TheLastTwentyAreKeptAndOpenRestoresAndAJournalWithoutEntriesI
 
 // An undo of the oldest of the journals kept, all undone: its own journal pushes that one
 // beyond the newest twenty, and it stays all the same, to be marked undone.
+// A restore that changed no file of its entries (a read-only disk) is kept, but a plain undo
+// takes the newest one that did; the count comes from the "finished" line, and a journal
+// without it (killed, or from before the count) counts every entry.
+TEST(JournalStore, APlainUndoPassesOverARestoreThatChangedNoFile) {
+    const TempDir dir;
+    const std::string folder = dir / "state/solvane/journals";
+    std::vector<std::string> paths;
+    for (const std::size_t changed : {std::size_t{2}, std::size_t{0}}) {
+        auto writer = JournalWriter::Start(folder, JournalKind::Restore, "/m/");
+        ASSERT_NE(writer, nullptr);
+        paths.push_back(writer->Path());
+        writer->Add({"/m/a.eml", {1, 0}, {2, 0}});
+        writer->Add({"/m/b.eml", {1, 0}, {2, 0}});
+        for (std::size_t i = 0; i < changed; ++i) writer->CountChanged();
+        ASSERT_TRUE(writer->Finish());
+    }
+    EXPECT_EQ(ListJournals(folder), paths);
+    EXPECT_EQ(NewestOpenJournal(folder), paths[0]);
+    const std::optional<Journal> none = ReadJournal(paths[1]);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->finished);
+    EXPECT_EQ(FilesChanged(*none), 0U);
+    EXPECT_EQ(FilesChanged(*ReadJournal(paths[0])), 2U);
+
+    const std::string head = "solvane-journal 1\nkind restore\nentry " + FormatUtcTime({1, 0}) +
+                             ' ' + FormatUtcTime({2, 0}) + " /m/a.eml\n";
+    const struct {
+        std::string finished;
+        bool read;
+        std::size_t changed;
+    } cases[] = {{"", false, 1},
+                 {"finished " + FormatUtcTime({3, 0}) + '\n', true, 1},
+                 {"finished " + FormatUtcTime({3, 0}) + " 0\n", true, 0},
+                 {"finished " + FormatUtcTime({3, 0}) + " x\n", false, 1},
+                 {"finished " + FormatUtcTime({3, 0}) + " \n", false, 1}};
+    for (const auto& c : cases) {
+        const std::optional<Journal> journal = ParseJournal(head + c.finished);
+        ASSERT_TRUE(journal) << c.finished;
+        EXPECT_EQ(journal->finished, c.read) << c.finished;
+        EXPECT_EQ(FilesChanged(*journal), c.changed) << c.finished;
+    }
+}
+
 TEST(JournalStore, AnUndoSparesTheJournalItPutsBack) {
     // However the undo names the oldest journal: as listed, by another path to it, and on
     // Windows with the letters of its name in the other case.
@@ -361,6 +404,7 @@ TEST(JournalPass, ARestoreWithAJournalDoesAndSaysWhatOneWithoutDoes) {
                 << i;
         }
         EXPECT_TRUE(journal->finished);
+        EXPECT_EQ(FilesChanged(*journal), 4U) << "the read-only one has an entry, not a new time";
     }
 }
 

@@ -51,7 +51,7 @@ void MainController::Rueckgaengig1Click() {
         const Journal& journal = plan.journal;
         if (!dialogs_.Confirm(texts::UndoQuestionText(WidenName(journal.folder),
                                                       LocalTimeText(journal.started),
-                                                      journal.entries.size()))) {
+                                                      FilesChanged(journal)))) {
             return;
         }
         if (const std::optional<HandleShortage> shortage = TooFewHandles()) {
