@@ -33,10 +33,9 @@ trap '"${sudo[@]}" dpkg -r solvane >/dev/null 2>&1 || true' EXIT
 "${sudo[@]}" dpkg -i "$deb"
 
 step "hardening"
-# Position-independent, stack protector, read-only relocations, immediate binding and
-# control-flow protection. Fortified functions are left out: the programs are compiled
-# with them, but make no call that the compiler could check (debian/solvane.lintian-overrides).
-hardening-check --nofortify /usr/bin/solvane /usr/bin/solvane-cli
+# Position-independent, stack protector, fortified functions, read-only relocations,
+# immediate binding and control-flow protection.
+hardening-check /usr/bin/solvane /usr/bin/solvane-cli
 
 step "the programs"
 [[ $(command -v solvane) == /usr/bin/solvane ]] || fail "solvane is not on the PATH"
