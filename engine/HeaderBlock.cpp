@@ -78,9 +78,9 @@ std::string_view HeaderBlockOf(std::string_view fileStart, bool more) {
 
 std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer) {
     if (!file.IsOpen()) return {};
-    if (buffer.size() < kHeaderBlockLimit) buffer.resize(kHeaderBlockLimit);
     std::size_t filled = 0;
     for (std::size_t want = kFirstHeaderRead;; want = std::min(want * 4, kHeaderBlockLimit)) {
+        if (buffer.size() < want) buffer.resize(want);
         const std::size_t got = file.Read(std::span<char>(buffer.data() + filled, want - filled),
                                           kMostReadsPerStep, filled);
         filled += got;

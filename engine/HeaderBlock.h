@@ -14,7 +14,8 @@ namespace solvane {
 // about 10 KB; a block that goes on beyond this is cut at its last whole line within it.
 inline constexpr std::size_t kHeaderBlockLimit = std::size_t{256} * 1024;
 
-// Room for one header block, kept by a reader from mail to mail: it takes its full size once.
+// Room for one header block, kept by a reader from mail to mail: it grows to the longest block
+// its reader has met, so that many readers of ordinary mails keep little room each.
 using HeaderBuffer = std::vector<char>;
 
 // The header block within `fileStart`, the first bytes of a mail file: past a UTF-8 byte-order
