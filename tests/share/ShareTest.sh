@@ -120,8 +120,12 @@ for jobs in 1 4 256; do
   same "the journal of restore -r -j $jobs" "$want_entries" \
     "$(entries "share-$jobs" "$base/mnt-$jobs")"
   same "the dates after restore -r -j $jobs" "$want_dates" "$(dates "$base/src-$jobs")"
-  XDG_STATE_HOME="$base/state-share-$jobs" "$cli" undo >/dev/null 2>&1
-  same "the dates after its undo" "$before" "$(dates "$base/src-$jobs")"
+  undone=$(XDG_STATE_HOME="$base/state-share-$jobs" "$cli" undo 2>&1)
+  status=$?
+  after=$(dates "$base/src-$jobs")
+  same "the dates after its undo" "$before" "$after"
+  # What the undo said, when it left a date: its reasons name why.
+  [[ $after == "$before" ]] || printf 'undo -j %s ended with status %d:\n%s\n' "$jobs" "$status" "$undone"
   unmount_share "$base/mnt-$jobs"
 done
 
