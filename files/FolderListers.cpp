@@ -16,12 +16,12 @@
 //   Folder::narrow, key    whoever adds the folder              the lock; constant afterwards
 //   queue, seen, ahead     the listers and the walk             the lock
 //   awaited                the walk                             the lock
-//   sleeping, wanted       the listers; whoever completes       the lock
+//   pool.sleeping, .wanted the listers; whoever completes       the lock
 //   stopping               the destructor                       the lock
-//   listerCount, listers   whoever starts a lister: the walk    the lock
+//   pool.started, listers  whoever starts a lister: the walk    the lock
 //                          or a lister that counts one more
 //                          wanted
-//   mostListers, filter    the constructor, before any lister   none: read-only once
+//   pool.most, filter      the constructor, before any lister   none: read-only once
 //                          starts                               the listers run
 //   walkScratch            the walk alone                       none: never shared
 //
@@ -39,6 +39,8 @@
 #include <thread>
 #include <unordered_set>
 #include <vector>
+
+#include "base/WorkerCount.h"
 
 namespace solvane {
 namespace {
@@ -89,19 +91,15 @@ struct FolderListers::State {
     std::unordered_set<os::FolderId, FolderIdHash> seen;  // identities listed by anyone
     Folder* awaited = nullptr;
     std::size_t ahead = 0;  // folders listed ahead by the listers and not yet taken
-    int mostListers = 1;    // listers that may be started
-    int listerCount = 0;    // listers started
-    int sleeping = 0;
-    // Listers the storage rewards at the moment: one more for each listing that had to wait
-    // for it, one fewer for each that didn't, at least one.
-    int wanted = 1;
+    WorkerCount pool;       // the listers: how many may run, run, sleep and are wanted
     bool stopping = false;
     std::vector<std::thread> listers;
     std::u16string walkScratch;
 
     [[nodiscard]] bool Takeable() const { return !queue.empty() && ahead < kMostAhead; }
-    [[nodiscard]] int Awake() const { return listerCount - sleeping; }
-    [[nodiscard]] bool MoreListersWanted() const { return Takeable() && Awake() < wanted; }
+    [[nodiscard]] bool MoreListersWanted() const {
+        return Takeable() && pool.Awake() < pool.wanted;
+    }
 
     Folder& Add(std::string narrow, std::vector<std::uint32_t> key) {
         Folder& folder = folders.emplace_back();
@@ -157,43 +155,33 @@ struct FolderListers::State {
                 folder.children.push_back(&Add(std::move(narrow), std::move(key)));
             }
         }
-        if (slow) {
-            wanted = std::min(wanted + 1, mostListers);
-            // Listers are started as they are wanted: a tree in the cache needs one.
-            if (wanted > listerCount && sleeping == 0 && MoreListersWanted()) StartLister();
-        } else if (wanted > 1) {
-            --wanted;
-        }
+        // Listers are started as they are wanted: a tree in the cache needs one.
+        if (pool.CountJob(slow) && MoreListersWanted()) StartLister();
         if (awaited == &folder) listed.notify_one();
-        if (sleeping > 0 && MoreListersWanted()) queued.notify_one();
+        if (pool.sleeping > 0 && MoreListersWanted()) queued.notify_one();
     }
 
     // Under the lock: one more lister, unless the walk is ending. A thread the system won't
     // start leaves the walk with the listers it has (the walk lists what they don't).
     void StartLister() {
-        if (stopping || listerCount == mostListers) return;
-        try {
-            listers.emplace_back([this] { ListerLoop(); });
-            ++listerCount;
-        } catch (const std::system_error&) {
-            mostListers = listerCount;
-        }
+        if (stopping) return;
+        pool.StartOne([this] { listers.emplace_back([this] { ListerLoop(); }); });
     }
 
     void ListerLoop() {
         std::u16string scratch;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            ++sleeping;
+            ++pool.sleeping;
             queued.wait(held, [this] { return stopping || MoreListersWanted(); });
-            --sleeping;
+            --pool.sleeping;
             while (!stopping && Takeable()) {
                 Folder& folder = TakeUpFirst();
                 held.unlock();
                 const bool slow = List(folder, scratch);
                 held.lock();
                 Complete(folder, slow, true);
-                if (Awake() > wanted) break;
+                if (pool.Awake() > pool.wanted) break;
             }
             if (stopping) return;
         }
@@ -219,8 +207,8 @@ FolderListers::FolderListers(int listers, const EntryFilter& filter, const std::
     State& s = *state_;
     const std::lock_guard<std::mutex> held(s.lock);
     s.Add(root, {});
-    s.mostListers = std::max(listers, 1);
-    s.listers.reserve(static_cast<std::size_t>(s.mostListers));
+    s.pool.most = std::max(listers, 1);
+    s.listers.reserve(static_cast<std::size_t>(s.pool.most));
     s.StartLister();
 }
 

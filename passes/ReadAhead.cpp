@@ -13,13 +13,13 @@
 //                                                                its own value without it)
 //   claimed                whoever claims a file                the lock
 //   awaited                the pass                             the lock
-//   sleeping               the readers                          the lock
-//   wanted                 whoever marks a file read            the lock
+//   pool.sleeping          the readers                          the lock
+//   pool.wanted            whoever marks a file read            the lock
 //   stopping               the pass                             the lock
-//   readerCount, readers   whoever starts a reader: the         the lock
+//   pool.started, readers  whoever starts a reader: the         the lock
 //                          constructor, a reader or the pass
 //                          that counts one more wanted
-//   mostReaders, rules,    the constructor, before any reader   none: read-only once
+//   pool.most, rules,      the constructor, before any reader   none: read-only once
 //   look                   starts                               the readers run
 //   queued, taken, batch,  the pass alone                       none: never shared
 //   seenRead
@@ -37,6 +37,8 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "base/WorkerCount.h"
 
 namespace solvane {
 namespace {
@@ -82,12 +84,7 @@ struct ReadAhead::State {
     std::uint64_t published = 0;  // files handed to the readers
     std::uint64_t claimed = 0;    // files taken up for reading, all of them published
     std::uint64_t awaited = kNoneAwaited;
-    int mostReaders = 1;  // readers that may be started
-    int readerCount = 0;  // readers started
-    int sleeping = 0;     // readers waiting for files
-    // Readers the storage rewards at the moment: one more for each read that had to wait
-    // for it, one fewer for each that didn't, at least one.
-    int wanted = 1;
+    WorkerCount pool;  // the readers: how many may run, run, sleep and are wanted
     bool stopping = false;
 
     // The pass's own.
@@ -107,9 +104,10 @@ struct ReadAhead::State {
 
     Slot& SlotOf(std::uint64_t seq) { return slots[seq % slots.size()]; }
     [[nodiscard]] bool Claimable() const { return claimed < published; }
-    [[nodiscard]] int Awake() const { return readerCount - sleeping; }
     // Under the lock: files wait to be taken up, and fewer readers read than are wanted.
-    [[nodiscard]] bool MoreReadersWanted() const { return Claimable() && Awake() < wanted; }
+    [[nodiscard]] bool MoreReadersWanted() const {
+        return Claimable() && pool.Awake() < pool.wanted;
+    }
 
     // Hands every queued file to the readers: for a batch of files at a time, and before
     // the pass waits for a file itself. One sleeping reader wakes for them, unless as many
@@ -119,7 +117,7 @@ struct ReadAhead::State {
         {
             const std::lock_guard<std::mutex> held(lock);
             published = queued;
-            wake = sleeping > 0 && MoreReadersWanted();
+            wake = pool.sleeping > 0 && MoreReadersWanted();
         }
         if (wake) filesPublished.notify_one();
     }
@@ -153,27 +151,17 @@ struct ReadAhead::State {
     void MarkRead(std::uint64_t seq, bool slow) {
         SlotOf(seq).read = true;
         if (awaited == seq) fileRead.notify_one();
-        if (slow) {
-            wanted = std::min(wanted + 1, mostReaders);
-            // Readers are started as they are wanted: a pass on files in the page cache
-            // starts one, a share gets as many as its requests in flight reward.
-            if (wanted > readerCount && sleeping == 0 && MoreReadersWanted()) StartReader();
-        } else if (wanted > 1) {
-            --wanted;
-        }
-        if (slow && sleeping > 0 && MoreReadersWanted()) filesPublished.notify_one();
+        // Readers are started as they are wanted: a pass on files in the page cache starts
+        // one, a share gets as many as its requests in flight reward.
+        if (pool.CountJob(slow) && MoreReadersWanted()) StartReader();
+        if (slow && pool.sleeping > 0 && MoreReadersWanted()) filesPublished.notify_one();
     }
 
     // Under the lock: one more reader, unless the pass is stopping. A thread the system
     // won't start leaves the pass with the readers it has.
     void StartReader() {
-        if (stopping || readerCount == mostReaders) return;
-        try {
-            readers.emplace_back([this] { ReaderLoop(); });
-            ++readerCount;
-        } catch (const std::system_error&) {
-            mostReaders = readerCount;
-        }
+        if (stopping) return;
+        pool.StartOne([this] { readers.emplace_back([this] { ReaderLoop(); }); });
     }
 
     // Reads files while there are any to take up. A reader more than the storage rewards
@@ -184,16 +172,16 @@ struct ReadAhead::State {
         MailDateBuffers buffers;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            ++sleeping;
+            ++pool.sleeping;
             filesPublished.wait(held, [this] { return stopping || MoreReadersWanted(); });
-            --sleeping;
+            --pool.sleeping;
             while (!stopping && Claimable()) {
                 const std::uint64_t seq = claimed++;
                 held.unlock();
                 const bool slow = Read(seq, opener, buffers);
                 held.lock();
                 MarkRead(seq, slow);
-                if (Awake() > wanted) break;
+                if (pool.Awake() > pool.wanted) break;
             }
             if (stopping) return;
         }
@@ -284,7 +272,7 @@ ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* 
     state_ = std::make_unique<State>(shape.slots, settingIn, from, rules, look);
     State& s = *state_;
     const std::lock_guard<std::mutex> held(s.lock);
-    s.mostReaders = shape.readers;
+    s.pool.most = shape.readers;
     s.readers.reserve(static_cast<std::size_t>(shape.readers));
     s.StartReader();
 }

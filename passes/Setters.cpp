@@ -12,11 +12,11 @@
 //   claimed, completed,    whoever claims, sets or ends         the lock
 //   ended, asked
 //   awaited, awaitingAll   the pass                             the lock
-//   sleeping, wanted       the setters; whoever marks a file    the lock
+//   pool.sleeping, .wanted the setters; whoever marks a file    the lock
 //                          set
-//   setterCount, setters   whoever starts a setter              the lock
+//   pool.started, setters  whoever starts a setter              the lock
 //   stopping               the destructor                       the lock
-//   mostSetters, folder    the constructor, before any setter   none: read-only once the
+//   pool.most, folder      the constructor, before any setter   none: read-only once the
 //                          starts                               setters run
 //   passPath               the pass alone                       none: never shared
 //
@@ -34,6 +34,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/WorkerCount.h"
+
 namespace solvane {
 namespace {
 
@@ -46,7 +48,7 @@ constexpr std::size_t kNoneAwaited = ~std::size_t{0};
 }  // namespace
 
 struct Setters::State {
-    State(const os::ChosenFolder& chosen, int most) : folder(chosen), mostSetters(most) {}
+    State(const os::ChosenFolder& chosen, int most) : folder(chosen) { pool.most = most; }
 
     const os::ChosenFolder& folder;
     std::mutex lock;
@@ -63,12 +65,7 @@ struct Setters::State {
     std::size_t asked = 0;  // files the pass asked for: the setters keep within reach of it
     std::size_t awaited = kNoneAwaited;
     bool awaitingAll = false;
-    int mostSetters;
-    int setterCount = 0;
-    int sleeping = 0;
-    // Setters the storage rewards at the moment: one more for each setting that had to wait
-    // for it, one fewer for each that didn't, at least one.
-    int wanted = 1;
+    WorkerCount pool;  // the setters: how many may run, run, sleep and are wanted
     bool stopping = false;
     std::vector<std::thread> setters;
     std::string passPath;
@@ -77,13 +74,14 @@ struct Setters::State {
     // the pass took last: a stop then sets only a few more files than it would have
     // reported, and a share's setters still grow to the requests in flight it rewards.
     [[nodiscard]] std::size_t Reach() const {
-        return asked + 2 * static_cast<std::size_t>(std::max(setterCount, 8));
+        return asked + 2 * static_cast<std::size_t>(std::max(pool.started, 8));
     }
     [[nodiscard]] bool Claimable() const {
         return !ended && claimed < jobs.size() && claimed < Reach();
     }
-    [[nodiscard]] int Awake() const { return setterCount - sleeping; }
-    [[nodiscard]] bool MoreSettersWanted() const { return Claimable() && Awake() < wanted; }
+    [[nodiscard]] bool MoreSettersWanted() const {
+        return Claimable() && pool.Awake() < pool.wanted;
+    }
 
     // Sets file `i`, which the calling thread claimed, outside the lock; true when the
     // storage made it wait.
@@ -105,41 +103,31 @@ struct Setters::State {
         done[i] = 1;
         ++completed;
         if (awaited == i || (awaitingAll && completed == claimed)) set.notify_one();
-        if (slow) {
-            wanted = std::min(wanted + 1, std::max(mostSetters, 1));
-            if (wanted > setterCount && sleeping == 0 && MoreSettersWanted()) StartSetter();
-        } else if (wanted > 1) {
-            --wanted;
-        }
-        if (slow && sleeping > 0 && MoreSettersWanted()) claimable.notify_one();
+        if (pool.CountJob(slow) && MoreSettersWanted()) StartSetter();
+        if (slow && pool.sleeping > 0 && MoreSettersWanted()) claimable.notify_one();
     }
 
     // Under the lock: one more setter, unless the setters are stopping. A thread the system
     // won't start leaves the pass with the setters it has.
     void StartSetter() {
-        if (stopping || setterCount >= mostSetters) return;
-        try {
-            setters.emplace_back([this] { SetterLoop(); });
-            ++setterCount;
-        } catch (const std::system_error&) {
-            mostSetters = setterCount;
-        }
+        if (stopping) return;
+        pool.StartOne([this] { setters.emplace_back([this] { SetterLoop(); }); });
     }
 
     void SetterLoop() {
         std::string path;
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
-            ++sleeping;
+            ++pool.sleeping;
             claimable.wait(held, [this] { return stopping || MoreSettersWanted(); });
-            --sleeping;
+            --pool.sleeping;
             while (!stopping && Claimable()) {
                 const std::size_t i = claimed++;
                 held.unlock();
                 const bool slow = Set(i, path);
                 held.lock();
                 MarkSet(i, slow);
-                if (Awake() > wanted) break;
+                if (pool.Awake() > pool.wanted) break;
             }
             if (stopping) return;
         }
@@ -176,9 +164,9 @@ void Setters::Begin(std::vector<Job> jobs) {
     s.completed = 0;
     s.asked = 0;
     s.ended = false;
-    if (s.setterCount == 0) {
+    if (s.pool.started == 0) {
         s.StartSetter();
-    } else if (s.sleeping > 0 && s.MoreSettersWanted()) {
+    } else if (s.pool.sleeping > 0 && s.MoreSettersWanted()) {
         s.claimable.notify_one();
     }
 }
@@ -194,7 +182,7 @@ os::SetResult Setters::Result(std::size_t i) {
     std::unique_lock<std::mutex> held(s.lock);
     if (i + 1 > s.asked) {
         s.asked = i + 1;
-        if (s.sleeping > 0 && s.MoreSettersWanted()) s.claimable.notify_one();
+        if (s.pool.sleeping > 0 && s.MoreSettersWanted()) s.claimable.notify_one();
     }
     while (s.done[i] == 0) {
         // Rather than wait, the pass sets the next file nobody has taken up: often this one.
