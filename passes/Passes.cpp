@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/HeaderExcerpt.h"
@@ -231,10 +233,12 @@ class Evaluation {
 
     Evaluation(const Evaluation&) = delete;
     Evaluation& operator=(const Evaluation&) = delete;
-    // A pass left by an exception may leave a batch's entries on their way to the disk: what
-    // that thread uses must outlive it.
+    // A pass left by an exception may leave a batch's entries on their way to the disk, and
+    // files of the batch before being set: what those threads use must outlive them, and the
+    // files they set are journaled as changed and counted, so that an undo finds them all.
     ~Evaluation() {
         if (commit_.valid()) commit_.wait();
+        AccountForFilesSetUnreported();
     }
 
     [[nodiscard]] std::size_t total() const { return total_; }
@@ -381,6 +385,49 @@ class Evaluation {
         return true;
     }
 
+    // The journal learns that a file of the waiting batch was set (`result`): a time it was
+    // not meant to get is recorded, so that an undo puts it back. False when the journal
+    // failed. No batch's entries are on their way to the disk meanwhile.
+    bool JournalSetting(std::string_view narrow, os::SetResult result, os::UtcTime left) {
+        if (result == os::SetResult::TimeChanged && !journal_->RecordLeft(narrow, left)) {
+            return false;
+        }
+        if (result == os::SetResult::Set || result == os::SetResult::TimeChanged) {
+            journal_->CountChanged();
+        }
+        return true;
+    }
+
+    // After an exception left the pass: the files of the waiting batch whose setting had
+    // begun, and the one being reported if the error came before it was counted, are set by
+    // the time the setters end; each is journaled and counted as the pass would have.
+    void AccountForFilesSetUnreported() noexcept {
+        if (!settingBegun_ || journal_ == nullptr) return;
+        try {
+            const std::size_t begun = setters_->EndBatch();
+            for (std::size_t i = unaccounted_.value_or(settled_); i < waiting_.size(); ++i) {
+                if (!waiting_[i].set) continue;
+                if (jobOf_[i] >= begun) break;
+                os::SetResult result = os::SetResult::Failed;
+                try {
+                    result = setters_->Result(jobOf_[i]);
+                } catch (...) {
+                    continue;
+                }
+                if (!JournalSetting(waiting_.NarrowOf(i), result, setters_->LeftWith(jobOf_[i]))) {
+                    return;
+                }
+                if (result != os::SetResult::Set) continue;
+                const Strategy strategy = waiting_.ReportOf(i, report_).sendDate->strategy;
+                ++(strategy == Strategy::ReceivedFallback ? counters_.SetCountFallback
+                                                          : counters_.SetCount);
+            }
+        } catch (...) {
+            // Left as it is: the journal holds the entries of every file set, so an undo
+            // named by its journal still puts each back.
+        }
+    }
+
     // Files of the list not yet handed to the evaluation.
     [[nodiscard]] std::size_t StillToCome() const { return total_ - evaluated_; }
 
@@ -403,6 +450,7 @@ class Evaluation {
             left = setters_->LeftWith(jobOf_[i]);
         }
         ++settled_;
+        if (result) unaccounted_ = i;
         narrow_.assign(waiting_.NarrowOf(i));
         Conclude(waiting_.PathOf(i), narrow_, decided.file, waiting_.ReportOf(i, report_),
                  decided.differs, decided.set, result, left);
@@ -460,23 +508,18 @@ class Evaluation {
                 if (journaled) return folder_.SetLastWrite(file, narrow, *journaled, &left);
                 return SetFileModDate(folder_, file, narrow, *report.mailDate);
             });
-            // The file kept a time it was not meant to get: the journal says so, so that an
-            // undo puts it back. No batch's entries are on their way to the disk meanwhile.
-            if (result == os::SetResult::TimeChanged && journaled && journal_ != nullptr &&
-                !journal_->RecordLeft(narrow, left)) {
+            if (journaled && journal_ != nullptr && !JournalSetting(narrow, result, left)) {
                 journalFailed_ = true;
                 stopped_ = true;
                 EndSetting();
             }
-            const bool changed =
-                result == os::SetResult::Set || result == os::SetResult::TimeChanged;
-            if (changed && journaled && journal_ != nullptr) journal_->CountChanged();
             if (pass_ == PassKind::Check) {
                 verdict = Verdict::Differs;
             } else {
                 verdict = result == os::SetResult::Set ? Verdict::Set : Verdict::NotSet;
             }
         }
+        unaccounted_.reset();
         host_.Evaluated(path, report, verdict, result);
         host_.Progress(++done_, total_);
         // A stop asked for after the last file changes nothing: the pass is done. Once
@@ -520,6 +563,9 @@ class Evaluation {
     std::vector<std::size_t> jobOf_;      // the setters' number of each of its files to set
     std::vector<std::size_t> fileOfJob_;  // and the other way round
     std::size_t settleEnd_ = 0;           // after a stop: the files of it still reported
+    // The file of the waiting batch being reported whose setting is not yet journaled and
+    // counted.
+    std::optional<std::size_t> unaccounted_;
 };
 
 // Reads, decides and sets one file after the other on this thread alone.

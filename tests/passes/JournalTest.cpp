@@ -492,24 +492,53 @@ TEST(JournalPass, OverManyBatchesEveryFileSetIsJournaledAndReportedInOrder) {
     }
 }
 
-// A host whose threshold fails when the pass evaluates file `failAt`, while earlier batches
-// are set and their entries are on their way to the disk.
+// A host that fails at its `failAt`-th call of one kind: the threshold, read as a file is
+// evaluated while earlier batches are set and their entries are on their way to the disk;
+// the listing of a differing file, or the progress after a file, both heard while a batch
+// is being set, its setters ahead of the pass.
+enum class FailIn { Threshold, AddResult, Progress };
+
 class FailingHost : public FakeHost {
   public:
-    explicit FailingHost(std::size_t at) : failAt(at) {}
+    FailingHost(FailIn in, std::size_t at) : failIn(in), failAt(at) {}
     std::int32_t Threshold() override {
-        if (++reads == failAt) throw std::runtime_error("host failure");
+        Count(FailIn::Threshold);
         return FakeHost::Threshold();
     }
+    void AddResult(std::u16string_view path) override {
+        Count(FailIn::AddResult);
+        FakeHost::AddResult(path);
+    }
+    void Progress(std::size_t done, std::size_t total) override {
+        Count(FailIn::Progress);
+        FakeHost::Progress(done, total);
+    }
+    FailIn failIn;
     std::size_t failAt;
-    std::size_t reads = 0;
+    std::size_t calls = 0;
+
+  private:
+    void Count(FailIn in) {
+        if (in == failIn && ++calls == failAt) throw std::runtime_error("host failure");
+    }
 };
 
 // An error escaping the host mid-pass leaves the pass once the batch on its way to the disk
-// is written, and every file the pass set by then is in the journal.
-TEST(JournalPass, AnEscapingErrorLeavesEveryFileSetJournaled) {
+// is written and the files whose setting had begun are set. Every file the pass set by then
+// is in the journal and counted, in the pass's counters and in the journal's own count, so
+// that the plain undo finds the journal.
+TEST(JournalPass, AnEscapingErrorLeavesEveryFileSetJournaledAndCounted) {
     constexpr std::size_t kFiles = 400;
-    for (const std::size_t failAt : {std::size_t{20}, std::size_t{150}, std::size_t{390}}) {
+    const struct {
+        FailIn in;
+        std::size_t at;
+    } cases[] = {
+        {FailIn::Threshold, 20}, {FailIn::Threshold, 150}, {FailIn::Threshold, 390},
+        {FailIn::AddResult, 1},  {FailIn::AddResult, 40},  {FailIn::AddResult, 300},
+        {FailIn::Progress, 1},   {FailIn::Progress, 40},   {FailIn::Progress, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.in)) + " at " + std::to_string(c.at));
         const TempDir dir;
         std::vector<std::string> paths;
         for (std::size_t i = 0; i < kFiles; ++i) {
@@ -518,7 +547,7 @@ TEST(JournalPass, AnEscapingErrorLeavesEveryFileSetJournaled) {
         }
         std::vector<std::int64_t> before;
         for (const std::string& path : paths) before.push_back(ModifiedSeconds(path));
-        FailingHost host(failAt);
+        FailingHost host(c.in, c.at);
         host.SetLines(paths, dir / "in");
         PassCounters counters;
         auto writer = JournalWriter::Start(dir / "journals", JournalKind::Restore, dir / "in");
@@ -528,17 +557,20 @@ TEST(JournalPass, AnEscapingErrorLeavesEveryFileSetJournaled) {
             std::runtime_error);
         ASSERT_TRUE(writer->Finish());
         const std::optional<Journal> journal = ReadJournal(writer->Path());
+        ASSERT_TRUE(journal);
         std::size_t changed = 0;
         for (std::size_t i = 0; i < paths.size(); ++i) {
             if (ModifiedSeconds(paths[i]) == before[i]) continue;
             ++changed;
-            EXPECT_LT(i, failAt) << "set after the error: " << i;
-            ASSERT_TRUE(journal) << failAt;
+            if (c.in == FailIn::Threshold) {
+                EXPECT_LT(i, c.at) << "set after the error: " << i;
+            }
             EXPECT_TRUE(std::any_of(journal->entries.begin(), journal->entries.end(),
                                     [&](const JournalEntry& e) { return e.path == paths[i]; }))
                 << "set without an entry: " << i;
         }
-        EXPECT_EQ(changed, static_cast<std::size_t>(counters.SetCount)) << failAt;
+        EXPECT_EQ(changed, static_cast<std::size_t>(counters.SetCount));
+        EXPECT_EQ(changed, FilesChanged(*journal));
     }
 }
 
