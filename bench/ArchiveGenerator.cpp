@@ -299,7 +299,10 @@ std::string MailContent(std::uint64_t seed, std::size_t index, const FilePlan& p
         out += line;
         out += le;
     }
-    AppendBody(out, rng, le, static_cast<std::size_t>(rng.Between(1024, 8192)));
+    const auto size = static_cast<std::size_t>(rng.Between(1024, 8192));
+    // Mails of 1 to 8 KB in all; a long header gets a body of that size behind it, as a size
+    // in all would cut it off before its Date field and its end.
+    AppendBody(out, rng, le, headerBytes > 0 ? out.size() + size : size);
     return out;
 }
 

@@ -20,7 +20,8 @@ struct ArchiveOptions {
     std::uint64_t seed = 0x5017A4EULL;
     int years = 13;  // the mails' years, from 2003 on: each year has folders of its own
     // When above 0: the header of every mail is made about this long with signature fields
-    // folded by eight blanks (as today's big providers write them) in front of its Date field.
+    // folded by eight blanks (as today's big providers write them) in front of its Date field,
+    // and its body of 1 to 8 KB follows behind it.
     std::size_t headerBytes = 0;
 };
 

@@ -5,6 +5,7 @@
 //   solvane-bench [--files N] [--reps R] [--readers R] [--keep] [--no-window] [--no-cold]
 //                 [--scale]
 //   solvane-bench [--files N] --generate FOLDER   # only write the archive, e.g. to profile
+//   --header-bytes B: with --generate, headers of about B bytes (as the date rules' rows)
 //   solvane-bench [--files N] --reset FOLDER      # put its dates back after a restore pass
 //   solvane-bench [--files N] [--reps R] --share MOUNT --share-source FOLDER --share-delay D
 //                 # the share rows: FOLDER (an archive of N mails written by --generate)
@@ -59,6 +60,7 @@ struct Options {
     std::size_t files = 100000;
     int reps = 5;
     int years = ArchiveOptions{}.years;
+    std::size_t headerBytes = 0;  // --generate: headers of about this many bytes
     int readers = kDefaultReaders;
     bool keep = false;
     bool window = true;
@@ -729,6 +731,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.generate = argv[++i];
         } else if (arg == "--reset" && hasValue) {
             options.reset = argv[++i];
+        } else if (arg == "--header-bytes" && hasValue) {
+            options.headerBytes = std::stoul(argv[++i]);
         } else if (arg == "--years" && hasValue) {
             options.years = std::stoi(argv[++i]);
         } else if (arg == "--share" && hasValue) {
@@ -741,7 +745,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             std::fprintf(stderr,
                          "usage: solvane-bench [--files N] [--reps R] [--readers R] [--keep]\n"
                          "                     [--no-window] [--no-cold] [--scale]\n"
-                         "       solvane-bench [--files N] [--years Y] --generate|--reset FOLDER\n"
+                         "       solvane-bench [--files N] [--years Y] [--header-bytes B]\n"
+                         "                     --generate|--reset FOLDER\n"
                          "       solvane-bench [--files N] [--years Y] [--reps R] --share MOUNT\n"
                          "                     --share-source FOLDER --share-delay D\n");
             return false;
@@ -779,7 +784,8 @@ void RemoveInBackground(const std::string& base) {
 // --generate and --reset: the archive alone, for profiling a single phase by hand.
 int RunArchiveOnly(const Options& options) {
     const ArchiveOptions archive{options.generate.empty() ? options.reset : options.generate,
-                                 options.files, ArchiveOptions{}.seed, options.years};
+                                 options.files, ArchiveOptions{}.seed, options.years,
+                                 options.headerBytes};
     std::string error;
     ArchiveSummary summary;
     const bool ok = options.generate.empty() ? ResetArchiveDates(archive, error)
