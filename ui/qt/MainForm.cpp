@@ -22,30 +22,16 @@ TMainForm::TMainForm(ui::Dialogs& dialogs, QWidget* parent)
     CreateMenus();
     CreateWorkControls();
     SetTabOrder();
-    ConnectHandlers();
+    ConnectKeys();
     PlaceOnScreen();
-    FormCreate();
+    controller_.FormCreate();
 }
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::ConnectHandlers() {
-    auto hook = [this](QPushButton* button, void (TMainForm::*handler)()) {
-        connect(button, &QPushButton::clicked, this, handler);
-    };
-    hook(OrdnerWaehlenButton, &TMainForm::OrdnerWaehlenButtonClick);
-    hook(UeberpruefenButton, &TMainForm::UeberpruefenButtonClick);
-    hook(DateiDatumAendernButton, &TMainForm::DateiDatumAendernButtonClick);
-    hook(AbbrechenButton, &TMainForm::AbbrechenButtonClick);
-    auto hookMenu = [this](QAction* action, void (TMainForm::*handler)()) {
-        connect(action, &QAction::triggered, this, handler);
-    };
-    hookMenu(Rueckgaengig1, &TMainForm::Rueckgaengig1Click);
-    hookMenu(BerichtSpeichern1, &TMainForm::BerichtSpeichern1Click);
-    hookMenu(Beenden1, &TMainForm::Beenden1Click);
-    hookMenu(Hilfedatei1, &TMainForm::Hilfedatei1Click);
-    hookMenu(info, &TMainForm::infoClick);
-    hookMenu(WebsitevonVelmora1, &TMainForm::WebsitevonVelmora1Click);
+// The buttons and menu commands are connected as they are made (ui::RunCommand); here the
+// keys.
+void TMainForm::ConnectKeys() {
     // The keys of the desktop the window was drawn for: F10 opens the menu bar at its first
     // menu, F1 the help. The menu shows neither, so its captions stay as they are.
     menuKey_ = new QShortcut(QKeySequence(Qt::Key_F10), this);

@@ -118,7 +118,7 @@ class TMainForm : public QMainWindow, private ui::MainView {
     void CreateOptionItems(QMenu& menu);
     void CreateWorkControls();
     void SetTabOrder();
-    void ConnectHandlers();
+    void ConnectKeys();
 
     void FormResize();
     void ApplyAnchors(QSize client);
@@ -126,18 +126,6 @@ class TMainForm : public QMainWindow, private ui::MainView {
     void KeepOuterSize();
     void PlaceOnScreen();
     [[nodiscard]] QRect AvailableArea() const;
-
-    void FormCreate() { controller_.FormCreate(); }
-    void OrdnerWaehlenButtonClick() { controller_.OrdnerWaehlenButtonClick(); }
-    void UeberpruefenButtonClick() { controller_.UeberpruefenButtonClick(); }
-    void DateiDatumAendernButtonClick() { controller_.DateiDatumAendernButtonClick(); }
-    void AbbrechenButtonClick() { controller_.AbbrechenButtonClick(); }
-    void Rueckgaengig1Click() { controller_.Rueckgaengig1Click(); }
-    void BerichtSpeichern1Click() { controller_.BerichtSpeichern1Click(); }
-    void Beenden1Click() { controller_.Beenden1Click(); }
-    void Hilfedatei1Click() { controller_.Hilfedatei1Click(); }
-    void infoClick() { controller_.infoClick(); }
-    void WebsitevonVelmora1Click() { controller_.WebsitevonVelmora1Click(); }
 
     // ui::MainView (MainFormView.cpp).
     [[nodiscard]] QLabel* LabelOf(ui::Label label) const;

@@ -23,6 +23,7 @@
 #include "ui/qt/WorkTexts.h"
 #include "ui/shared/MainControls.h"
 #include "ui/shared/MainLayout.h"
+#include "ui/shared/WindowCommands.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
 
@@ -165,6 +166,10 @@ void TMainForm::CreateControls() {
         controls_[static_cast<std::size_t>(spec.control)] = made;
         std::visit([&](auto member) { Keep(this->*member, made); },
                    kSlots[static_cast<std::size_t>(spec.control)]);
+        if (spec.kind == layout::Kind::Button) {
+            connect(static_cast<QPushButton*>(made), &QPushButton::clicked, this,
+                    [this, control = spec.control] { ui::RunCommand(controller_, control); });
+        }
         if (layout::Anchored(spec)) {
             anchored_.push_back({made, made->geometry(), spec.place.edges, spec.control});
         }
@@ -193,6 +198,8 @@ void TMainForm::CreateMenus() {
             action->setObjectName(QString::fromLatin1(item.name));
             actions_[static_cast<std::size_t>(item.command)] = action;
             this->*kCommandSlots[static_cast<std::size_t>(item.command)] = action;
+            connect(action, &QAction::triggered, this,
+                    [this, command = item.command] { ui::RunCommand(controller_, command); });
         }
     }
 }
@@ -205,7 +212,7 @@ void TMainForm::CreateOptionItems(QMenu& menu) {
         action->setCheckable(true);
         options_[static_cast<std::size_t>(item.option)] = action;
         connect(action, &QAction::triggered, this,
-                [this, option = item.option] { controller_.OptionClick(option); });
+                [this, option = item.option] { ui::RunCommand(controller_, option); });
     }
 }
 

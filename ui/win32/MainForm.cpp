@@ -3,7 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "ui/shared/WindowCommands.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/Fonts.h"
@@ -51,7 +53,7 @@ TMainForm::TMainForm(ui::Dialogs& dialogs, HINSTANCE instance, bool quitOnClose)
     SetTabOrder();
     CreateMenus();  // the menu bar takes its height from the client area: the anchors follow
     FormResize();
-    FormCreate();
+    controller_.FormCreate();
 }
 
 TMainForm::~TMainForm() {
@@ -94,7 +96,7 @@ bool TMainForm::PreTranslate(MSG& message) {
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_F1) {
         // F1 is "Hilfethemen", wherever the focus is (an edit field would only beep).
-        Hilfedatei1Click();
+        ui::RunCommand(controller_, ui::layout::Command::Hilfedatei1);
         return true;
     }
     if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE) {
@@ -137,34 +139,27 @@ std::wstring TMainForm::SelectedFolder() const {
     return Wide(controller_.SelectedFolder());
 }
 
+// What the identifier of a WM_COMMAND names: a menu command, an option, or a control of the
+// table (of which only the buttons run anything).
+std::optional<ui::WindowCommand> TMainForm::CommandOf(int id) {
+    const int commands = static_cast<int>(ui::layout::kCommandCount);
+    const int options = static_cast<int>(ui::kOptionCount);
+    if (id >= kRueckgaengig1Id && id < kRueckgaengig1Id + commands) {
+        return static_cast<ui::layout::Command>(id - kRueckgaengig1Id);
+    }
+    if (id >= kFirstOptionId && id < kFirstOptionId + options) {
+        return static_cast<ui::Option>(id - kFirstOptionId);
+    }
+    for (std::size_t i = 0; i < kSlots.size(); ++i) {
+        if (kSlots[i].id == id && id != kLabelId) return static_cast<ui::layout::Control>(i);
+    }
+    return std::nullopt;
+}
+
 void TMainForm::OnCommand(int id, int notification) {
     if (notification != BN_CLICKED && notification != 0) return;  // 0: a menu command
-    switch (id) {
-        case kOrdnerWaehlenButtonId:
-            return OrdnerWaehlenButtonClick();
-        case kUeberpruefenButtonId:
-            return UeberpruefenButtonClick();
-        case kDateiDatumAendernButtonId:
-            return DateiDatumAendernButtonClick();
-        case kAbbrechenButtonId:
-            return AbbrechenButtonClick();
-        case kRueckgaengig1Id:
-            return Rueckgaengig1Click();
-        case kBerichtSpeichern1Id:
-            return BerichtSpeichern1Click();
-        case kBeenden1Id:
-            return Beenden1Click();
-        case kHilfedatei1Id:
-            return Hilfedatei1Click();
-        case kInfoId:
-            return infoClick();
-        case kWebsitevonVelmora1Id:
-            return WebsitevonVelmora1Click();
-        default:
-            if (id >= kFirstOptionId && id < OptionId(static_cast<ui::Option>(ui::kOptionCount))) {
-                controller_.OptionClick(static_cast<ui::Option>(id - kFirstOptionId));
-            }
-            return;
+    if (const std::optional<ui::WindowCommand> command = CommandOf(id)) {
+        ui::RunCommand(controller_, *command);
     }
 }
 

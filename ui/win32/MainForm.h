@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ui/shared/MainControls.h"
 #include "ui/shared/MainLayout.h"
 #include "ui/shared/MainView.h"
+#include "ui/shared/WindowCommands.h"
 #include "ui/shared/WindowPlace.h"
 #include "ui/shared/Work.h"
 #include "ui/win32/Fonts.h"
@@ -140,6 +142,7 @@ class TMainForm : private ui::MainView {
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    [[nodiscard]] static std::optional<ui::WindowCommand> CommandOf(int id);
     void OnCommand(int id, int notification);
     LRESULT OnLabelColour(HDC dc, HWND control);
 
@@ -160,18 +163,6 @@ class TMainForm : private ui::MainView {
         return this->*kSlots[static_cast<std::size_t>(control)].member;
     }
     void SetLabel(HWND label, std::u16string_view text);
-
-    void FormCreate() { controller_.FormCreate(); }
-    void OrdnerWaehlenButtonClick() { controller_.OrdnerWaehlenButtonClick(); }
-    void UeberpruefenButtonClick() { controller_.UeberpruefenButtonClick(); }
-    void DateiDatumAendernButtonClick() { controller_.DateiDatumAendernButtonClick(); }
-    void AbbrechenButtonClick() { controller_.AbbrechenButtonClick(); }
-    void Rueckgaengig1Click() { controller_.Rueckgaengig1Click(); }
-    void BerichtSpeichern1Click() { controller_.BerichtSpeichern1Click(); }
-    void Beenden1Click() { controller_.Beenden1Click(); }
-    void Hilfedatei1Click() { controller_.Hilfedatei1Click(); }
-    void infoClick() { controller_.infoClick(); }
-    void WebsitevonVelmora1Click() { controller_.WebsitevonVelmora1Click(); }
 
     // ui::MainView (MainFormView.cpp).
     [[nodiscard]] HWND LabelOf(ui::Label label) const;
