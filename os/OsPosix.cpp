@@ -299,17 +299,18 @@ int OpenFollowingLinksBelow(int folder, const char* inside, int flags) {
 // Opens `inside` below `folder` with `flags`: every name on the way, links included, is
 // resolved within the folder, so that ".." or a link leading out fails (EXDEV, ELOOP)
 // rather than leave it. The kernel refuses absolute links even where they lead back
-// inside; those are followed and the file's place checked afterwards. -1 with errno set on
-// failure.
+// inside, and a ".." while anything on the system is renamed (EAGAIN, which on a busy
+// machine retrying may never get past); those are followed and the file's place checked
+// afterwards. -1 with errno set on failure.
 int OpenBelow(int folder, const char* inside, int flags) {
     const int fd = OpenBeneath(folder, inside, flags);
-    if (fd >= 0 || (errno != EXDEV && errno != ELOOP)) return fd;
+    if (fd >= 0 || (errno != EXDEV && errno != ELOOP && errno != EAGAIN)) return fd;
     return OpenFollowingLinksBelow(folder, inside, flags);
 }
 
 // Whether a look-up below a folder failed because the path leads out of it.
 bool LeadsOut(int error) {
-    return error == EXDEV || error == ELOOP || error == EAGAIN;
+    return error == EXDEV || error == ELOOP;
 }
 
 // Opens `inside` with the kernel's own look-up beneath `folder` (openat2), or a walk where
@@ -320,8 +321,9 @@ int OpenBeneath(int folder, const char* inside, int flags) {
         open_how how{};
         how.flags = static_cast<__u64>(static_cast<unsigned int>(flags));
         how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        // EAGAIN: a rename elsewhere raced the look-up of a ".."; the kernel asks to retry.
-        for (int tries = 0; tries < 16; ++tries) {
+        // EAGAIN: a rename or mount anywhere raced the look-up of a ".."; the kernel asks to
+        // retry. A few times: each try costs a share its round trips again.
+        for (int tries = 0; tries < 4; ++tries) {
             const long fd = ::syscall(SYS_openat2, folder, inside, &how, sizeof how);
             if (fd >= 0) return static_cast<int>(fd);
             if (errno != EAGAIN) break;

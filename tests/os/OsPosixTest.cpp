@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -404,6 +405,7 @@ const std::vector<LinkCase>& LinkCases() {
         {"in/relative-inside.eml", "in/sub/a.eml", SetResult::Set},
         {"in/absolute-inside.eml", "in/sub/b.eml", SetResult::Set},
         {"in/to-sub/c.eml", "in/sub/c.eml", SetResult::Set},
+        {"in/sub/to-side/d.eml", "in/side/d.eml", SetResult::Set},  // "../side": up, then in
         {"in/absolute-outside.eml", "out/1.eml", SetResult::Outside},
         {"in/relative-outside.eml", "out/2.eml", SetResult::Outside},
         {"in/to-out/3.eml", "out/3.eml", SetResult::Outside},
@@ -417,13 +419,14 @@ const std::vector<LinkCase>& LinkCases() {
 
 void WriteLinkTree(const TempDir& dir) {
     for (const char* file :
-         {"in/plain.eml", "in/sub/a.eml", "in/sub/b.eml", "in/sub/c.eml", "out/1.eml", "out/2.eml",
-          "out/3.eml", "out/4.eml", "out/5.eml", "out/6.eml"}) {
+         {"in/plain.eml", "in/sub/a.eml", "in/sub/b.eml", "in/sub/c.eml", "in/side/d.eml",
+          "out/1.eml", "out/2.eml", "out/3.eml", "out/4.eml", "out/5.eml", "out/6.eml"}) {
         dir.Write(file, "mail");
     }
     testing::MakeLink("sub/a.eml", dir / "in/relative-inside.eml");
     testing::MakeLink(dir / "in/sub/b.eml", dir / "in/absolute-inside.eml");
     testing::MakeLink("sub", dir / "in/to-sub");
+    testing::MakeLink("../side", dir / "in/sub/to-side");
     testing::MakeLink(dir / "out/1.eml", dir / "in/absolute-outside.eml");
     testing::MakeLink("../out/2.eml", dir / "in/relative-outside.eml");
     testing::MakeLink("../out", dir / "in/to-out");
@@ -476,12 +479,13 @@ TEST(ChosenFolder, SetsOnlyFilesInsideItWhateverTheLinks) {
     EXPECT_EQ(LinkCaseFailures(), "");
 }
 
-// Makes openat2 fail with ENOSYS in this process, as on a kernel that lacks it.
-bool DenyOpenat2() {
+// Makes openat2 fail with `error` in this process: ENOSYS, as on a kernel that lacks it.
+bool FailOpenat2(int error) {
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K,
+                 SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
@@ -489,25 +493,37 @@ bool DenyOpenat2() {
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// The link cases in a child process whose openat2 always fails with `error`: exits 0 when
+// every case came out as with openat2, else prints the failures.
+void LinkCasesWithOpenat2Failing(int error) {
+    if (!FailOpenat2(error)) {
+        std::fputs("no seccomp filter\n", stderr);
+        std::_Exit(2);
+    }
+    errno = 0;
+    if (::syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) != -1 || errno != error) {
+        std::_Exit(3);
+    }
+    const std::string failures = LinkCaseFailures();
+    std::fputs(failures.c_str(), stderr);
+    std::_Exit(failures.empty() ? 0 : 1);
+}
+
 // Without openat2 the folders on the way are opened one by one without following links,
 // and a link met is followed only when the file it leads to lies inside: the same results.
 TEST(ChosenFolder, SetsOnlyFilesInsideItWithoutOpenat2) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            if (!DenyOpenat2()) {
-                std::fputs("no seccomp filter\n", stderr);
-                std::_Exit(2);
-            }
-            errno = 0;
-            if (::syscall(SYS_openat2, AT_FDCWD, ".", nullptr, 0) != -1 || errno != ENOSYS) {
-                std::_Exit(3);
-            }
-            const std::string failures = LinkCaseFailures();
-            std::fputs(failures.c_str(), stderr);
-            std::_Exit(failures.empty() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(LinkCasesWithOpenat2Failing(ENOSYS), ::testing::ExitedWithCode(0), "");
+}
+
+// A look-up beneath the folder that meets ".." fails with EAGAIN whenever anything on the
+// system was renamed (or mounted) meanwhile, since the kernel can't then ensure the ".."
+// stayed inside; on a busy machine, and through a share's slow look-ups, retrying may
+// never get through. A file then still lies where it lies: the same results, whether a
+// link on its way goes up or not.
+TEST(ChosenFolder, SetsOnlyFilesInsideItWhileRenamesRaceEveryLookUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(LinkCasesWithOpenat2Failing(EAGAIN), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ChosenFolder, NoChosenFolderMeansNothingIsInside) {

@@ -15,8 +15,10 @@ if [[ ! -c /dev/fuse ]] || ! command -v fusermount3 >/dev/null; then
 fi
 base=$(mktemp -d)
 mounted=()
+renamer=
 cleanup() {
   local m
+  [[ -z $renamer ]] || { kill "$renamer" 2>/dev/null; wait "$renamer" 2>/dev/null; }
   for m in "${mounted[@]+"${mounted[@]}"}"; do
     fusermount3 -u "$m" 2>/dev/null || umount -l "$m" 2>/dev/null
   done
@@ -108,6 +110,14 @@ want_dates=$(dates "$base/local")
   echo "$want_restore"
   exit 1
 }
+
+# Meanwhile another program renames a file of its own again and again, as on a busy machine:
+# a look-up through the share's links that goes up ("..") must still find its file.
+mkdir "$base/renamed"
+perl -e 'chdir $ARGV[0] or die; open(my $f, ">", "a") or die; close $f;
+  for (;;) { rename "a", "b"; rename "b", "a"; select(undef, undef, undef, 0.001) }' \
+  "$base/renamed" &
+renamer=$!
 
 for jobs in 1 4 256; do
   archive "$base/src-$jobs"
