@@ -1,6 +1,6 @@
 #include "bench/CoreWork.h"
 
-#include "engine/Text.h"
+#include "base/Text.h"
 
 namespace solvane::bench {
 

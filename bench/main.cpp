@@ -37,12 +37,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "bench/ArchiveGenerator.h"
 #include "bench/CoreWork.h"
 #include "bench/Floors.h"
 #include "bench/MaildirMirror.h"
 #include "bench/Measure.h"
-#include "engine/Text.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
 

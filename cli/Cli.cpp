@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/Text.h"
 #include "cli/Arguments.h"
 #include "cli/DovecotCaches.h"
 #include "cli/JournalCommands.h"
@@ -16,7 +17,6 @@
 #include "cli/Options.h"
 #include "cli/ProgressMeter.h"
 #include "cli/Summary.h"
-#include "engine/Text.h"
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
 #include "files/MaildirCollection.h"

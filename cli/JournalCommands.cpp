@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
 #include "cli/DovecotCaches.h"
 #include "cli/Summary.h"
-#include "engine/Text.h"
 #include "passes/Outcome.h"
 #include "passes/Passes.h"
 #include "passes/Undo.h"

@@ -4,70 +4,57 @@
 #include <charconv>
 #include <cmath>
 
-#include "engine/Text.h"
+#include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace solvane {
 namespace {
 
-bool IsHighSurrogate(char16_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-void AppendEscape(std::string& out, char16_t c) {
+void AppendEscape(std::string& out, char32_t c) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 0xF];
 }
 
-// Appends the one character at text[i] (two code units for a surrogate pair) and returns
-// how many code units it took.
-std::size_t AppendCharacter(std::string& out, std::u16string_view text, std::size_t i) {
-    const char16_t c = text[i];
-    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
-        AppendUtf8(out, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00u));
-        return 2;
-    }
-    switch (c) {
-        case u'"':
+// Appends the character `cp` (`lone`: a lone surrogate, which only an escape can write).
+void AppendCharacter(std::string& out, char32_t cp, bool lone) {
+    switch (cp) {
+        case U'"':
             out += "\\\"";
-            return 1;
-        case u'\\':
+            return;
+        case U'\\':
             out += "\\\\";
-            return 1;
-        case u'\b':
+            return;
+        case U'\b':
             out += "\\b";
-            return 1;
-        case u'\f':
+            return;
+        case U'\f':
             out += "\\f";
-            return 1;
-        case u'\n':
+            return;
+        case U'\n':
             out += "\\n";
-            return 1;
-        case u'\r':
+            return;
+        case U'\r':
             out += "\\r";
-            return 1;
-        case u'\t':
+            return;
+        case U'\t':
             out += "\\t";
-            return 1;
+            return;
         default:
             break;
     }
-    if (c < 0x20 || IsHighSurrogate(c) || IsLowSurrogate(c)) {
-        AppendEscape(out, c);
+    if (cp < 0x20 || lone) {
+        AppendEscape(out, cp);
     } else {
-        AppendUtf8(out, c);
+        AppendUtf8(out, cp);
     }
-    return 1;
 }
 
 }  // namespace
 
 std::string JsonString(std::u16string_view text) {
     std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) i += AppendCharacter(out, text, i);
+    ForEachCodePoint(text, [&](char32_t cp, bool lone) { AppendCharacter(out, cp, lone); });
     out += '"';
     return out;
 }

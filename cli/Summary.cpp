@@ -1,6 +1,6 @@
 #include "cli/Summary.h"
 
-#include "engine/Text.h"
+#include "base/Text.h"
 
 namespace solvane {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "cli/Cli.h"
-#include "engine/Text.h"
 #include "os/Os.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/Text.h"
 #include "engine/DateTimeValue.h"
 #include "engine/HeaderBlock.h"
-#include "engine/Text.h"
 
 namespace solvane {
 namespace {

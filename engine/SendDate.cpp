@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 
 namespace solvane {
 namespace {

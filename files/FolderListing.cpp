@@ -1,6 +1,6 @@
 #include "files/FolderListing.h"
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/MailFileCollection.h"
 
 namespace solvane {

@@ -1,6 +1,6 @@
 #include "files/Folders.h"
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "os/Os.h"
 
 namespace solvane {

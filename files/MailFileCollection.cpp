@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/FolderListers.h"
 #include "files/FolderListing.h"
 #include "files/UpdateBracket.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "os/Os.h"
 
 namespace solvane {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/Text.h"
 #include "engine/DateTimeValue.h"
 #include "engine/MailDate.h"
-#include "engine/Text.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/reference/DecodeDateTime.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/MailFileCollection.h"
 #include "fuzz/FuzzSupport.h"
 

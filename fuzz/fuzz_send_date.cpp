@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/Text.h"
 #include "engine/DateTimeValue.h"
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
 #include "engine/SendDate.h"
-#include "engine/Text.h"
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/reference/DecodeDateTime.h"
 #include "tests/support/reference/ReferenceSendDate.h"

@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Utf8.h"
 #include "os/Os.h"
-#include "os/Utf8.h"
 
 namespace solvane::os {
 namespace {
@@ -46,25 +46,11 @@ std::wstring Widen(std::string_view s) {
     return wide;
 }
 
-void PutUtf8(std::string& out, char32_t cp) {
-    char bytes[4];
-    out.append(bytes, os::PutUtf8(bytes, cp));
-}
-
 // UTF-16 to UTF-8 into `out`. A lone surrogate (Windows names may hold one) is written as
 // the three bytes of its value, which Widen reads back as the same surrogate.
 void Narrow(std::wstring_view wide, std::string& out) {
     out.clear();
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const auto c = static_cast<char32_t>(wide[i]);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 &&
-            wide[i + 1] <= 0xDFFF) {
-            PutUtf8(out,
-                    0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(wide[++i]) - 0xDC00));
-        } else {
-            PutUtf8(out, c);
-        }
-    }
+    AppendUtf8Of(out, wide, LoneSurrogate::Encoded);
 }
 
 std::string Narrow(std::wstring_view wide) {

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <utility>
 
+#include "base/Utf8.h"
 #include "engine/DateTimeValue.h"
-#include "os/Utf8.h"
 
 namespace solvane {
 namespace {
@@ -308,7 +308,7 @@ void AppendEscapedPath(std::string& text, std::string_view path) {
             continue;
         }
         char32_t cp = 0;
-        const std::size_t length = os::Utf8SequenceAt(path, i, cp, /*surrogates=*/false);
+        const std::size_t length = Utf8SequenceAt(path, i, cp, /*surrogates=*/false);
         if (length == 0 || cp < 0x20 || cp == 0x7F || cp == '%') {
             const auto byte = static_cast<unsigned char>(path[i]);
             text += '%';

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
+#include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
-#include "engine/Text.h"
 #include "files/FileModDate.h"
 #include "files/UpdateBracket.h"
 #include "os/Os.h"

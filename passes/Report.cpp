@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "engine/Text.h"
+#include "base/Utf8.h"
 
 namespace solvane {
 namespace {
@@ -22,19 +22,7 @@ void AppendTwo(std::string& out, int value) {
 // lone surrogate) becomes U+FFFD, so the file stays UTF-8.
 std::string Utf8Of(std::u16string_view path) {
     std::string out;
-    out.reserve(path.size());
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const char16_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
-            path[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                                (static_cast<char32_t>(path[++i]) - 0xDC00));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, c);
-        }
-    }
+    AppendUtf8Of(out, path, LoneSurrogate::Replaced);
     return out;
 }
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
-#include "engine/Text.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"

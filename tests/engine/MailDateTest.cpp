@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
-#include "engine/Text.h"
 
 namespace solvane {
 namespace {

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Text.h"
 #include "engine/DateTimeValue.h"
 #include "engine/HeaderBlock.h"
 #include "engine/MailDate.h"
 #include "engine/Rfc5322Date.h"
-#include "engine/Text.h"
 #include "os/Os.h"
 #include "tests/support/ProviderMails.h"
 #include "tests/support/TempDir.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
 #include "engine/SendDate.h"
-#include "engine/Text.h"
 #include "os/Os.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"

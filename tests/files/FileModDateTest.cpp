@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/FileModDate.h"
 #include "os/Os.h"
 #include "tests/support/Fixtures.h"

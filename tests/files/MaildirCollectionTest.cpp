@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/MaildirCollection.h"
 #include "os/Os.h"
 #include "tests/support/Fixtures.h"

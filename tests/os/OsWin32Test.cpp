@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/MailFileCollection.h"
 #include "os/Os.h"
 #include "tests/support/MailFiles.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "passes/Passes.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/TempDir.h"

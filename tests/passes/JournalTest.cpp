@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
 #include "passes/Undo.h"

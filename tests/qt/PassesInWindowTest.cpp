@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "WindowFixture.h"
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "os/Os.h"
 #include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"

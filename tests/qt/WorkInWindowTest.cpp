@@ -16,7 +16,7 @@
 #include <mutex>
 
 #include "WindowFixture.h"
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/robustness/HostileArchive.h"
 #include "tests/support/TempDir.h"

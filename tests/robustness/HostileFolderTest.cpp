@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/Text.h"
 #include "engine/SendDate.h"
-#include "engine/Text.h"
 #include "files/MailFileCollection.h"
 #include "passes/Passes.h"
 #include "tests/robustness/FileFingerprint.h"

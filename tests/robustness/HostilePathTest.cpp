@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
-#include "engine/Text.h"
 #include "files/FileModDate.h"
 #include "passes/Passes.h"
 #include "tests/robustness/FileFingerprint.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FakeView.h"
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
 #include "passes/Report.h"

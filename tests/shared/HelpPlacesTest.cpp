@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "tests/support/TempDir.h"
 #include "ui/shared/HelpPlaces.h"
 

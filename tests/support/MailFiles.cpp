@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
-#include "engine/Text.h"
 #include "files/FileModDate.h"
 #include "os/Os.h"
 

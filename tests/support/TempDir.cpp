@@ -22,7 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "os/Os.h"
 
 namespace solvane::testing {

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "ui/win32/EditLines.h"
 #include "ui/win32/Text.h"
 

@@ -8,7 +8,7 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/Folders.h"
 
 namespace solvane::qt {

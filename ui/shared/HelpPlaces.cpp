@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/Paths.h"
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "os/Os.h"
 #include "ui/shared/WindowTexts.h"
 

@@ -1,6 +1,6 @@
 #include "ui/shared/JournalWork.h"
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "passes/Journal.h"
 
 namespace solvane::ui {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
 #include "files/MaildirCollection.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
 #include "passes/Outcome.h"

@@ -1,6 +1,6 @@
 #include "ui/shared/WindowTexts.h"
 
-#include "engine/Text.h"
+#include "base/Text.h"
 
 namespace solvane::ui::texts {
 

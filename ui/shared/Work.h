@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "files/MailFileCollection.h"
 #include "passes/DovecotCache.h"
 #include "passes/Outcome.h"

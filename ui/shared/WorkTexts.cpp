@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 
 namespace solvane::ui::texts {
 

@@ -1,11 +1,11 @@
-#include "engine/Text.h"
+#include "base/Text.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "os/Utf8.h"
+#include "base/Utf8.h"
 
 namespace solvane {
 namespace {
@@ -34,7 +34,7 @@ constexpr std::array<char16_t, 256> kDecodeTable = [] {
 
 void AppendUtf8(std::string& out, char32_t cp) {
     char bytes[4];
-    out.append(bytes, os::PutUtf8(bytes, cp));
+    out.append(bytes, PutUtf8(bytes, cp));
 }
 
 void AppendWindows1252(std::u16string& text, std::string_view bytes) {
@@ -54,7 +54,7 @@ void AppendWidenedName(std::u16string& text, std::string_view bytes) {
         std::copy(bytes.begin(), bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(start));
         return;
     }
-    os::AppendUtf8AsUtf16(text, bytes, /*surrogates=*/false);
+    AppendUtf8AsUtf16(text, bytes, /*surrogates=*/false);
 }
 
 std::u16string WidenName(std::string_view bytes) {
@@ -79,22 +79,8 @@ void NarrowNameInto(std::string& bytes, std::u16string_view text) {
     // Otherwise the bytes are written into room for the longest outcome (3 bytes for one
     // code unit) and cut to size: names with an umlaut in every folder are common enough.
     bytes.resize(text.size() * 3);
-    char* out = bytes.data();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c < 0xD800 || c > 0xDFFF) {
-            out = os::PutUtf8(out, c);
-        } else if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                   text[i + 1] <= 0xDFFF) {
-            out =
-                os::PutUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[++i] - 0xDC00u));
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            *out++ = static_cast<char>(c - 0xDC00);  // an escaped byte of a non-UTF-8 name
-        } else {
-            *out++ = '?';  // a lone surrogate that stands for no byte: no file can carry it
-        }
-    }
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    const char* end = PutUtf8Of(bytes.data(), text, LoneSurrogate::Byte);
+    bytes.resize(static_cast<std::size_t>(end - bytes.data()));
 }
 
 std::u16string FromAscii(std::string_view ascii) {

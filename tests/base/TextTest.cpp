@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "tests/support/MailFiles.h"
 
 namespace solvane {

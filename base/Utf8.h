@@ -1,19 +1,20 @@
 // UTF-8, the form of every path and text the programs hand to the system and back: the
-// decoding and encoding of single characters, and the widening of a path to UTF-16 that
-// keeps every byte. Pure text work, no system call; the engine's names and the Windows
-// seam's paths both stand on it.
+// decoding and encoding of single characters, the widening of a path to UTF-16 that keeps
+// every byte, and the one walk from UTF-16 back to UTF-8, in which each caller says what a
+// lone surrogate becomes. Pure text work, no system call; the names, the Windows seam's
+// paths, the report and the JSON output all stand on it.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace solvane::os {
+namespace solvane {
 
 // Decodes the UTF-8 sequence at s[i] into `cp` and gives its length, or 0 when the bytes
 // there are none: overlong forms and values past U+10FFFF never count, encoded surrogates
-// only with `surrogates` (a Windows name may hold a lone one, which the seam writes in this
-// form).
+// only with `surrogates` (a Windows name may hold a lone one, which LoneSurrogate::Encoded
+// writes in this form).
 inline std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, char32_t& cp,
                                   bool surrogates) {
     const auto b0 = static_cast<unsigned char>(s[i]);
@@ -90,4 +91,66 @@ void AppendUtf8AsUtf16(Wide& out, std::string_view bytes, bool surrogates) {
     }
 }
 
-}  // namespace solvane::os
+// What a lone surrogate (one without its partner) becomes when UTF-16 is written as UTF-8.
+enum class LoneSurrogate {
+    // U+DC80..U+DCFF the byte it stands for (see WidenName), any other '?', which no file
+    // name can hold: the bytes of a name on Linux.
+    Byte,
+    // The three bytes of its value, as though it were a character, which
+    // AppendUtf8AsUtf16 with `surrogates` reads back as the same unit: a Windows name.
+    Encoded,
+    // U+FFFD, so that the text stays valid UTF-8: text for other programs to read.
+    Replaced,
+};
+
+// Walks the UTF-16 `text` (of char16_t, or of a 16-bit wchar_t) one character at a time: a
+// surrogate pair as the code point it encodes, every other unit as itself. `use(cp, lone)`
+// is told whether `cp` is a lone surrogate.
+template <typename Unit, typename Use>
+void ForEachCodePoint(std::basic_string_view<Unit> text, Use&& use) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<char32_t>(text[i]);
+        if (c < 0xD800 || c > 0xDFFF) {
+            use(c, false);
+            continue;
+        }
+        if (c <= 0xDBFF && i + 1 < text.size()) {
+            const auto next = static_cast<char32_t>(text[i + 1]);
+            if (next >= 0xDC00 && next <= 0xDFFF) {
+                use(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00), false);
+                ++i;
+                continue;
+            }
+        }
+        use(c, true);
+    }
+}
+
+// Writes the UTF-8 form of `text` at `out`, which has room for 3 bytes per code unit, and
+// returns the end of it; a lone surrogate as `lone` says.
+template <typename Unit>
+char* PutUtf8Of(char* out, std::basic_string_view<Unit> text, LoneSurrogate lone) {
+    ForEachCodePoint(text, [&](char32_t cp, bool isLone) {
+        if (!isLone || lone == LoneSurrogate::Encoded) {
+            out = PutUtf8(out, cp);
+        } else if (lone == LoneSurrogate::Replaced) {
+            out = PutUtf8(out, 0xFFFD);
+        } else if (cp >= 0xDC80 && cp <= 0xDCFF) {
+            *out++ = static_cast<char>(cp - 0xDC00);  // an escaped byte of a non-UTF-8 name
+        } else {
+            *out++ = '?';
+        }
+    });
+    return out;
+}
+
+// Appends the UTF-8 form of `text` to `out`, a lone surrogate as `lone` says.
+template <typename Unit>
+void AppendUtf8Of(std::string& out, std::basic_string_view<Unit> text, LoneSurrogate lone) {
+    const std::size_t start = out.size();
+    out.resize(start + 3 * text.size());
+    const char* end = PutUtf8Of(out.data() + start, text, lone);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+}  // namespace solvane
