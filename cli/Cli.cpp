@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/LineStore.h"
 #include "base/Text.h"
 #include "cli/Arguments.h"
 #include "cli/DovecotCaches.h"
@@ -98,13 +99,10 @@ class Utf8Lines {
         AddNarrow(narrow_);
     }
     void AddNarrow(std::string_view line) {
-        if (blocks_.empty() ||
-            blocks_.back().text.capacity() - blocks_.back().text.size() < line.size()) {
-            blocks_.emplace_back().text.reserve(std::max(kBlockBytes, line.size()));
+        if (blocks_.empty() || blocks_.back().room() < line.size()) {
+            blocks_.emplace_back().Reserve(0, std::max(kBlockBytes, line.size()));
         }
-        Block& block = blocks_.back();
-        block.text += line;
-        block.ends.push_back(block.text.size());
+        blocks_.back().Add(line);
         ++size_;
     }
     [[nodiscard]] std::size_t size() const { return size_; }
@@ -120,13 +118,11 @@ class Utf8Lines {
         // The line the reader stands on; empty past the last.
         [[nodiscard]] std::string_view Current() const {
             if (block_ == lines_->blocks_.size()) return {};
-            const Block& block = lines_->blocks_[block_];
-            const std::size_t begin = line_ == 0 ? 0 : block.ends[line_ - 1];
-            return std::string_view(block.text).substr(begin, block.ends[line_] - begin);
+            return lines_->blocks_[block_][line_];
         }
         void Next() {
             if (block_ == lines_->blocks_.size()) return;
-            if (++line_ == lines_->blocks_[block_].ends.size()) {
+            if (++line_ == lines_->blocks_[block_].size()) {
                 ++block_;
                 line_ = 0;
             }
@@ -140,22 +136,12 @@ class Utf8Lines {
 
     template <typename Use>
     void ForEach(Use&& use) const {
-        for (const Block& block : blocks_) {
-            std::size_t begin = 0;
-            for (const std::size_t end : block.ends) {
-                use(std::string_view(block.text).substr(begin, end - begin));
-                begin = end;
-            }
-        }
+        for (const LineStore<char>& block : blocks_) block.ForEach(use);
     }
 
   private:
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-    struct Block {
-        std::string text;
-        std::vector<std::size_t> ends;
-    };
-    std::vector<Block> blocks_;
+    std::vector<LineStore<char>> blocks_;
     std::size_t size_ = 0;
     std::string narrow_;  // the line being added
 };

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/LineStore.h"
 #include "os/Os.h"
 
 namespace solvane {
@@ -23,41 +24,8 @@ namespace solvane {
 [[nodiscard]] bool HoldsLineBreak(std::string_view name);
 
 // The names one listing of a folder yields, kept in a single buffer so that a folder of
-// 100 000 mails costs a few allocations rather than one per name.
-class NameList {
-  public:
-    void Add(std::string_view name) {
-        refs_.push_back({buffer_.size(), name.size()});
-        buffer_.append(name);
-    }
-    // Byte order of the UTF-8 names, so the list comes out the same on every file system.
-    void Sort() {
-        std::sort(refs_.begin(), refs_.end(),
-                  [this](const Ref& a, const Ref& b) { return View(a) < View(b); });
-    }
-    [[nodiscard]] std::size_t size() const { return refs_.size(); }
-    [[nodiscard]] std::string_view operator[](std::size_t i) const { return View(refs_[i]); }
-    template <typename Fn>
-    void ForEach(Fn&& fn) const {
-        for (const Ref& ref : refs_) fn(View(ref));
-    }
-    // Lets go of the names and of their room.
-    void Release() {
-        std::string().swap(buffer_);
-        std::vector<Ref>().swap(refs_);
-    }
-
-  private:
-    struct Ref {
-        std::size_t offset;
-        std::size_t length;
-    };
-    [[nodiscard]] std::string_view View(const Ref& ref) const {
-        return std::string_view(buffer_).substr(ref.offset, ref.length);
-    }
-    std::string buffer_;
-    std::vector<Ref> refs_;
-};
+// 100 000 mails costs a few allocations rather than one per name; sorted in byte order.
+using NameList = LineStore<char>;
 
 // Which entries of a folder the collection keeps: the files whose names match the mask,
 // and, when it recurses, the folders. Its state doesn't change after it is made, so several

@@ -25,21 +25,6 @@ CollectionEnd EndOfCollection(std::size_t found, bool stopped) {
     return end;
 }
 
-void LineBlock::Add(std::u16string_view line) {
-    text_.append(line);
-    ends_.push_back(text_.size());
-}
-
-std::u16string_view LineBlock::operator[](std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::u16string_view(text_).substr(begin, ends_[i] - begin);
-}
-
-void LineBlock::Reserve(std::size_t lines, std::size_t characters) {
-    ends_.reserve(lines);
-    text_.reserve(characters);
-}
-
 void LineList::Free::operator()(char16_t* text) const {
     os::FreeLargeMemory(text);
 }

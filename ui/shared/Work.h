@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/LineStore.h"
 #include "base/Text.h"
 #include "files/MailFileCollection.h"
 #include "passes/DovecotCache.h"
@@ -45,21 +46,7 @@ struct CollectionEnd {
 
 // Lines kept one after the other in a single buffer: a list of 100 000 paths costs a few
 // allocations, not one per line.
-class LineBlock {
-  public:
-    void Add(std::u16string_view line);
-    [[nodiscard]] std::size_t size() const { return ends_.size(); }
-    [[nodiscard]] bool empty() const { return ends_.empty(); }
-    [[nodiscard]] std::size_t characters() const { return text_.size(); }
-    [[nodiscard]] std::u16string_view operator[](std::size_t i) const;
-    void Reserve(std::size_t lines, std::size_t characters);
-    // Drops every line and the room they took.
-    void Release() { *this = LineBlock(); }
-
-  private:
-    std::u16string text_;
-    std::vector<std::size_t> ends_;
-};
+using LineBlock = LineStore<char16_t>;
 
 // A long list of lines kept in chunks that never move: the list never grows by copying
 // what it holds, a chunk taken over from another list is moved rather than copied, and the
