@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "FakeView.h"
-#include "engine/Text.h"
+#include "base/Text.h"
 #include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 #include "ui/shared/MainController.h"
