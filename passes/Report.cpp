@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <random>
 
+#include "base/Text.h"
 #include "base/Utf8.h"
+#include "engine/DateTimeValue.h"
 
 namespace solvane {
 namespace {
@@ -40,6 +42,18 @@ void AppendField(std::string& out, std::string_view field, char separator) {
         out += c;
     }
     out += '"';
+}
+
+// A header row, written with commas, in `format`.
+std::string HeaderIn(std::string_view header, ReportFormat format) {
+    std::string out = format.byteOrderMark ? "\xEF\xBB\xBF" : "";
+    for (const char c : header) out += c == ',' ? format.separator : c;
+    return out;
+}
+
+// A journal's time as a local time, as the file dates of a pass's report are.
+std::string LocalIsoTimeOf(os::UtcTime time) {
+    return LocalIsoTime(LocalValueOfUtc(time.seconds, os::CurrentUtcOffsetSeconds()));
 }
 
 }  // namespace
@@ -155,9 +169,43 @@ std::string LocalIsoTime(DateTimeValue value) {
 }
 
 std::string ReportHeader(ReportFormat format) {
-    std::string header = format.byteOrderMark ? "\xEF\xBB\xBF" : "";
-    for (const char c : kReportHeader) header += c == ',' ? format.separator : c;
-    return header;
+    return HeaderIn(kReportHeader, format);
+}
+
+std::string UndoReportHeader(ReportFormat format) {
+    return HeaderIn(kUndoReportHeader, format);
+}
+
+std::string_view UndoOutcomeName(UndoOutcome outcome) {
+    switch (outcome) {
+        case UndoOutcome::PutBack:
+            return "put-back";
+        case UndoOutcome::AlreadyBack:
+            return "already-back";
+        case UndoOutcome::Changed:
+            return "changed";
+        case UndoOutcome::Missing:
+            return "missing";
+        case UndoOutcome::NotSet:
+            return "not-set";
+    }
+    return "not-set";
+}
+
+std::string UndoReportRow(const JournalEntry& entry, UndoOutcome outcome, os::SetResult reason,
+                          ReportFormat format) {
+    const char separator = format.separator;
+    std::string row;
+    AppendField(row, Utf8Of(WidenName(entry.path)), separator);
+    row += separator;
+    row += LocalIsoTimeOf(entry.set);
+    row += separator;
+    row += LocalIsoTimeOf(entry.before);
+    row += separator;
+    row += UndoOutcomeName(outcome);
+    row += separator;
+    if (outcome == UndoOutcome::NotSet) row += ReasonName(reason);
+    return row + "\r\n";
 }
 
 std::string ReportRow(std::u16string_view path, const MailFileReport& report, Verdict verdict,
@@ -193,11 +241,21 @@ ReportWriter::~ReportWriter() {
 }
 
 bool ReportWriter::Open(const std::string& path, bool noDateReasons, ReportFormat format) {
-    Discard();
     noDateReasons_ = noDateReasons;
     format_ = format;
+    return Start(path, ReportHeader(format));
+}
+
+bool ReportWriter::OpenUndo(const std::string& path, ReportFormat format) {
+    noDateReasons_ = false;
+    format_ = format;
+    return Start(path, UndoReportHeader(format));
+}
+
+bool ReportWriter::Start(const std::string& path, std::string header) {
+    Discard();
     target_ = path;
-    pending_ = ReportHeader(format);
+    pending_ = std::move(header);
     failed_ = true;
     if (!os::MayReplace(path)) return false;
     // A name of its own in the report's folder, so that the rename stays in that folder and
@@ -231,6 +289,15 @@ void ReportWriter::Discard() noexcept {
 void ReportWriter::Add(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                        os::SetResult reason) {
     pending_ += ReportRow(path, report, verdict, reason, noDateReasons_, format_);
+    Added();
+}
+
+void ReportWriter::Add(const JournalEntry& entry, UndoOutcome outcome, os::SetResult reason) {
+    pending_ += UndoReportRow(entry, outcome, reason, format_);
+    Added();
+}
+
+void ReportWriter::Added() {
     if (pending_.size() >= kWriteBytes) WriteOut();
 }
 

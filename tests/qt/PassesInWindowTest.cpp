@@ -154,8 +154,8 @@ TEST_F(WindowTest, NamesThatAreNotUtf8SurviveTheList) {
     EXPECT_EQ(NarrowName(lines[0].toStdU16String()), latin1);
 }
 
-// The menu's two commands around a restore, in the real window: the report of the pass, and
-// the undo, which asks first and runs as a pass does.
+// The menu's two commands around a restore, in the real window: the report of the pass, the
+// undo, which asks first and runs as a pass does, and the report of the undo.
 TEST_F(PassesTest, TheMenuSavesTheReportAndUndoesTheRestore) {
     TempDir state;
     const solvane::testing::JournalsIn journals(state.path());
@@ -194,7 +194,16 @@ TEST_F(PassesTest, TheMenuSavesTheReportAndUndoesTheRestore) {
     EXPECT_EQ(
         LabelText("ErgebnisNachDatumsetzenLabel"),
         QStringLiteral("Rückgängig gemacht: bei 2 EML-Dateien das frühere Datum wieder gesetzt."));
-    EXPECT_FALSE(report.isEnabled());  // the undo's results replaced the pass's
+    // The undo's report replaced the pass's: a row for each file of the journal.
+    ASSERT_TRUE(report.isEnabled());
+    report.trigger();
+    const std::optional<std::string> undone = os::ReadWholeFile(csv);
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(std::count(undone->begin(), undone->end(), '\n'), 3);  // the header and 2 files
+    EXPECT_EQ(undone->substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(undone->find("path,date_set,date_before,outcome,reason\r\n"), 3u);
+    EXPECT_NE(undone->find(byDate + ","), std::string::npos);
+    EXPECT_NE(undone->find(",put-back,\r\n"), std::string::npos);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -1,5 +1,6 @@
 // The window's restore writes a journal, "Letztes Wiederherstellen rückgängig machen …"
-// puts the dates back from it, and "Bericht speichern …" writes the last pass's report.
+// puts the dates back from it, and "Bericht speichern …" writes the last pass's or undo's
+// report.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,6 +36,20 @@ std::int64_t Modified(const std::string& path) {
     return static_cast<std::int64_t>(times.tv_sec) * 1'000'000'000 + times.tv_nsec;
 }
 
+// A report's rows after its byte-order mark, without their CRLF; empty when it has no mark
+// or a row no CRLF.
+std::vector<std::string> RowsOf(const std::string& csv) {
+    std::vector<std::string> rows;
+    if (csv.substr(0, 3) != "\xEF\xBB\xBF") return rows;
+    for (std::size_t at = 3; at < csv.size();) {
+        const std::size_t end = csv.find("\r\n", at);
+        if (end == std::string::npos) return {};
+        rows.push_back(csv.substr(at, end - at));
+        at = end + 2;
+    }
+    return rows;
+}
+
 class JournalTest : public ::testing::Test {
   protected:
     JournalTest() : journals_(state.path()), mails(solvane::testing::WriteWindowMails(dir)) {
@@ -54,6 +69,10 @@ class JournalTest : public ::testing::Test {
     [[nodiscard]] std::vector<std::string> Journals() const {
         return ListJournals(os::JournalFolder());
     }
+    // Saves the report under a second name of a mail and, where there are links, under a link
+    // to a mail: each is replaced by the report (which holds `column`), the mail keeps its
+    // content.
+    void ExpectTheReportReplacesTheNameAndNoFileItLeadsTo(const std::string& column);
 
     TempDir state;
     TempDir dir;
@@ -248,10 +267,62 @@ TEST_F(JournalTest, TheReportOfThePassIsSavedAsCsv) {
     EXPECT_EQ(Modified(mail), before[0]);
 }
 
+// After an undo, the report says what the undo did with each file of the restore's journal:
+// the date the restore set, the date put back, and what became of it; written as the pass's
+// report is, and the pass's report is gone.
+TEST_F(JournalTest, AfterAnUndoTheReportSaysWhatTheUndoDid) {
+    Run(&MainController::DateiDatumAendernButtonClick);
+    ASSERT_TRUE(view.enabled[Input::ReportCommand]);
+    solvane::testing::SetLocalMTime(mails.byDate, {2020, 1, 2, 3, 4, 5});
+    dialogs.answerYes = true;
+    Run(&MainController::Rueckgaengig1Click);
+    ASSERT_EQ(Times()[1], before[1]);
+    EXPECT_TRUE(view.enabled[Input::ReportCommand]);
+
+    const std::string report = dir / "rueckgaengig.csv";
+    dialogs.nextReportFile = U(report);
+    Run(&MainController::BerichtSpeichern1Click);
+    const std::optional<std::string> csv = os::ReadWholeFile(report);
+    ASSERT_TRUE(csv);
+    const std::vector<std::string> expected = {
+        "path;date_set;date_before;outcome;reason",
+        mails.byDate + ";2005-03-15T10:20:30;2005-03-18T10:20:30;changed;",
+        mails.byReceived + ";2005-03-16T11:00:00;2005-03-19T11:00:00;put-back;",
+    };
+    EXPECT_EQ(RowsOf(*csv), expected);
+
+    // A mail file's name is refused, as after a pass.
+    const std::string mail = dir / "a-date.eml";
+    const std::int64_t mailTime = Modified(mail);
+    dialogs.nextReportFile = U(mail);
+    Run(&MainController::BerichtSpeichern1Click);
+    EXPECT_EQ(dialogs.messages,
+              std::vector<std::u16string>{u"Der Bericht darf keine .eml-Datei sein: " + U(mail)});
+    EXPECT_EQ(Modified(mail), mailTime);
+
+    // The next folder choice clears the results, and the report with them.
+    dialogs.nextFolder.reset();
+    Run(&MainController::OrdnerWaehlenButtonClick);
+    EXPECT_FALSE(view.enabled[Input::ReportCommand]);
+}
+
 // The report takes the place of what stands under the name chosen: a mail with a second name
 // there keeps its content, and so does the mail a link there leads to (the link is replaced).
 TEST_F(JournalTest, TheSavedReportReplacesTheNameAndNoFileItLeadsTo) {
     Run(&MainController::UeberpruefenButtonClick);
+    ExpectTheReportReplacesTheNameAndNoFileItLeadsTo("verdict");
+}
+
+// The same after an undo: its report is written as safely.
+TEST_F(JournalTest, TheSavedReportOfAnUndoReplacesTheNameAndNoFileItLeadsTo) {
+    Run(&MainController::DateiDatumAendernButtonClick);
+    dialogs.answerYes = true;
+    Run(&MainController::Rueckgaengig1Click);
+    ASSERT_EQ(Times(), before);
+    ExpectTheReportReplacesTheNameAndNoFileItLeadsTo("outcome");
+}
+
+void JournalTest::ExpectTheReportReplacesTheNameAndNoFileItLeadsTo(const std::string& column) {
     const std::string content = solvane::testing::ReadAll(mails.byDate);
     const std::string hard = dir / "second-name.csv";
     std::error_code error;
@@ -268,7 +339,7 @@ TEST_F(JournalTest, TheSavedReportReplacesTheNameAndNoFileItLeadsTo) {
         dialogs.nextReportFile = U(name);
         Run(&MainController::BerichtSpeichern1Click);
         EXPECT_EQ(solvane::testing::ReadAll(mails.byDate), content) << name;
-        EXPECT_NE(solvane::testing::ReadAll(name).find("verdict"), std::string::npos) << name;
+        EXPECT_NE(solvane::testing::ReadAll(name).find(column), std::string::npos) << name;
         EXPECT_FALSE(std::filesystem::is_symlink(solvane::testing::PathOf(name))) << name;
     }
     EXPECT_TRUE(dialogs.messages.empty());

@@ -2,6 +2,7 @@
 // window's place on a screen and its controls' places as it changes size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -109,6 +110,36 @@ TEST(WindowReport, TakesTheLocalesListSeparator) {
     EXPECT_EQ(ReportHeader(), kReportHeader);
     EXPECT_EQ(ReportRow(u"/mail/a,b.eml", report, Verdict::NoDate, os::SetResult::Set),
               "\"/mail/a,b.eml\",,,,,no-date,\r\n");
+}
+
+// An undo's row: the path quoted where it holds the separator, the two dates, what became of
+// the file, and why only where it could not be set back.
+TEST(WindowReport, AnUndosRowSaysWhatBecameOfTheFile) {
+    const ReportFormat german{';', true};
+    EXPECT_EQ(UndoReportHeader(german), "\xEF\xBB\xBFpath;date_set;date_before;outcome;reason\r\n");
+    EXPECT_EQ(UndoReportHeader(), kUndoReportHeader);
+    struct Case {
+        UndoOutcome outcome;
+        os::SetResult reason;
+        std::string_view end;
+    };
+    const Case cases[] = {
+        {UndoOutcome::PutBack, os::SetResult::Set, ";put-back;\r\n"},
+        {UndoOutcome::AlreadyBack, os::SetResult::Set, ";already-back;\r\n"},
+        {UndoOutcome::Changed, os::SetResult::Set, ";changed;\r\n"},
+        {UndoOutcome::Missing, os::SetResult::Set, ";missing;\r\n"},
+        {UndoOutcome::NotSet, os::SetResult::ReadOnly, ";not-set;read-only\r\n"},
+        {UndoOutcome::NotSet, os::SetResult::Vanished, ";not-set;vanished\r\n"},
+    };
+    const JournalEntry entry{"/mail/a;b.eml", {1'110'881'630, 0}, {1'111'140'830, 0}};
+    for (const Case& c : cases) {
+        const std::string row = UndoReportRow(entry, c.outcome, c.reason, german);
+        EXPECT_TRUE(row.starts_with("\"/mail/a;b.eml\";")) << row;
+        EXPECT_TRUE(row.ends_with(c.end)) << row;
+        EXPECT_EQ(std::count(row.begin(), row.end(), ';'), 5) << row;
+    }
+    EXPECT_TRUE(UndoReportRow(entry, UndoOutcome::PutBack, os::SetResult::Set)
+                    .starts_with("/mail/a;b.eml,"));
 }
 
 TEST(WholeNumber, StepsStopAtTheEndsOfTheRange) {

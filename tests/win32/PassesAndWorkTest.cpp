@@ -264,8 +264,8 @@ TEST_F(WindowTest, WorkOnItsThreadGivesTheResultsOfABlockingRun) {
               ResultLabelText(PassKind::Check, counters));
 }
 
-// The menu's two commands around a restore, in the real window: the report of the pass, and
-// the undo, which asks first and runs as a pass does.
+// The menu's two commands around a restore, in the real window: the report of the pass, the
+// undo, which asks first and runs as a pass does, and the report of the undo.
 TEST_F(PassesTest, TheMenuSavesTheReportAndUndoesTheRestore) {
     solvane::testing::TempDir state;
     const solvane::testing::JournalsIn journals(state.path());
@@ -294,6 +294,14 @@ TEST_F(PassesTest, TheMenuSavesTheReportAndUndoesTheRestore) {
     EXPECT_EQ(ModifiedSeconds(byReceived), before[1]);
     EXPECT_EQ(TextOf(form.ErgebnisNachDatumsetzenLabel),
               L"Rückgängig gemacht: bei 2 EML-Dateien das frühere Datum wieder gesetzt.");
+    // The undo's report replaced the pass's: a row for each file of the journal.
+    EXPECT_FALSE(GetMenuState(form.Datei1, kBerichtSpeichern1Id, MF_BYCOMMAND) & MF_GRAYED);
+    SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(kBerichtSpeichern1Id, 0), 0);
+    const std::optional<std::string> undone = os::ReadWholeFile(csv);
+    ASSERT_TRUE(undone);
+    EXPECT_EQ(std::count(undone->begin(), undone->end(), '\n'), 3);  // the header and 2 files
+    EXPECT_EQ(undone->substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(undone->substr(3, 9), std::string("path") + separator + "date");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -9,8 +9,15 @@ std::u16string LocalTimeText(os::UtcTime time) {
     return WidenName(LocalJournalTime(time));
 }
 
-void WindowUndoHost::Done(const JournalEntry& entry, UndoOutcome outcome,
-                          os::SetResult /*reason*/) {
+bool UndoReport::Write(const std::string& path, ReportFormat format) const {
+    ReportWriter writer;
+    if (!writer.OpenUndo(path, format)) return false;
+    for (const Row& row : rows_) writer.Add(row.entry, row.outcome, row.reason);
+    return writer.Finish();
+}
+
+void WindowUndoHost::Done(const JournalEntry& entry, UndoOutcome outcome, os::SetResult reason) {
+    report_.Add(entry, outcome, reason);
     if (outcome == UndoOutcome::Changed || outcome == UndoOutcome::Missing) {
         shared_.lines.Add(
             texts::UndoLeftAloneLine(WidenName(entry.path), outcome == UndoOutcome::Missing));

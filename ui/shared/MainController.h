@@ -118,7 +118,7 @@ class MainController {
     PassCounters counters_;
     LeftOutTally leftOut_;  // what the last collection left out
     Options options_;
-    std::unique_ptr<PassReport> report_;  // the last pass's report, for "Bericht speichern …"
+    std::unique_ptr<SavedReport> report_;  // the last pass's or undo's, for "Bericht speichern …"
     std::unique_ptr<Work> work_;
     WorkerProbe workerProbe_;
     bool passButtonsEnabled_ = false;  // as the last folder choice left them

@@ -1,5 +1,5 @@
 // The main window's commands around a restore: undoing the last one from its journal, and
-// saving the report of the last pass.
+// saving the report of the last pass or undo.
 #include <optional>
 #include <string>
 
@@ -64,7 +64,9 @@ void MainController::Rueckgaengig1Click() {
         work->list = List::Results;
         work->shared.total = journal.entries.size();
         work->undoing = std::move(plan);
-        work->undoHost = std::make_unique<WindowUndoHost>(work->shared);
+        work->undoReport = std::make_unique<UndoReport>();
+        work->undoReport->Reserve(work->shared.total);
+        work->undoHost = std::make_unique<WindowUndoHost>(work->shared, *work->undoReport);
         work_ = std::move(work);
         StartUndo();
     });
@@ -89,7 +91,7 @@ bool MainController::StartJournal(Work& work, JournalKind kind, const std::strin
 void MainController::StartUndo() {
     Lock(true);
     // Its result list names the files it left alone; what a pass listed there is gone, and
-    // so is the pass's report.
+    // so is the pass's report: the undo's own takes its place once it has ended.
     report_.reset();
     view_.ClearList(List::Results);
     view_.BeginFill(List::Results);
@@ -107,6 +109,8 @@ void MainController::FinishUndo(Work& work) {
     view_.SetLabelText(Label::Hint, texts::MessagesText({}, {}, counts.notSet));
     if (counts.notSet.Total() > 0) dialogs_.Message(texts::NotSetBoxText(counts.notSet));
     view_.MoveCaretToStart(List::Results);
+    report_ = std::move(work.undoReport);
+    view_.SetEnabled(Input::ReportCommand, true);
     // What the restore removed of Dovecot's caches goes again: they hold its dates now.
     if (end != UndoEnd::JournalFailed && !work.undoing->journal.removed.empty()) {
         dialogs_.Message(texts::CachesRemovedText(

@@ -46,6 +46,7 @@ struct MainController::Work {
     // A restore's journal, or an undo's own; what an undo puts back.
     std::unique_ptr<JournalWriter> journal;
     std::optional<UndoPlan> undoing;
+    std::unique_ptr<UndoReport> undoReport;
     std::unique_ptr<WindowUndoHost> undoHost;
     UndoRun undoRun;
 

@@ -161,10 +161,21 @@ class HandoverTarget final : public LineTarget {
 // digit), a comma otherwise.
 [[nodiscard]] char ReportSeparatorOf(std::u16string_view listSeparator);
 
-// The report of a pass (passes/Report.h), kept until the person saves it or the next folder
-// choice, pass or undo replaces it. The pass only notes what it found, a few bytes a file,
-// so that it costs the pass next to nothing; the rows are made when the report is saved.
-class PassReport {
+// What "Bericht speichern …" saves: the report of the last pass (PassReport) or of the last
+// undo (UndoReport), kept until the person saves it or the next folder choice, pass or undo
+// replaces it.
+class SavedReport {
+  public:
+    virtual ~SavedReport() = default;
+    // Writes the header and every row in `format` as the report at `path`, safely as
+    // ReportWriter does; false when it can't be written whole, and then `path` keeps what it
+    // had.
+    [[nodiscard]] virtual bool Write(const std::string& path, ReportFormat format) const = 0;
+};
+
+// The report of a pass (passes/Report.h). The pass only notes what it found, a few bytes a
+// file, so that it costs the pass next to nothing; the rows are made when the report is saved.
+class PassReport final : public SavedReport {
   public:
     // Room for the rows of a pass over `files` files, so that no row is ever moved.
     void Reserve(std::size_t files) { rows_.reserve(files); }
@@ -175,10 +186,7 @@ class PassReport {
     // A pass of the RFC 5322 date rules: every mail without a date gets its reason (a refused
     // text is not kept, only that it was refused).
     void GiveNoDateReasons() { noDateReasons_ = true; }
-    // Writes the header and every row in `format` as the report at `path`, safely as
-    // ReportWriter does; false when it can't be written whole, and then `path` keeps what it
-    // had.
-    [[nodiscard]] bool Write(const std::string& path, ReportFormat format) const;
+    [[nodiscard]] bool Write(const std::string& path, ReportFormat format) const override;
 
   private:
     struct Row {
