@@ -289,7 +289,7 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     }
     if (list.lines.empty()) {
         out << NarrowName(request.maildir ? kNoMaildirMailsText : kNoMailFilesText) << '\n';
-        err << Summary(list.leftOut.Text());
+        err << Summary(LeftOutText(list.leftOut));
         return kExitOk;
     }
     // The report replaces what stands under its name: never a mail file.
@@ -325,7 +325,7 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
         request.jobs > 0 ? request.jobs : kDefaultReaders, journal.get(), request.rules);
     // The list goes out before the words on what went wrong.
     (void)out.flush();
-    err << Summary(list.leftOut.Text()) << Summary(host.notSet.Lines());
+    err << Summary(LeftOutText(list.leftOut)) << Summary(NotSetLines(host.notSet));
     if (const std::u16string hint = RfcHintText(counters, u"--rfc5322"); !hint.empty()) {
         err << "solvane-cli: Hinweis: " << NarrowName(hint) << '\n';
     }

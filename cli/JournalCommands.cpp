@@ -146,7 +146,7 @@ int RunUndo(const UndoRequest& request, std::ostream& out, std::ostream& err) {
         status = kExitFailed;
     }
     (void)out.flush();
-    err << Summary(counts.notSet.Lines());
+    err << Summary(NotSetLines(counts.notSet));
     if (counts.notSet.Total() > 0) {
         // The journal stays open: the next undo tries them again.
         err << "solvane-cli: Noch einmal versuchen: solvane-cli undo"

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Tally.h"
+
 namespace solvane {
 
 // The mask of the mail files the programs collect.
@@ -25,6 +27,9 @@ enum class LeftOutReason {
     PathTooLong,  // its path is longer than the system takes
     Unreadable,   // a folder that could not be listed (no permission, gone, a read error)
 };
+
+// Mail files and folders the collection left out, counted by reason.
+using LeftOutTally = Tally<LeftOutReason, LeftOutReason::Unreadable>;
 
 // The list that receives the paths, one per line. Updates nest: while one is open the
 // owner need not show the list, and ending the last one shows it once.

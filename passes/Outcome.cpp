@@ -10,11 +10,11 @@ std::u16string Number(std::size_t n) {
     return {digits.begin(), digits.end()};
 }
 
-struct UndatedText {
+struct UndatedWords {
     NoDateReason reason;
     std::u16string_view text;
 };
-constexpr UndatedText kUndatedTexts[] = {
+constexpr UndatedWords kUndatedTexts[] = {
     {NoDateReason::NoDateText, u"kein Datum gefunden"},
     {NoDateReason::Refused, u"Datum nicht lesbar"},
     {NoDateReason::Unreadable, u"Datei nicht lesbar"},
@@ -40,68 +40,49 @@ constexpr ReasonText kNotSetTexts[] = {
     {os::SetResult::Failed, u"anderer Fehler"},
 };
 
-struct LeftOutText {
+struct LeftOutWords {
     LeftOutReason reason;
     std::u16string_view one;
     std::u16string_view many;
 };
-constexpr LeftOutText kLeftOutTexts[] = {
+constexpr LeftOutWords kLeftOutTexts[] = {
     {LeftOutReason::LineBreak, u"Name mit Zeilenumbruch", u"Namen mit Zeilenumbruch"},
     {LeftOutReason::PathTooLong, u"zu langer Pfad", u"zu lange Pfade"},
     {LeftOutReason::Unreadable, u"nicht lesbarer Ordner", u"nicht lesbare Ordner"},
 };
 
-template <typename Reason>
-std::size_t IndexOf(Reason reason) {
-    return static_cast<std::size_t>(reason);
-}
-
 }  // namespace
 
-void UndatedTally::Add(NoDateReason reason) {
-    ++counts_[IndexOf(reason)];
-    ++total_;
-}
-
-std::u16string UndatedTally::Text() const {
-    if (total_ == 0) return {};
+std::u16string UndatedText(const UndatedTally& undated) {
+    if (undated.Total() == 0) return {};
     std::u16string reasons;
-    for (const UndatedText& row : kUndatedTexts) {
-        const std::size_t count = counts_[IndexOf(row.reason)];
+    for (const UndatedWords& row : kUndatedTexts) {
+        const std::size_t count = undated.Count(row.reason);
         if (count == 0) continue;
         if (!reasons.empty()) reasons += u", ";
         reasons += std::u16string(row.text) + u": " + Number(count);
     }
-    std::u16string text = Number(total_) + (total_ == 1 ? u" Mail" : u" Mails") + u" ohne Datum";
+    const std::size_t total = undated.Total();
+    std::u16string text = Number(total) + (total == 1 ? u" Mail" : u" Mails") + u" ohne Datum";
     if (!reasons.empty()) text += u" (" + reasons + u")";
     return text + u".";
 }
 
-void NotSetTally::Add(os::SetResult reason) {
-    if (reason == os::SetResult::Set) return;
-    ++counts_[IndexOf(reason)];
-    ++total_;
-}
-
-std::vector<std::u16string> NotSetTally::Lines() const {
-    if (total_ == 0) return {};
-    std::vector<std::u16string> lines = {u"Bei " + Number(total_) +
+std::vector<std::u16string> NotSetLines(const NotSetTally& notSet) {
+    if (notSet.Total() == 0) return {};
+    std::vector<std::u16string> lines = {u"Bei " + Number(notSet.Total()) +
                                          u" EML-Dateien ließ sich das Datum nicht setzen:"};
     for (const ReasonText& row : kNotSetTexts) {
-        const std::size_t count = counts_[IndexOf(row.reason)];
+        const std::size_t count = notSet.Count(row.reason);
         if (count > 0) lines.push_back(std::u16string(row.text) + u": " + Number(count));
     }
     return lines;
 }
 
-void LeftOutTally::Add(LeftOutReason reason) {
-    ++counts_[IndexOf(reason)];
-}
-
-std::u16string LeftOutTally::Text() const {
+std::u16string LeftOutText(const LeftOutTally& leftOut) {
     std::u16string parts;
-    for (const LeftOutText& row : kLeftOutTexts) {
-        const std::size_t count = counts_[IndexOf(row.reason)];
+    for (const LeftOutWords& row : kLeftOutTexts) {
+        const std::size_t count = leftOut.Count(row.reason);
         if (count == 0) continue;
         if (!parts.empty()) parts += u", ";
         parts += Number(count) + u' ' + std::u16string(count == 1 ? row.one : row.many);

@@ -4,60 +4,27 @@
 // its name before each; the window shows them as they are.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/MailDate.h"
 #include "files/MailFileCollection.h"
-#include "os/Os.h"
 #include "passes/Passes.h"
+#include "passes/Tallies.h"
 
 namespace solvane {
 
-// Mails a pass found no date for, counted by reason.
-class UndatedTally {
-  public:
-    void Add(NoDateReason reason);
-    [[nodiscard]] std::size_t Total() const { return total_; }
-    // "122 Mails ohne Datum (kein Datum gefunden: 100, Datum nicht lesbar: 20, Datei nicht
-    // lesbar: 2)." with each reason that occurred, in a fixed order; empty when every mail
-    // had a date.
-    [[nodiscard]] std::u16string Text() const;
-
-  private:
-    std::array<std::size_t, 4> counts_{};
-    std::size_t total_ = 0;
-};
-
-// Differing files whose date a restore (or an undo) could not set, counted by reason.
-class NotSetTally {
-  public:
-    void Add(os::SetResult reason);
-    [[nodiscard]] std::size_t Total() const { return total_; }
-    // "Bei N EML-Dateien ließ sich das Datum nicht setzen:" and a line "reason: count" for
-    // each reason that occurred, in a fixed order; none when every differing file was set.
-    [[nodiscard]] std::vector<std::u16string> Lines() const;
-
-  private:
-    static constexpr std::size_t kReasons = static_cast<std::size_t>(os::SetResult::Failed) + 1;
-    std::array<std::size_t, kReasons> counts_{};
-    std::size_t total_ = 0;
-};
-
-// Mail files and folders the collection left out, counted by reason.
-class LeftOutTally {
-  public:
-    void Add(LeftOutReason reason);
-    // "Nicht aufgenommen: ..." with the count of each reason that occurred; empty when
-    // nothing was left out.
-    [[nodiscard]] std::u16string Text() const;
-
-  private:
-    std::array<std::size_t, 3> counts_{};
-};
+// "122 Mails ohne Datum (kein Datum gefunden: 100, Datum nicht lesbar: 20, Datei nicht
+// lesbar: 2)." with each reason that occurred, in a fixed order; empty when every mail had a
+// date.
+[[nodiscard]] std::u16string UndatedText(const UndatedTally& undated);
+// "Bei N EML-Dateien ließ sich das Datum nicht setzen:" and a line "reason: count" for each
+// reason that occurred, in a fixed order; none when every differing file was set.
+[[nodiscard]] std::vector<std::u16string> NotSetLines(const NotSetTally& notSet);
+// "Nicht aufgenommen: ..." with the count of each reason that occurred; empty when nothing
+// was left out.
+[[nodiscard]] std::u16string LeftOutText(const LeftOutTally& leftOut);
 
 // A process that may open too few files: a pass or an undo refused at once, naming the
 // limit and the least one at which it runs; or stopped because no descriptor came free,

@@ -7,7 +7,7 @@
 
 #include "os/Os.h"
 #include "passes/Journal.h"
-#include "passes/Outcome.h"
+#include "passes/Tallies.h"
 
 namespace solvane {
 

@@ -117,7 +117,7 @@ std::u16string UndoResultText(const UndoCounts& counts, bool stopped) {
 std::u16string MessagesText(const LeftOutTally& leftOut, const UndatedTally& undated,
                             const NotSetTally& notSet, std::u16string_view rfcHint) {
     std::vector<std::u16string> parts;
-    std::u16string undatedText = undated.Text();
+    std::u16string undatedText = UndatedText(undated);
     if (!rfcHint.empty()) {
         // "N Mails ohne Datum; nach RFC 5322 ..." goes on behind "N Mails ohne Datum (...)".
         const std::size_t rest = rfcHint.find(u"; ");
@@ -129,14 +129,14 @@ std::u16string MessagesText(const LeftOutTally& leftOut, const UndatedTally& und
         }
     }
     if (!undatedText.empty()) parts.push_back(std::move(undatedText));
-    if (const std::vector<std::u16string> lines = notSet.Lines(); !lines.empty()) {
+    if (const std::vector<std::u16string> lines = NotSetLines(notSet); !lines.empty()) {
         std::u16string text = lines.front();
         for (std::size_t i = 1; i < lines.size(); ++i) {
             text += (i == 1 ? u" " : u", ") + lines[i];
         }
         parts.push_back(text + u".");
     }
-    if (std::u16string text = leftOut.Text(); !text.empty()) parts.push_back(std::move(text));
+    if (std::u16string text = LeftOutText(leftOut); !text.empty()) parts.push_back(std::move(text));
     std::u16string text;
     for (const std::u16string& part : parts) text += (text.empty() ? u"" : u"  ") + part;
     return text;
@@ -144,7 +144,7 @@ std::u16string MessagesText(const LeftOutTally& leftOut, const UndatedTally& und
 
 std::u16string NotSetBoxText(const NotSetTally& notSet) {
     std::u16string text;
-    for (const std::u16string& line : notSet.Lines()) {
+    for (const std::u16string& line : NotSetLines(notSet)) {
         text += (text.empty() ? u"" : u"\n") + line;
     }
     return text;
