@@ -22,10 +22,10 @@
 #include "files/MailFileCollection.h"
 #include "files/MaildirCollection.h"
 #include "passes/Journal.h"
-#include "passes/Outcome.h"
 #include "passes/Passes.h"
 #include "passes/Report.h"
 #include "solvane/Version.h"
+#include "texts/Outcome.h"
 
 namespace solvane {
 namespace {

@@ -5,9 +5,9 @@
 #include "base/Text.h"
 #include "cli/DovecotCaches.h"
 #include "cli/Summary.h"
-#include "passes/Outcome.h"
 #include "passes/Passes.h"
 #include "passes/Undo.h"
+#include "texts/Outcome.h"
 
 namespace solvane {
 namespace {

@@ -1,5 +1,5 @@
 // The closing words of solvane-cli on standard error: the words both front ends use for what
-// a pass, an undo or a collection left to know (passes/Outcome.h), behind the program's name.
+// a pass, an undo or a collection left to know (texts/Outcome.h), behind the program's name.
 #pragma once
 
 #include <string>

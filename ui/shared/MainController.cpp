@@ -14,7 +14,7 @@
 #include "files/MaildirCollection.h"
 #include "os/Os.h"
 #include "passes/Journal.h"
-#include "passes/Outcome.h"
+#include "texts/Outcome.h"
 #include "ui/shared/HelpPlaces.h"
 #include "ui/shared/JournalWork.h"
 #include "ui/shared/MainControllerWork.h"

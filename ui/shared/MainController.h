@@ -16,8 +16,8 @@
 #include <string>
 
 #include "passes/Journal.h"
-#include "passes/Outcome.h"
 #include "passes/Passes.h"
+#include "texts/Outcome.h"
 #include "ui/shared/Dialogs.h"
 #include "ui/shared/MainView.h"
 #include "ui/shared/Settings.h"

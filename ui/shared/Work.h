@@ -22,9 +22,9 @@
 #include "base/Text.h"
 #include "files/MailFileCollection.h"
 #include "passes/DovecotCache.h"
-#include "passes/Outcome.h"
 #include "passes/Passes.h"
 #include "passes/Report.h"
+#include "texts/Outcome.h"
 
 namespace solvane::ui {
 

@@ -53,7 +53,7 @@ struct UndoCounts {
 [[nodiscard]] std::u16string UndoResultText(const UndoCounts& counts, bool stopped);
 
 // What HinweisLabel says after a collection, a pass or an undo, in the words of
-// passes/Outcome.h: what the collection left out, the mails left without a date and why,
+// texts/Outcome.h: what the collection left out, the mails left without a date and why,
 // the files whose date could not be set and why; empty when there is nothing to tell. The
 // RFC 5322 hint (RfcHintText), when given, goes on from the count of mails without a date
 // rather than counting them again.

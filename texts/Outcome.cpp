@@ -1,4 +1,4 @@
-#include "passes/Outcome.h"
+#include "texts/Outcome.h"
 
 #include <string_view>
 
