@@ -70,20 +70,12 @@ class ListHost final : public PassHost {
     void BeginResults() override { results_.BeginUpdate(); }
     void AddResult(std::u16string_view path) override { results_.Add(path); }
     void EndResults() override { results_.EndUpdate(); }
-    void ResetResultCaret() override {}
-    void SetTotalLabel(std::u16string_view text) override { totalLabel_ = text; }
-    void SetResultLabel(std::u16string_view text) override { resultLabel_ = text; }
-    void ShowMessage(std::u16string_view) override { ++messages_; }
 
     [[nodiscard]] std::size_t resultCount() const { return results_.size(); }
-    [[nodiscard]] std::size_t messages() const { return messages_; }
 
   private:
     ListTarget lines_;
     ListTarget results_;
-    std::u16string totalLabel_;
-    std::u16string resultLabel_;
-    std::size_t messages_ = 0;
 };
 
 // Collects the mail files below `root` (narrow path) as the program does it: recursively,

@@ -162,21 +162,20 @@ class PathList : public LineTarget {
     }
 };
 
-// The window's file list, result list and labels, as lines of text. The results go out as
-// the pass finds them, followed by the two labels; while a progress line stands on the
-// terminal they are kept and written once the pass has walked every file.
+// The window's file list and result list, as lines of text. The results go out as the pass
+// finds them (the two labels follow once it has returned); while a progress line stands on
+// the terminal they are kept and written once the pass has walked every file.
 //
 // The pass evaluates the lines in list order and names a result only for the file it is
 // evaluating, before it reports that file evaluated: so a result is the list's line at
 // `evaluating_`, written as the list keeps it rather than narrowed once more.
 class CliHost : public PassHost {
   public:
-    CliHost(Utf8Lines lines, std::int32_t days, std::ostream& out, std::ostream& err,
-            ProgressMeter& meter, bool keepResults)
+    CliHost(Utf8Lines lines, std::int32_t days, std::ostream& out, ProgressMeter& meter,
+            bool keepResults)
         : lines_(std::move(lines)),
           days_(days),
           out_(out),
-          err_(err),
           meter_(meter),
           keepResults_(keepResults) {}
     CliHost(const CliHost&) = delete;
@@ -217,11 +216,6 @@ class CliHost : public PassHost {
         results_.ForEach([this](std::string_view path) { out_ << path << '\n'; });
         results_.clear();
     }
-    void ResetResultCaret() override {}
-    void SetTotalLabel(std::u16string_view text) override { out_ << NarrowName(text) << '\n'; }
-    void SetResultLabel(std::u16string_view text) override { out_ << NarrowName(text) << '\n'; }
-    void ShowMessage(std::u16string_view text) override { err_ << NarrowName(text) << '\n'; }
-    void NotSet(std::u16string_view /*path*/, os::SetResult reason) override { notSet.Add(reason); }
     void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                    os::SetResult reason) override {
         if (report_ != nullptr) report_->Add(path, report, verdict, reason);
@@ -233,15 +227,12 @@ class CliHost : public PassHost {
     SetMaildirFolders setFolders;  // the Maildir folders of the mails set
     void Progress(std::size_t done, std::size_t total) override { meter_.Update(done, total); }
 
-    NotSetTally notSet;
-
   private:
     Utf8Lines lines_;
     Utf8Lines::Reader evaluating_{lines_};  // the line of the file being evaluated
     Utf8Lines results_;
     std::int32_t days_;
     std::ostream& out_;
-    std::ostream& err_;
     ProgressMeter& meter_;
     bool keepResults_;
     ReportWriter* report_ = nullptr;
@@ -318,18 +309,26 @@ int RunPassCommand(const PassRequest& request, std::ostream& out, std::ostream& 
     counters.TotalCount = static_cast<std::int32_t>(
         std::min<std::size_t>(list.lines.size(), std::numeric_limits<std::int32_t>::max()));
     ProgressMeter meter(err, showProgress);
-    CliHost host(std::move(list.lines), request.days, out, err, meter, showProgress);
+    CliHost host(std::move(list.lines), request.days, out, meter, showProgress);
     if (!request.report.empty()) host.WriteReportTo(&report);
-    const PassEnd end = RunPass(
+    const PassOutcome outcome = RunPass(
         request.restore ? PassKind::Restore : PassKind::Check, host, counters, WidenName(folder),
         request.jobs > 0 ? request.jobs : kDefaultReaders, journal.get(), request.rules);
+    const PassEnd end = outcome.end;
+    // The two labels follow the list.
+    if (end == PassEnd::NoFiles) {
+        err << NarrowName(kNoFolderMessage) << '\n';
+    } else {
+        out << NarrowName(TotalLabelText(counters.TotalCount)) << '\n'
+            << NarrowName(ResultLabelText(outcome)) << '\n';
+    }
     // The list goes out before the words on what went wrong.
     (void)out.flush();
-    err << Summary(LeftOutText(list.leftOut)) << Summary(NotSetLines(host.notSet));
+    err << Summary(LeftOutText(list.leftOut)) << Summary(NotSetLines(outcome.notSet));
     if (const std::u16string hint = RfcHintText(counters, u"--rfc5322"); !hint.empty()) {
         err << "solvane-cli: Hinweis: " << NarrowName(hint) << '\n';
     }
-    int status = host.notSet.Total() > 0 ? kExitNotSet : kExitOk;
+    int status = outcome.notSet.Total() > 0 ? kExitNotSet : kExitOk;
     if (request.maildir && !host.setFolders.Folders().empty() &&
         !TellOrRemoveCaches(host.setFolders, MaildirCaches{folder, indexRoot, request.removeCaches},
                             journal.get(), err)) {

@@ -16,8 +16,6 @@
 namespace solvane {
 namespace {
 
-constexpr std::u16string_view kWithSubfolders = u"Auch Unterordner von: ";
-constexpr std::u16string_view kWithoutSubfolders = u"Ohne Unterordner: ";
 // Appended to a folder text that lacks it, between folder and name, behind a sub-folder.
 constexpr char kSeparator = os::kPathSeparator;
 constexpr char16_t kWideSeparator = static_cast<char16_t>(os::kPathSeparator);
@@ -158,33 +156,33 @@ bool MatchesMask(std::u16string_view name, std::u16string_view mask) {
     return m == mask.size();
 }
 
-std::optional<std::u16string> CollectMailFiles(std::u16string_view folder, std::u16string_view mask,
-                                               LineTarget& target, bool recurse, bool clearFirst,
-                                               int listers) {
+std::optional<ScannedFolder> CollectMailFiles(std::u16string_view folder, std::u16string_view mask,
+                                              LineTarget& target, bool recurse, bool clearFirst,
+                                              int listers) {
     const UpdateBracket bracket(target, &LineTarget::BeginUpdate, &LineTarget::EndUpdate);
     if (clearFirst) target.Clear();
     if (folder.empty()) return std::nullopt;
-    std::u16string text(folder);
+    ScannedFolder scanned{std::u16string(folder), recurse ? ScannedFolder::Walk::WithSubfolders
+                                                          : ScannedFolder::Walk::Alone};
+    std::u16string& text = scanned.folder;
     if (text.back() != kWideSeparator) text.push_back(kWideSeparator);
-    std::u16string label(recurse ? kWithSubfolders : kWithoutSubfolders);
-    label += text;
     // Every line would carry the chosen folder's line break and fall apart in the list.
     const std::string narrow = NarrowName(text);
     if (HoldsLineBreak(narrow)) {
         target.LeftOut(text.substr(0, text.size() - 1), LeftOutReason::LineBreak);
-        return label;
+        return scanned;
     }
     const EntryFilter filter(mask, recurse);
     const int count = ListersFor(listers, recurse);
     if (count == 0) {
         Scanner scanner(filter, target, nullptr);
         scanner.ScanOnce(narrow, text, nullptr);
-        return label;
+        return scanned;
     }
     FolderListers ahead(count, filter, narrow);
     Scanner scanner(filter, target, &ahead);
     scanner.ScanOnce(narrow, text, &ahead.Root());
-    return label;
+    return scanned;
 }
 
 }  // namespace solvane

@@ -12,10 +12,6 @@ namespace solvane {
 // The mask of the mail files the programs collect.
 inline constexpr std::u16string_view kMailFileMask = u"*.eml";
 
-// What the programs show when a folder holds no mail file.
-inline constexpr std::u16string_view kNoMailFilesText =
-    u"Es befinden sich keine eml-Dateien im angegebenen Ordner!";
-
 // How many threads may list folders ahead of a collection unless told otherwise: on a share
 // each listing waits for the round trips of its requests, and an archive has hundreds of
 // folders. As many as a pass has readers; started only as listings wait for the storage.
@@ -30,6 +26,14 @@ enum class LeftOutReason {
 
 // Mail files and folders the collection left out, counted by reason.
 using LeftOutTally = Tally<LeftOutReason, LeftOutReason::Unreadable>;
+
+// The folder a collection scanned, as the label that names it says it (texts/Outcome.h):
+// the folder text as given, with the platform's separator at its end, and how it was walked.
+struct ScannedFolder {
+    enum class Walk { Alone, WithSubfolders, Maildir };
+    std::u16string folder;
+    Walk walk = Walk::Alone;
+};
 
 // The list that receives the paths, one per line. Updates nest: while one is open the
 // owner need not show the list, and ending the last one shows it once.
@@ -67,10 +71,9 @@ class LineTarget {
 // Adds to `target` the full path of every regular file in `folder` whose name matches
 // `mask`, sorted by name, then, when `recurse`, the complete result of each sub-folder in
 // name order. Folders are paths with the platform's separator (os::kPathSeparator: "\" on
-// Windows, "/" elsewhere); one is appended to `folder` when missing. Returns the text for the label
-// that names the scanned folder
-// ("Auch Unterordner von: " / "Ohne Unterordner: " + folder with its separator), or
-// nullopt when `folder` is empty (nothing scanned; the label keeps its text).
+// Windows, "/" elsewhere); one is appended to `folder` when missing. Returns the scanned folder
+// with its separator, walked WithSubfolders or Alone as `recurse` says, for the label that
+// names it, or nullopt when `folder` is empty (nothing scanned; the label keeps its text).
 //
 // Links to folders are followed but each folder (device and inode) is scanned once, so link
 // cycles end (on Windows: volume serial number and file index, so junctions too); a folder reached
@@ -78,7 +81,7 @@ class LineTarget {
 // that are neither files nor folders (FIFOs, sockets, devices, dangling links) are passed over
 // silently. Folders that can't be listed, and mail files and folders whose names hold a line
 // break (LF, CR, U+2028, U+2029) or whose paths are longer than the system takes, are left out
-// and told to LineTarget::LeftOut; when `folder` itself holds a line break, the label is
+// and told to LineTarget::LeftOut; when `folder` itself holds a line break, the folder is
 // returned and nothing is listed. Names that are not UTF-8 reach the lines through
 // WidenName, so NarrowName of a line gives back the file's own path.
 //
@@ -87,10 +90,10 @@ class LineTarget {
 // descriptors the process has spare; the target is still called on the calling thread alone,
 // and the lines, the left-out paths and the questions whether to stop are exactly those of
 // the walk with 1, which lists one folder after the other itself.
-[[nodiscard]] std::optional<std::u16string> CollectMailFiles(std::u16string_view folder,
-                                                             std::u16string_view mask,
-                                                             LineTarget& target, bool recurse,
-                                                             bool clearFirst,
-                                                             int listers = kDefaultListers);
+[[nodiscard]] std::optional<ScannedFolder> CollectMailFiles(std::u16string_view folder,
+                                                            std::u16string_view mask,
+                                                            LineTarget& target, bool recurse,
+                                                            bool clearFirst,
+                                                            int listers = kDefaultListers);
 
 }  // namespace solvane

@@ -8,7 +8,6 @@
 namespace solvane {
 namespace {
 
-constexpr std::u16string_view kMaildirLabel = u"Maildir-Ordner in: ";
 constexpr char kSeparator = os::kPathSeparator;
 
 // The name after the last separator of `path`, and the folder text before it (with its
@@ -94,15 +93,13 @@ std::optional<std::string_view> MaildirFolderOf(std::string_view mailPath) {
     return sub.folder;
 }
 
-std::optional<std::u16string> CollectMaildirFiles(std::u16string_view folder, LineTarget& target,
-                                                  bool clearFirst, int listers) {
+std::optional<ScannedFolder> CollectMaildirFiles(std::u16string_view folder, LineTarget& target,
+                                                 bool clearFirst, int listers) {
     MaildirFilter filter(target);
-    if (!CollectMailFiles(folder, u"*", filter, true, clearFirst, listers)) return std::nullopt;
-    std::u16string label(kMaildirLabel);
-    label += folder;
-    if (label.back() != static_cast<char16_t>(kSeparator))
-        label.push_back(static_cast<char16_t>(kSeparator));
-    return label;
+    std::optional<ScannedFolder> scanned =
+        CollectMailFiles(folder, u"*", filter, true, clearFirst, listers);
+    if (scanned) scanned->walk = ScannedFolder::Walk::Maildir;
+    return scanned;
 }
 
 }  // namespace solvane

@@ -9,10 +9,6 @@
 
 namespace solvane {
 
-// What the programs show when a folder holds no Maildir mail.
-inline constexpr std::u16string_view kNoMaildirMailsText =
-    u"Es befinden sich keine Mails in Maildir-Ordnern (cur/, new/) im angegebenen Ordner!";
-
 // True for the names of the files a mail server keeps beside the mails of a Maildir folder
 // ("dovecot*", "courier*", "subscriptions", "maildirfolder"): never a mail.
 [[nodiscard]] bool IsServerFileName(std::string_view name);
@@ -29,10 +25,10 @@ inline constexpr std::u16string_view kNoMaildirMailsText =
 // so may its Maildir++ sub-folders (".Sent", ".Archiv.2019"). Nothing in "tmp", where mails are
 // being delivered, is listed or opened, nor told to LineTarget::LeftOut. The walk is
 // CollectMailFiles' with every folder below: the same order, links, visited folders, left-out
-// reasons and `listers`. Returns the label text
-// ("Maildir-Ordner in: " + folder with its separator), or nullopt when `folder` is empty.
-[[nodiscard]] std::optional<std::u16string> CollectMaildirFiles(std::u16string_view folder,
-                                                                LineTarget& target, bool clearFirst,
-                                                                int listers = kDefaultListers);
+// reasons and `listers`. Returns the scanned folder with its separator, walked as a Maildir
+// store, or nullopt when `folder` is empty.
+[[nodiscard]] std::optional<ScannedFolder> CollectMaildirFiles(std::u16string_view folder,
+                                                               LineTarget& target, bool clearFirst,
+                                                               int listers = kDefaultListers);
 
 }  // namespace solvane

@@ -21,10 +21,6 @@
 namespace solvane {
 namespace {
 
-std::u16string Decimal(std::int64_t n) {
-    return FromAscii(std::to_string(n));
-}
-
 // Descriptors a pass leaves to the rest of the program, and the fewest worth sharing among
 // readers (a reader's folder, a file in flight).
 constexpr std::size_t kHandlesKeptFree = 16;
@@ -219,13 +215,14 @@ constexpr std::size_t kPerSetter = 2;
 // One pass's work on the files of its list, each read already, in list order.
 class Evaluation {
   public:
-    Evaluation(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
-               JournalWriter* journal, DateRules rules, SecondLook look)
+    Evaluation(PassKind pass, PassHost& host, PassCounters& counters, PassOutcome& outcome,
+               std::u16string_view folder, JournalWriter* journal, DateRules rules, SecondLook look)
         : rules_(rules),
           look_(look),
           pass_(pass),
           host_(host),
           counters_(counters),
+          outcome_(outcome),
           total_(host.FileLineCount()),
           pathsFrom_(host.LinesFromListing() ? os::PathFrom::Listing : os::PathFrom::Anywhere),
           folder_(pass == PassKind::Restore ? NarrowName(folder) : std::string()),
@@ -520,6 +517,8 @@ class Evaluation {
             }
         }
         unaccounted_.reset();
+        if (verdict == Verdict::NoDate) outcome_.undated.Add(report.reason);
+        if (verdict == Verdict::NotSet) outcome_.notSet.Add(result);
         host_.Evaluated(path, report, verdict, result);
         host_.Progress(++done_, total_);
         // A stop asked for after the last file changes nothing: the pass is done. Once
@@ -535,6 +534,7 @@ class Evaluation {
     PassKind pass_;
     PassHost& host_;
     PassCounters& counters_;
+    PassOutcome& outcome_;  // its tallies
     std::size_t total_;
     os::PathFrom pathsFrom_;     // where the host's lines come from
     os::ChosenFolder folder_;    // where the restore pass may set dates
@@ -610,56 +610,6 @@ void PassHost::ForEachFileLineWithNarrow(
     });
 }
 
-std::u16string TotalLabelText(std::int32_t totalCount) {
-    return u"EML-Dateien gesamt: " + Decimal(totalCount);
-}
-
-std::u16string ResultLabelText(PassKind pass, const PassCounters& counters) {
-    if (pass == PassKind::Check) {
-        return u"Bei: " + Decimal(counters.DifferingCount) +
-               u" EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden.";
-    }
-    // Summed in 64 bits: two counters near their limit must not overflow.
-    const std::int64_t set =
-        std::int64_t{counters.SetCount} + std::int64_t{counters.SetCountFallback};
-    return u"Bei " + Decimal(set) + u" EML-Dateien das original Mail-Sende-Datum gesetzt. ";
-}
-
-namespace {
-
-// A count with its thousands set apart by a no-break space: "6 041".
-std::u16string Grouped(std::int64_t n) {
-    std::u16string digits = Decimal(n);
-    const std::size_t first = digits.front() == u'-' ? 1 : 0;
-    for (std::size_t at = digits.size(); at > first + 3; at -= 3) {
-        digits.insert(at - 3, 1, u'\u00a0');
-    }
-    return digits;
-}
-
-}  // namespace
-
-std::u16string RfcHintText(const PassCounters& counters, std::u16string_view howToSwitch) {
-    if (counters.RfcDatableCount <= 0) return {};
-    const bool oneUndated = counters.UndatedCount == 1;
-    return Grouped(counters.UndatedCount) + (oneUndated ? u" Mail" : u" Mails") +
-           u" ohne Datum; nach RFC 5322 (" + std::u16string(howToSwitch) +
-           (counters.RfcDatableCount == 1 ? u") ließe sich " : u") ließen sich ") +
-           Grouped(counters.RfcDatableCount) + (oneUndated ? u" datieren." : u" davon datieren.");
-}
-
-std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters, std::size_t done,
-                                std::size_t total) {
-    std::u16string text = u"Abgebrochen nach " + Decimal(static_cast<std::int64_t>(done)) +
-                          u" von " + Decimal(static_cast<std::int64_t>(total)) + u" Dateien: bei ";
-    if (pass == PassKind::Check) {
-        return text + Decimal(counters.DifferingCount) + u" EML-Dateien Unterschiede gefunden.";
-    }
-    const std::int64_t set =
-        std::int64_t{counters.SetCount} + std::int64_t{counters.SetCountFallback};
-    return text + Decimal(set) + u" EML-Dateien das Datum gesetzt.";
-}
-
 std::optional<HandleShortage> TooFewHandles() {
     const std::optional<std::size_t> limit = os::HandleLimit();
     const std::size_t spare = os::SpareHandles();
@@ -679,8 +629,9 @@ MailFileReport DescribeMailFile(std::u16string_view path, DateRules rules) {
     return report;
 }
 
-PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
-                int readers, JournalWriter* journal, DateRules rules, SecondLook look) {
+PassOutcome RunPass(PassKind pass, PassHost& host, PassCounters& counters,
+                    std::u16string_view folder, int readers, JournalWriter* journal,
+                    DateRules rules, SecondLook look) {
     host.ClearResults();
     counters.DifferingCount = 0;
     counters.SetCount = 0;
@@ -688,11 +639,15 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
     counters.UndatedCount = 0;
     counters.RfcDatableCount = 0;
 
-    Evaluation evaluate(pass, host, counters, folder, journal, rules,
+    PassOutcome outcome;
+    outcome.pass = pass;
+    Evaluation evaluate(pass, host, counters, outcome, folder, journal, rules,
                         rules == DateRules::Classic ? look : SecondLook::None);
+    outcome.total = evaluate.total();
     if (evaluate.total() == 0) {
-        host.ShowMessage(kNoFolderMessage);
-        return PassEnd::NoFiles;
+        outcome.end = PassEnd::NoFiles;
+        outcome.counters = counters;
+        return outcome;
     }
     evaluate.AskBeforeTheFirstFile();
     {
@@ -713,15 +668,16 @@ PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16s
         }
         evaluate.Flush();
     }
-    host.ResetResultCaret();
-    host.SetTotalLabel(TotalLabelText(counters.TotalCount));
-    if (evaluate.stopped()) {
-        host.SetResultLabel(StoppedLabelText(pass, counters, evaluate.done(), evaluate.total()));
-        if (evaluate.journalFailed()) return PassEnd::JournalFailed;
-        return evaluate.outOfHandles() ? PassEnd::OutOfHandles : PassEnd::Stopped;
+    outcome.counters = counters;
+    outcome.done = evaluate.done();
+    if (evaluate.journalFailed()) {
+        outcome.end = PassEnd::JournalFailed;
+    } else if (evaluate.outOfHandles()) {
+        outcome.end = PassEnd::OutOfHandles;
+    } else if (evaluate.stopped()) {
+        outcome.end = PassEnd::Stopped;
     }
-    host.SetResultLabel(ResultLabelText(pass, counters));
-    return PassEnd::Done;
+    return outcome;
 }
 
 }  // namespace solvane

@@ -13,6 +13,7 @@
 #include "engine/MailDate.h"
 #include "engine/SendDate.h"
 #include "os/Os.h"
+#include "passes/Tallies.h"
 
 namespace solvane {
 
@@ -50,7 +51,8 @@ struct MailFileReport {
     bool rfcWouldDate = false;                 // see MailDateFinding
 };
 
-// What a pass needs of its owner: the window, or the command-line program.
+// What a pass needs of its owner while it runs: the window, or the command-line program.
+// What the pass found in all comes back from RunPass (PassOutcome), for the owner to show.
 class PassHost {
   public:
     virtual ~PassHost() = default;
@@ -77,12 +79,6 @@ class PassHost {
     virtual void BeginResults() = 0;
     virtual void AddResult(std::u16string_view path) = 0;
     virtual void EndResults() = 0;
-    // Put the result list's caret at its start, so that it shows its first lines.
-    virtual void ResetResultCaret() = 0;
-    virtual void SetTotalLabel(std::u16string_view text) = 0;
-    virtual void SetResultLabel(std::u16string_view text) = 0;
-    // A plain modal message with one OK button.
-    virtual void ShowMessage(std::u16string_view text) = 0;
     // A restore pass could not set the date of a differing file, for `reason` (anything but
     // os::SetResult::Set); called right after the file's result line, if any. The file is
     // neither counted as set nor changed. Does nothing by default.
@@ -106,13 +102,32 @@ class PassHost {
 
 // How a pass ended.
 enum class PassEnd {
-    Done,           // every line evaluated; the labels carry the pass's result
-    Stopped,        // the host asked it to stop; the labels say so and carry the counts so far
-    NoFiles,        // the file list was empty; the message was shown and the labels kept
+    Done,           // every line evaluated
+    Stopped,        // the host asked it to stop after `done` files
+    NoFiles,        // the file list was empty: nothing was evaluated
     JournalFailed,  // the journal took no more entries: the pass stopped before setting
-                    // any file it could not record; the labels say so as after a stop
+                    // any file it could not record, as after a stop
     OutOfHandles,   // a file could not be opened for want of descriptors, after waits
                     // (os::kMostWaitsForHandles): the pass stopped there, as after a stop
+};
+
+// What a pass did, for its owner to show once it has returned, in the words of
+// texts/Outcome.h: the window puts the result list's caret at its start and writes its two
+// labels, or shows the message of an empty list; the command line prints the same.
+struct PassOutcome {
+    PassKind pass = PassKind::Check;
+    PassEnd end = PassEnd::Done;
+    PassCounters counters;  // as the pass left them
+    std::size_t done = 0;   // the files of the list it evaluated, in list order
+    std::size_t total = 0;  // the lines of the list; after a stop, those past `done` were left
+    UndatedTally undated;   // the mails it left without a date, by reason
+    NotSetTally notSet;     // the differing files whose date stayed, by reason
+    // Whether it ended before its last file: stopped, or for want of its journal or of
+    // descriptors.
+    [[nodiscard]] bool Stopped() const {
+        return end == PassEnd::Stopped || end == PassEnd::JournalFailed ||
+               end == PassEnd::OutOfHandles;
+    }
 };
 
 // The fewest descriptors a pass needs spare at its start: the report and the journal, the
@@ -143,7 +158,8 @@ struct HandleShortage {
 // are read by one reader and the pass.
 inline constexpr int kDefaultReaders = 256;
 
-// Runs one pass over the host's file list and writes its results back to the host. The
+// Runs one pass over the host's file list, hands the host its result lines and returns what it
+// did; `counters` carry it too (their TotalCount is the owner's and stays). The
 // restore pass sets dates only on files inside `folder`, the folder the list was collected
 // from (see os::ChosenFolder): a file the list reaches through a link leading out of it, or
 // a line that names a file elsewhere, is checked and listed as usual but never set. With
@@ -165,27 +181,9 @@ inline constexpr int kDefaultReaders = 256;
 // is listed and counted as one of the Date strategy (RfcDate) or the Received strategy
 // (RfcReceived). With the classic rules and `look` AtUndated, the mails they leave without a
 // date get a second look, and RfcDatableCount says how many the RFC 5322 rules would date.
-PassEnd RunPass(PassKind pass, PassHost& host, PassCounters& counters, std::u16string_view folder,
-                int readers = kDefaultReaders, JournalWriter* journal = nullptr,
-                DateRules rules = DateRules::Classic, SecondLook look = SecondLook::AtUndated);
-
-// The message a pass shows when the file list is empty.
-inline constexpr std::u16string_view kNoFolderMessage = u"Sie haben keinen Ordner ausgewählt!";
-
-// The texts a pass writes into the two labels: the total of the last folder choice, and the
-// pass's result ("Bei: N ..." after a check, "Bei N ..." after a restore).
-[[nodiscard]] std::u16string TotalLabelText(std::int32_t totalCount);
-[[nodiscard]] std::u16string ResultLabelText(PassKind pass, const PassCounters& counters);
-// After a pass with the classic rules that left mails without a date which the RFC 5322 rules
-// would date (PassCounters::RfcDatableCount): how many, and how to switch to those rules
-// (`howToSwitch`, e.g. u"--rfc5322"); empty when there is nothing to tell. Numbers are grouped
-// by thousands: "6 041 Mails ohne Datum; nach RFC 5322 (--rfc5322) ließen sich 6 039 davon
-// datieren."
-[[nodiscard]] std::u16string RfcHintText(const PassCounters& counters,
-                                         std::u16string_view howToSwitch);
-
-// The result label of a pass that was stopped after `done` of its `total` files.
-[[nodiscard]] std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters,
-                                              std::size_t done, std::size_t total);
+PassOutcome RunPass(PassKind pass, PassHost& host, PassCounters& counters,
+                    std::u16string_view folder, int readers = kDefaultReaders,
+                    JournalWriter* journal = nullptr, DateRules rules = DateRules::Classic,
+                    SecondLook look = SecondLook::AtUndated);
 
 }  // namespace solvane

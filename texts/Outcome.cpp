@@ -5,9 +5,26 @@
 namespace solvane {
 namespace {
 
-std::u16string Number(std::size_t n) {
+// A whole number in decimal digits.
+template <typename Whole>
+std::u16string Number(Whole n) {
     const std::string digits = std::to_string(n);
     return {digits.begin(), digits.end()};
+}
+
+// A count with its thousands set apart by a no-break space: "6 041".
+std::u16string Grouped(std::int64_t n) {
+    std::u16string digits = Number(n);
+    const std::size_t first = digits.front() == u'-' ? 1 : 0;
+    for (std::size_t at = digits.size(); at > first + 3; at -= 3) {
+        digits.insert(at - 3, 1, u'\u00a0');
+    }
+    return digits;
+}
+
+// Files a restore set: summed in 64 bits, as two counters near their limit must not overflow.
+std::int64_t SetCountOf(const PassCounters& counters) {
+    return std::int64_t{counters.SetCount} + std::int64_t{counters.SetCountFallback};
 }
 
 struct UndatedWords {
@@ -52,6 +69,62 @@ constexpr LeftOutWords kLeftOutTexts[] = {
 };
 
 }  // namespace
+
+std::u16string FolderLabelText(const ScannedFolder& scanned) {
+    switch (scanned.walk) {
+        case ScannedFolder::Walk::WithSubfolders:
+            return u"Auch Unterordner von: " + scanned.folder;
+        case ScannedFolder::Walk::Maildir:
+            return u"Maildir-Ordner in: " + scanned.folder;
+        case ScannedFolder::Walk::Alone:
+            break;
+    }
+    return u"Ohne Unterordner: " + scanned.folder;
+}
+
+std::optional<std::u16string> FolderLabelText(const std::optional<ScannedFolder>& scanned) {
+    if (!scanned) return std::nullopt;
+    return FolderLabelText(*scanned);
+}
+
+std::u16string TotalLabelText(std::int32_t totalCount) {
+    return u"EML-Dateien gesamt: " + Number(totalCount);
+}
+
+std::u16string ResultLabelText(PassKind pass, const PassCounters& counters) {
+    if (pass == PassKind::Check) {
+        return u"Bei: " + Number(counters.DifferingCount) +
+               u" EML-Dateien Unterschiede zum Mail-Sende-Datum gefunden.";
+    }
+    return u"Bei " + Number(SetCountOf(counters)) +
+           u" EML-Dateien das original Mail-Sende-Datum gesetzt. ";
+}
+
+std::u16string StoppedLabelText(PassKind pass, const PassCounters& counters, std::size_t done,
+                                std::size_t total) {
+    std::u16string text =
+        u"Abgebrochen nach " + Number(done) + u" von " + Number(total) + u" Dateien: bei ";
+    if (pass == PassKind::Check) {
+        return text + Number(counters.DifferingCount) + u" EML-Dateien Unterschiede gefunden.";
+    }
+    return text + Number(SetCountOf(counters)) + u" EML-Dateien das Datum gesetzt.";
+}
+
+std::u16string ResultLabelText(const PassOutcome& outcome) {
+    if (outcome.Stopped()) {
+        return StoppedLabelText(outcome.pass, outcome.counters, outcome.done, outcome.total);
+    }
+    return ResultLabelText(outcome.pass, outcome.counters);
+}
+
+std::u16string RfcHintText(const PassCounters& counters, std::u16string_view howToSwitch) {
+    if (counters.RfcDatableCount <= 0) return {};
+    const bool oneUndated = counters.UndatedCount == 1;
+    return Grouped(counters.UndatedCount) + (oneUndated ? u" Mail" : u" Mails") +
+           u" ohne Datum; nach RFC 5322 (" + std::u16string(howToSwitch) +
+           (counters.RfcDatableCount == 1 ? u") ließe sich " : u") ließen sich ") +
+           Grouped(counters.RfcDatableCount) + (oneUndated ? u" datieren." : u" davon datieren.");
+}
 
 std::u16string UndatedText(const UndatedTally& undated) {
     if (undated.Total() == 0) return {};

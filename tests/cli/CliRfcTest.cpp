@@ -13,6 +13,7 @@
 #include "tests/support/JournalFolder.h"
 #include "tests/support/ProviderMails.h"
 #include "tests/support/TempDir.h"
+#include "texts/Outcome.h"
 
 namespace solvane::testing {
 namespace {

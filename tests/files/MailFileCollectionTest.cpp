@@ -20,6 +20,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
+#include "texts/Outcome.h"
 
 namespace solvane {
 namespace {
@@ -164,7 +165,8 @@ TEST(CollectMailFiles, StopKeepsTheBeginningOfTheCompleteList) {
     for (std::size_t stopAt = 0; stopAt <= complete.size(); ++stopAt) {
         SCOPED_TRACE(stopAt);
         StoppingTarget target(stopAt);
-        const auto label = CollectMailFiles(WidenName(dir.path()), u"*.eml", target, true, true);
+        const auto label =
+            FolderLabelText(CollectMailFiles(WidenName(dir.path()), u"*.eml", target, true, true));
         EXPECT_EQ(label, u"Auch Unterordner von: " + WidenName(dir.path()) + kSep);
         EXPECT_EQ(target.depth, 0);
         const Lines expected(complete.begin(), complete.begin() + static_cast<long>(stopAt));
@@ -339,7 +341,8 @@ TEST(CollectMailFiles, LabelNamesTheFolderWithItsSeparator) {
     };
     for (const Case& c : cases) {
         RecordingTarget target;
-        const auto label = CollectMailFiles(c.folder, u"*.eml", target, c.recurse, true);
+        const auto label =
+            FolderLabelText(CollectMailFiles(c.folder, u"*.eml", target, c.recurse, true));
         ASSERT_TRUE(label.has_value()) << NarrowName(c.folder);
         EXPECT_EQ(*label, c.label);
         // Only the two names of no folder: the random name of the temporary folder may

@@ -10,6 +10,7 @@
 #include "os/Os.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
+#include "texts/Outcome.h"
 
 namespace solvane {
 namespace {
@@ -148,7 +149,7 @@ TEST(CollectMaildirFiles, LabelsTheStoreAndTakesACurFolderOfItsOwn) {
     dir.Write("cur/a", "x");
     dir.Write("new/b", "x");
     RecordingTarget target;
-    const auto label = CollectMaildirFiles(WidenName(dir / "cur"), target, true);
+    const auto label = FolderLabelText(CollectMaildirFiles(WidenName(dir / "cur"), target, true));
     ASSERT_TRUE(label);
     EXPECT_EQ(NarrowName(*label), "Maildir-Ordner in: " + (dir / "cur") + os::kPathSeparator);
     EXPECT_EQ(Relative(target.lines, dir), (Lines{"cur/a"}));

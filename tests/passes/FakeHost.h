@@ -1,4 +1,5 @@
-// A pass owner that records what a pass does to it, in order.
+// A pass owner that records what a pass does to it, in order, and what a front end shows of
+// what the pass returned.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "base/Text.h"
 #include "passes/Passes.h"
+#include "texts/Outcome.h"
 
 namespace solvane::testing {
 
@@ -47,18 +49,6 @@ class FakeHost : public PassHost {
         calls.push_back("Add " + NarrowName(path));
     }
     void EndResults() override { calls.push_back("End"); }
-    void ResetResultCaret() override { calls.push_back("Caret"); }
-    void SetTotalLabel(std::u16string_view text) override {
-        totalLabel = NarrowName(text);
-        calls.push_back("Total " + totalLabel);
-    }
-    void SetResultLabel(std::u16string_view text) override {
-        resultLabel = NarrowName(text);
-        calls.push_back("Result " + resultLabel);
-    }
-    void ShowMessage(std::u16string_view text) override {
-        calls.push_back("Message " + NarrowName(text));
-    }
     void NotSet(std::u16string_view path, os::SetResult reason) override {
         notSet.emplace_back(NarrowName(path), reason);
         calls.push_back("NotSet " + NarrowName(path) + " " +
@@ -72,6 +62,20 @@ class FakeHost : public PassHost {
         return progress.size() >= stopAfter;
     }
 
+    // What both front ends show once a pass has returned `outcome`, in their order: the
+    // result list's caret at its start and the two labels, or the message of an empty list.
+    void Show(const PassOutcome& outcome) {
+        if (outcome.end == PassEnd::NoFiles) {
+            calls.push_back("Message " + NarrowName(kNoFolderMessage));
+            return;
+        }
+        calls.push_back("Caret");
+        totalLabel = NarrowName(TotalLabelText(outcome.counters.TotalCount));
+        calls.push_back("Total " + totalLabel);
+        resultLabel = NarrowName(ResultLabelText(outcome));
+        calls.push_back("Result " + resultLabel);
+    }
+
     // The lines, and the folder they were collected from.
     void SetLines(const std::vector<std::string>& paths, const std::string& chosen = {}) {
         lines.clear();
@@ -79,5 +83,17 @@ class FakeHost : public PassHost {
         folder = WidenName(chosen);
     }
 };
+
+// RunPass as a front end runs it: the pass, then what it returned shown (FakeHost::Show). An
+// exception from the host leaves the labels as they were.
+inline PassEnd RunPass(PassKind pass, FakeHost& host, PassCounters& counters,
+                       std::u16string_view folder, int readers = kDefaultReaders,
+                       JournalWriter* journal = nullptr, DateRules rules = DateRules::Classic,
+                       SecondLook look = SecondLook::AtUndated) {
+    const PassOutcome outcome =
+        solvane::RunPass(pass, host, counters, folder, readers, journal, rules, look);
+    host.Show(outcome);
+    return outcome.end;
+}
 
 }  // namespace solvane::testing

@@ -9,6 +9,7 @@
 #include "tests/passes/FakeHost.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/TempDir.h"
+#include "texts/Outcome.h"
 
 namespace solvane::testing {
 namespace {

@@ -20,6 +20,7 @@
 #include "tests/passes/SampleMail.h"
 #include "tests/robustness/HostileArchive.h"
 #include "tests/support/TempDir.h"
+#include "texts/Outcome.h"
 #include "ui/qt/SpinEdit.h"
 
 namespace solvane::qt::testing {
@@ -332,10 +333,6 @@ class ListHost final : public PassHost {
     void BeginResults() override {}
     void AddResult(std::u16string_view path) override { run_.results.emplace_back(path); }
     void EndResults() override {}
-    void ResetResultCaret() override {}
-    void SetTotalLabel(std::u16string_view text) override { run_.totalLabel = text; }
-    void SetResultLabel(std::u16string_view text) override { run_.resultLabel = text; }
-    void ShowMessage(std::u16string_view) override { ADD_FAILURE() << "message"; }
 
   private:
     InOneGo& run_;
@@ -345,7 +342,8 @@ InOneGo CollectInOneGo(const TempDir& root) {
     InOneGo run;
     run.folder = WidenName(root.path());
     ListTarget target;
-    run.folderLabel = *CollectMailFiles(WidenName(root.path()), kMailFileMask, target, true, true);
+    run.folderLabel = FolderLabelText(
+        *CollectMailFiles(WidenName(root.path()), kMailFileMask, target, true, true));
     run.files = std::move(target.lines);
     run.counters.TotalCount = static_cast<std::int32_t>(run.files.size());
     return run;
@@ -353,7 +351,11 @@ InOneGo CollectInOneGo(const TempDir& root) {
 
 void PassInOneGo(PassKind pass, InOneGo& run) {
     ListHost host(run);
-    (void)RunPass(pass, host, run.counters, run.folder, 1);
+    // The labels as both front ends word what the pass returned; it ran over a list.
+    const PassOutcome outcome = RunPass(pass, host, run.counters, run.folder, 1);
+    if (outcome.end == PassEnd::NoFiles) ADD_FAILURE() << "message";
+    run.totalLabel = TotalLabelText(outcome.counters.TotalCount);
+    run.resultLabel = ResultLabelText(outcome);
 }
 
 // Lines with the path of `root` taken out, so that two copies of a tree compare.

@@ -30,6 +30,7 @@
 #include "tests/robustness/FileFingerprint.h"
 #include "tests/robustness/HostileArchive.h"
 #include "tests/support/TempDir.h"
+#include "texts/Outcome.h"
 
 namespace solvane {
 namespace {
@@ -111,10 +112,10 @@ class RecordingHost : public PassHost {
     void BeginResults() override { ++openResults; }
     void AddResult(std::u16string_view path) override { results.emplace_back(path); }
     void EndResults() override { --openResults; }
-    void ResetResultCaret() override {}
-    void SetTotalLabel(std::u16string_view) override {}
-    void SetResultLabel(std::u16string_view) override {}
-    void ShowMessage(std::u16string_view text) override { messages.emplace_back(text); }
+    // The message a front end shows of what a pass returned, if any.
+    void Show(const PassOutcome& outcome) {
+        if (outcome.end == PassEnd::NoFiles) messages.emplace_back(kNoFolderMessage);
+    }
 
     std::vector<std::u16string> lines;
     std::vector<std::u16string> results;
@@ -195,7 +196,8 @@ class HostileFolderTest : public ::testing::TestWithParam<int> {
 TEST_P(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
     // Collection.
     VectorTarget target;
-    const auto label = CollectMailFiles(WidenName(dir_.path()), u"*.eml", target, true, true);
+    const auto label =
+        FolderLabelText(CollectMailFiles(WidenName(dir_.path()), u"*.eml", target, true, true));
     ASSERT_TRUE(label.has_value());
     EXPECT_EQ(*label, u"Auch Unterordner von: " + WidenName(dir_.path()) + u"/");
     EXPECT_EQ(target.openUpdates, 0);
@@ -214,7 +216,7 @@ TEST_P(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
 
     // Check pass: lists every differing file and changes nothing, not even an access time.
     PassCounters counters;
-    RunPass(PassKind::Check, host, counters, WidenName(dir_.path()), GetParam());
+    host.Show(RunPass(PassKind::Check, host, counters, WidenName(dir_.path()), GetParam()));
     const std::vector<std::u16string> differing = ListedWhere(IsDiffering);
     EXPECT_EQ(host.results, differing);
     EXPECT_EQ(counters.DifferingCount, static_cast<std::int32_t>(differing.size()));
@@ -228,7 +230,7 @@ TEST_P(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
     }
 
     // Restore pass: sets exactly the writable differing files to their mail dates.
-    RunPass(PassKind::Restore, host, counters, WidenName(dir_.path()), GetParam());
+    host.Show(RunPass(PassKind::Restore, host, counters, WidenName(dir_.path()), GetParam()));
     EXPECT_EQ(counters.DifferingCount, static_cast<std::int32_t>(differing.size()));
     EXPECT_EQ(host.results, ListedWhere([](const MailRow& row) {
                   return IsDiffering(row) && row.kind->strategy == Strategy::Date;
@@ -265,7 +267,7 @@ TEST_P(HostileFolderTest, CollectionAndPassesChangeExactlyTheDatesTheyReport) {
     EXPECT_EQ(changedDates, counters.SetCount + counters.SetCountFallback);
 
     // A second restore finds only the read-only files still differing and sets nothing.
-    RunPass(PassKind::Restore, host, counters, WidenName(dir_.path()), GetParam());
+    host.Show(RunPass(PassKind::Restore, host, counters, WidenName(dir_.path()), GetParam()));
     EXPECT_EQ(counters.DifferingCount,
               static_cast<std::int32_t>(ListedWhere([](const MailRow& row) {
                                             return row.outcome == Outcome::DiffersReadOnly;

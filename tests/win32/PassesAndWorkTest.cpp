@@ -14,6 +14,7 @@
 #include "tests/passes/FakeHost.h"
 #include "tests/support/JournalFolder.h"
 #include "tests/support/WindowMails.h"
+#include "texts/Outcome.h"
 #include "ui/shared/Work.h"
 #include "ui/shared/WorkTexts.h"
 #include "ui/win32/SpinEdit.h"

@@ -217,9 +217,9 @@ void MainController::StartWorker() {
     std::function<void()> job;
     if (work.kind == WorkKind::Collection) {
         job = [&work] {
-            work.label = work.maildir ? CollectMaildirFiles(work.folder, *work.target, true)
-                                      : CollectMailFiles(work.folder, kMailFileMask, *work.target,
-                                                         work.recurse, /*clearFirst=*/true);
+            work.scanned = work.maildir ? CollectMaildirFiles(work.folder, *work.target, true)
+                                        : CollectMailFiles(work.folder, kMailFileMask, *work.target,
+                                                           work.recurse, /*clearFirst=*/true);
         };
     } else if (work.kind == WorkKind::Undo) {
         job = [&work] {
@@ -234,8 +234,8 @@ void MainController::StartWorker() {
         work.report->Reserve(work.host->FileLineCount());
         const PassKind pass = work.kind == WorkKind::Check ? PassKind::Check : PassKind::Restore;
         job = [&work, pass] {
-            work.end = RunPass(pass, *work.host, work.counters, work.folder, kDefaultReaders,
-                               work.journal.get(), work.rules);
+            work.outcome = RunPass(pass, *work.host, work.counters, work.folder, kDefaultReaders,
+                                   work.journal.get(), work.rules);
         };
     }
     // The worker, and the readers a pass starts, give way to the window's thread, which so
@@ -377,7 +377,7 @@ void MainController::RequestStop() {
 
 // The rest of the folder choice, once the collection has ended.
 void MainController::FinishCollection(Work& work) {
-    if (work.label) view_.SetLabelText(Label::Folder, *work.label);
+    if (work.scanned) view_.SetLabelText(Label::Folder, FolderLabelText(*work.scanned));
     const std::size_t found = view_.LineCount(List::Files);
     counters_.TotalCount = static_cast<std::int32_t>(found);
     const bool stopped = work.target->Stopped();
@@ -396,29 +396,35 @@ void MainController::FinishCollection(Work& work) {
 }
 
 void MainController::FinishPass(Work& work) {
-    const HandoverHost& host = *work.host;
-    if (host.caretReset) view_.MoveCaretToStart(List::Results);
-    if (host.totalLabel) view_.SetLabelText(Label::Total, *host.totalLabel);
-    if (host.resultLabel) view_.SetLabelText(Label::Result, *host.resultLabel);
-    if (work.end != PassEnd::NoFiles) ShowRfcHint(work.counters, work.rules, host);
-    if (host.message) dialogs_.Message(*host.message);
-    if (work.end == PassEnd::OutOfHandles) dialogs_.Message(OutOfHandlesText(os::HandleLimit()));
+    const PassOutcome& outcome = work.outcome;
+    const PassEnd end = outcome.end;
+    // The result list shows its first lines; the labels say what the pass found. An empty
+    // list leaves them as they were and says so in a box.
+    if (end != PassEnd::NoFiles) {
+        view_.MoveCaretToStart(List::Results);
+        view_.SetLabelText(Label::Total, TotalLabelText(outcome.counters.TotalCount));
+        view_.SetLabelText(Label::Result, ResultLabelText(outcome));
+        ShowRfcHint(outcome, work.rules);
+    } else {
+        dialogs_.Message(kNoFolderMessage);
+    }
+    if (end == PassEnd::OutOfHandles) dialogs_.Message(OutOfHandlesText(os::HandleLimit()));
     // The files whose date stayed come in one box as well: a restore that set nothing would
     // otherwise go unexplained.
-    if (work.end != PassEnd::NoFiles && host.notSet.Total() > 0) {
-        dialogs_.Message(texts::NotSetBoxText(host.notSet));
+    if (end != PassEnd::NoFiles && outcome.notSet.Total() > 0) {
+        dialogs_.Message(texts::NotSetBoxText(outcome.notSet));
     }
-    if (work.end != PassEnd::NoFiles) {
+    if (end != PassEnd::NoFiles) {
         work.report->SetPaths(work.host->TakeFileLines());
         report_ = std::move(work.report);
         view_.SetEnabled(Input::ReportCommand, true);
     }
     if (!work.journal) return;
-    if (work.end != PassEnd::JournalFailed) OfferToRemoveCaches(work);
+    if (end != PassEnd::JournalFailed) OfferToRemoveCaches(work);
     // A journal without its closing line still serves an undo: only a journal that took no
     // more entries stopped the pass, and the person hears why.
     (void)work.journal->Finish();
-    if (work.end == PassEnd::JournalFailed) {
+    if (end == PassEnd::JournalFailed) {
         dialogs_.Message(texts::JournalBrokeText(WidenName(work.journal->Path())));
     }
 }
@@ -426,11 +432,11 @@ void MainController::FinishPass(Work& work) {
 // The line after every pass: what the counts don't say (see MessagesText), and with the
 // classic rules how many of the mails left without a date the RFC 5322 rules would date. It
 // stands in a label of its own, with no box to click away.
-void MainController::ShowRfcHint(const PassCounters& counters, DateRules rules,
-                                 const HandoverHost& host) {
+void MainController::ShowRfcHint(const PassOutcome& outcome, DateRules rules) {
     const std::u16string hint =
-        rules == DateRules::Classic ? RfcHintText(counters, texts::kRfcHintSwitch) : u"";
-    view_.SetLabelText(Label::Hint, texts::MessagesText(leftOut_, host.undated, host.notSet, hint));
+        rules == DateRules::Classic ? RfcHintText(outcome.counters, texts::kRfcHintSwitch) : u"";
+    view_.SetLabelText(Label::Hint,
+                       texts::MessagesText(leftOut_, outcome.undated, outcome.notSet, hint));
 }
 
 }  // namespace solvane::ui

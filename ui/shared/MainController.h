@@ -105,7 +105,7 @@ class MainController {
     void FinishWork();
     void FinishCollection(Work& work);
     void FinishPass(Work& work);
-    void ShowRfcHint(const PassCounters& counters, DateRules rules, const HandoverHost& host);
+    void ShowRfcHint(const PassOutcome& outcome, DateRules rules);
     void FinishUndo(Work& work);
     void OfferToRemoveCaches(Work& work);
     void UpdateUndoCommand();

@@ -24,13 +24,13 @@ struct MainController::Work {
     bool stopping = false;
 
     // A collection: the folder and the answer to the sub-folder question, the target on the
-    // worker's side and the label text it returned. A pass: the folder last chosen, the only
+    // worker's side and the folder it scanned. A pass: the folder last chosen, the only
     // one whose files a restore changes.
     std::u16string folder;
     bool recurse = false;
     bool maildir = false;  // the mails of Maildir folders (see CollectMaildirFiles)
     std::unique_ptr<HandoverTarget> target;
-    std::optional<std::u16string> label;
+    std::optional<ScannedFolder> scanned;
 
     // A pass: the file list is read a slice at a time first, then the worker runs.
     std::unique_ptr<ListReader> reader;
@@ -39,7 +39,7 @@ struct MainController::Work {
     DateRules rules = DateRules::Classic;  // as the menu "Optionen" stood when it started
     std::unique_ptr<HandoverHost> host;
     PassCounters counters;
-    PassEnd end = PassEnd::Done;
+    PassOutcome outcome;  // what the pass returned
     std::unique_ptr<PassReport> report;
     SetMaildirFolders setFolders;  // a Maildir restore: the folders it set mails in
 

@@ -205,9 +205,9 @@ class PassReport final : public SavedReport {
 };
 
 // A pass's host on the worker's thread: the file list and the threshold as they stood when
-// the pass started, the result lines through the handover, and the labels kept until the
-// window writes them. As with the collection, the window clears the result list and opens
-// its update before the worker starts, and ends the update after the last line.
+// the pass started, and the result lines through the handover; the window words what the
+// pass returns once it has ended. As with the collection, the window clears the result list and
+// opens its update before the worker starts, and ends the update after the last line.
 class HandoverHost final : public PassHost {
   public:
     HandoverHost(WorkShared& shared, LineBlock fileLines, std::int32_t threshold)
@@ -220,16 +220,10 @@ class HandoverHost final : public PassHost {
     void BeginResults() override {}
     void AddResult(std::u16string_view path) override { shared_.lines.Add(path); }
     void EndResults() override {}
-    void ResetResultCaret() override { caretReset = true; }
-    void SetTotalLabel(std::u16string_view text) override { totalLabel = std::u16string(text); }
-    void SetResultLabel(std::u16string_view text) override { resultLabel = std::u16string(text); }
-    void ShowMessage(std::u16string_view text) override { message = std::u16string(text); }
     void Progress(std::size_t done, std::size_t total) override;
     bool StopRequested() override { return shared_.stop.load(std::memory_order_relaxed); }
-    void NotSet(std::u16string_view /*path*/, os::SetResult reason) override { notSet.Add(reason); }
     void Evaluated(std::u16string_view path, const MailFileReport& report, Verdict verdict,
                    os::SetResult reason) override {
-        if (verdict == Verdict::NoDate) undated.Add(report.reason);
         if (passReport != nullptr) passReport->Add(report, verdict, reason);
         if (setFolders != nullptr && verdict == Verdict::Set) setFolders->Note(NarrowName(path));
     }
@@ -240,13 +234,6 @@ class HandoverHost final : public PassHost {
     PassReport* passReport = nullptr;
     // Where the Maildir folders of the files set go; none when null.
     SetMaildirFolders* setFolders = nullptr;
-    // What the pass asked of the window besides its result lines; read once it has ended.
-    bool caretReset = false;
-    std::optional<std::u16string> totalLabel;
-    std::optional<std::u16string> resultLabel;
-    std::optional<std::u16string> message;
-    UndatedTally undated;
-    NotSetTally notSet;
 
   private:
     WorkShared& shared_;

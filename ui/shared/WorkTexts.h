@@ -1,5 +1,5 @@
 // The texts the windows show while long work runs and after it was stopped. (A stopped
-// pass's result label comes from the pass itself: StoppedLabelText.)
+// pass's result label is the command line's too: StoppedLabelText in texts/Outcome.h.)
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "passes/Passes.h"
+#include "texts/Outcome.h"
 #include "ui/shared/ScriptedDialogs.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/win32/AboutBox.h"
