@@ -29,7 +29,7 @@ std::size_t LineEndFrom(std::string_view text, std::size_t start) {
 
 // Where the line after the line end at `end` starts: CR LF is one line end.
 std::size_t NextLineStart(std::string_view text, std::size_t end) {
-    return text.substr(end).starts_with("\r\n") ? end + 2 : end + 1;
+    return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
 // Whether the first line of `text` (without its line end) is an .emlx file's count of the
@@ -52,53 +52,87 @@ std::string_view PastLeadIn(std::string_view fileStart) {
     return fileStart;
 }
 
-// Where the first empty line of `text` starts, or kNone. A line starts at the front and
-// behind every line end; it is empty when a line end stands right there. Behind an LF that
-// is another CR or LF; behind a CR, another CR (a CR LF is one line end).
-std::size_t FirstEmptyLine(std::string_view text) {
-    if (!text.empty() && (text.front() == '\r' || text.front() == '\n')) return 0;
-    std::size_t found = kNone;
-    for (const std::string_view pair : {"\n\r", "\n\n", "\r\r"}) {
-        const std::size_t at = text.substr(0, found).find(pair);
-        if (at != kNone) found = at + 1;
-    }
-    return found;
+constexpr bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
 }
 
-}  // namespace
+// Where the first empty line of `text` starts, or kNone, when the caller knows that none
+// starts before `from`. A line starts at the front and behind every line end; it is empty
+// when a line end stands right there. Behind an LF that is another CR or LF; behind a CR,
+// another CR (a CR LF is one line end). So each CR and LF is looked at once, with the byte
+// behind it.
+std::size_t FirstEmptyLine(std::string_view text, std::size_t from) {
+    if (from == 0) {
+        if (!text.empty() && IsLineEnd(text.front())) return 0;
+        from = 1;
+    }
+    LineEnds ends(text, from - 1);
+    for (std::size_t at = ends.From(from - 1); at != kNone && at + 1 < text.size();
+         at = ends.From(at + 1)) {
+        const char next = text[at + 1];
+        if (next == '\r' || (next == '\n' && text[at] == '\n')) return at + 1;
+    }
+    return kNone;
+}
 
-std::string_view HeaderBlockOf(std::string_view fileStart, bool more) {
-    const std::string_view text = PastLeadIn(fileStart);
-    const std::size_t empty = FirstEmptyLine(text);
+// The header block within `text`, the file's start past its lead-in, whose first empty line
+// starts at `empty` (kNone: it holds none).
+std::string_view BlockOf(std::string_view text, bool more, std::size_t empty) {
     if (empty != kNone) return text.substr(0, empty);
     if (!more) return text;
     const std::size_t lastEnd = text.find_last_of("\r\n");
     return lastEnd == kNone ? std::string_view() : text.substr(0, lastEnd + 1);
 }
 
-std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer) {
+}  // namespace
+
+std::string_view HeaderBlockOf(std::string_view fileStart, bool more) {
+    const std::string_view text = PastLeadIn(fileStart);
+    return BlockOf(text, more, FirstEmptyLine(text, 0));
+}
+
+std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer,
+                                 std::string_view known) {
+    buffer.filled = 0;
     if (!file.IsOpen()) return {};
+    std::vector<char>& bytes = buffer.bytes;
     std::size_t filled = 0;
+    if (known.size() <= kFirstHeaderRead) {
+        if (bytes.size() < kFirstHeaderRead) bytes.resize(kFirstHeaderRead);
+        std::copy(known.begin(), known.end(), bytes.begin());
+        filled = known.size();
+    }
+    // Each read after the first looks for the empty line only in what it added: the text
+    // before it held none. The lead-in is taken anew each time, as it ends with its line.
+    std::size_t textStart = kNone;  // where the text past the lead-in began at the last look
+    std::size_t clear = 0;          // no empty line of that text starts before this
     for (std::size_t want = kFirstHeaderRead;; want = std::min(want * 4, kHeaderBlockLimit)) {
-        if (buffer.size() < want) buffer.resize(want);
-        const std::size_t got = file.Read(std::span<char>(buffer.data() + filled, want - filled),
-                                          kMostReadsPerStep, filled);
-        filled += got;
-        const std::string_view bytes(buffer.data(), filled);
+        if (bytes.size() < want) bytes.resize(want);
+        filled += file.Read(std::span<char>(bytes.data() + filled, want - filled),
+                            kMostReadsPerStep, filled);
+        const std::string_view all(bytes.data(), filled);
         const bool more = filled == want;
-        if (!more || want == kHeaderBlockLimit || FirstEmptyLine(PastLeadIn(bytes)) != kNone) {
-            return HeaderBlockOf(bytes, more);
+        const std::string_view text = PastLeadIn(all);
+        const auto start = static_cast<std::size_t>(text.data() - all.data());
+        if (start != textStart) {
+            textStart = start;
+            clear = 0;
         }
+        const std::size_t empty = FirstEmptyLine(text, clear);
+        if (!more || want == kHeaderBlockLimit || empty != kNone) {
+            buffer.filled = filled;
+            return BlockOf(text, more, empty);
+        }
+        clear = text.size();
     }
 }
 
 std::size_t HeaderFields::LineEnd(std::size_t start) {
-    if (!lfKnown_ || (lf_ != kNone && lf_ < start)) {
-        lf_ = block_.find('\n', start);
-        lfKnown_ = true;
-    }
-    const std::size_t lf = std::min(lf_, block_.size());
-    return std::min(lf, block_.substr(0, lf).find('\r', start));
+    return std::min(ends_.From(start), block_.size());
+}
+
+std::size_t HeaderFields::NextLine(std::size_t end) const {
+    return end == block_.size() ? end : NextLineStart(block_, end);
 }
 
 bool HeaderFields::Next(HeaderField& field) {
@@ -106,10 +140,10 @@ bool HeaderFields::Next(HeaderField& field) {
         // The field's first line, then every line behind it that starts with a blank.
         const std::size_t start = at_;
         std::size_t end = LineEnd(start);
-        std::size_t next = end == block_.size() ? end : NextLineStart(block_, end);
+        std::size_t next = NextLine(end);
         while (next < block_.size() && IsBlank(block_[next])) {
             end = LineEnd(next);
-            next = end == block_.size() ? end : NextLineStart(block_, end);
+            next = NextLine(end);
         }
         at_ = next;
         const std::string_view whole = block_.substr(start, end - start);

@@ -16,7 +16,10 @@ inline constexpr std::size_t kHeaderBlockLimit = std::size_t{256} * 1024;
 
 // Room for one header block, kept by a reader from mail to mail: it grows to the longest block
 // its reader has met, so that many readers of ordinary mails keep little room each.
-using HeaderBuffer = std::vector<char>;
+struct HeaderBuffer {
+    std::vector<char> bytes;
+    std::size_t filled = 0;  // bytes of the file's start the last read holds
+};
 
 // The header block within `fileStart`, the first bytes of a mail file: past a UTF-8 byte-order
 // mark and then a leading mbox "From " line or the byte-count line of an .emlx file, up to the
@@ -27,8 +30,33 @@ using HeaderBuffer = std::vector<char>;
 
 // Reads the header block of the open mail file `file` into `buffer`: the file's first bytes,
 // more of them only as long as no empty line ends the block, up to kHeaderBlockLimit. Empty
-// when the file is empty or not open. Never reports an error.
-[[nodiscard]] std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer);
+// when the file is empty or not open. Never reports an error. `known`, when not empty, holds
+// the file's first bytes as read a moment before, which are taken rather than read again.
+[[nodiscard]] std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer,
+                                               std::string_view known = {});
+
+// Finds the line ends of a text front to back: each CR and each LF. The search for either
+// goes on from its last find only once that find lies behind, so that a file without CRs
+// (or without LFs) is searched for them once, not once a line.
+class LineEnds {
+  public:
+    // The line ends of `text` from `start` on.
+    explicit LineEnds(std::string_view text, std::size_t start = 0)
+        : text_(text), lf_(text.find('\n', start)), cr_(text.find('\r', start)) {}
+    // The first CR or LF at or behind `from`, which is never before the `from` asked for
+    // before it (or `start`); std::string_view::npos when none follows.
+    [[nodiscard]] std::size_t From(std::size_t from) {
+        if (lf_ < from) lf_ = text_.find('\n', from);
+        if (cr_ < from) cr_ = text_.find('\r', from);
+        return lf_ < cr_ ? lf_ : cr_;
+    }
+
+  private:
+    std::string_view text_;
+    // The first LF and CR at or behind where they were last looked for; npos for none.
+    std::size_t lf_;
+    std::size_t cr_;
+};
 
 // One field of a header block: its name as written (without the colon and blanks before it)
 // and its value from behind the colon to the end of its last line, folded as it stands: every
@@ -50,13 +78,12 @@ class HeaderFields {
   private:
     // Where the line that starts at `start` ends (its CR or LF), or the block's size.
     [[nodiscard]] std::size_t LineEnd(std::size_t start);
+    // Where the line behind the line end at `end` starts: CR LF is one line end.
+    [[nodiscard]] std::size_t NextLine(std::size_t end) const;
 
     std::string_view block_;
     std::size_t at_ = 0;  // where the next line starts
-    // The first LF at or behind `at_`, kept: a file with lone CRs holds none, and looking for
-    // one from every line would read the rest of the block again for each.
-    std::size_t lf_ = 0;
-    bool lfKnown_ = false;
+    LineEnds ends_{block_};
 };
 
 // True when `name` is `wanted` (ASCII letters, case ignored).

@@ -208,6 +208,20 @@ void FindMailDate(const os::File& file, std::string_view excerpt, ExcerptBuffer&
     }
 }
 
+namespace {
+
+// The excerpt of the open mail file `file` whose header block was just read into `buffers`:
+// taken from the header's bytes when they hold all of its 5000, else read.
+std::string_view ExcerptBehindHeader(const os::File& file, MailDateBuffers& buffers) {
+    if (buffers.header.filled < kExcerptLimit) {
+        return Textdatei_AnfangsTeil_Einlesen(file, buffers.first);
+    }
+    std::copy_n(buffers.header.bytes.begin(), kExcerptLimit, buffers.first.begin());
+    return KeepExcerptBytes(buffers.first);
+}
+
+}  // namespace
+
 std::string_view ReadMailStart(const os::File& file, DateRules rules, MailDateBuffers& buffers) {
     if (rules == DateRules::Rfc5322) return ReadHeaderBlock(file, buffers.header);
     return Textdatei_AnfangsTeil_Einlesen(file, buffers.first);
@@ -218,9 +232,10 @@ void FindMailDate(const os::File& file, std::string_view start, DateRules rules,
     if (rules == DateRules::Classic) {
         FindMailDate(file, start, buffers.again, found);
         if (look == SecondLook::AtUndated && !found.mailDate && file.IsOpen()) {
-            UtcSeconds moment = 0;
-            found.rfcWouldDate = FindRfc5322Date(ReadHeaderBlock(file, buffers.header),
-                                                 buffers.look, moment) == RfcFinding::Dated;
+            // An excerpt of all 5000 bytes dropped no zero byte: it is the file's start as it
+            // stands, and the header's first read need not read it again.
+            const std::string_view known = start.size() == kExcerptLimit ? start : "";
+            found.rfcWouldDate = Rfc5322RulesDate(ReadHeaderBlock(file, buffers.header, known));
         }
         return;
     }
@@ -237,7 +252,7 @@ void FindMailDate(const os::File& file, std::string_view start, DateRules rules,
     // The refused Date text, kept aside while the classic rules look: it is what the finding
     // shows when they find no date either.
     if (rfc == RfcFinding::Refused) std::swap(buffers.look, found.sendDate);
-    FindMailDate(file, Textdatei_AnfangsTeil_Einlesen(file, buffers.first), buffers.again, found);
+    FindMailDate(file, ExcerptBehindHeader(file, buffers), buffers.again, found);
     if (rfc == RfcFinding::Refused && !found.mailDate) {
         std::swap(buffers.look, found.sendDate);
         found.dated = true;

@@ -228,6 +228,44 @@ void TakeText(SendDateText& found, Strategy strategy, View value) {
     AppendUnfolded(found.text, value);
 }
 
+// FindRfc5322Date, which takes the text into `found`. Without `found` only the finding counts,
+// and the walk ends at the first Received field whose date parses: a Date field further down
+// would give another moment but the same finding.
+RfcFinding FindDate(std::string_view block, SendDateText* found, UtcSeconds& moment) {
+    HeaderFields fields(block);
+    HeaderField field;
+    std::optional<View> refusedDate;
+    std::optional<View> received;  // the first Received field's date that parses
+    while (fields.Next(field)) {
+        if (!refusedDate && IsFieldName(field.name, "Date")) {
+            if (const auto date = ParseRfc5322DateTime(field.value)) {
+                moment = *date;
+                if (found != nullptr) TakeText(*found, Strategy::RfcDate, field.value);
+                return RfcFinding::Dated;
+            }
+            refusedDate = field.value;
+        } else if (!received && IsFieldName(field.name, "Received")) {
+            const std::size_t semicolon = field.value.rfind(';');
+            if (semicolon == View::npos) continue;
+            const View text = field.value.substr(semicolon + 1);
+            if (const auto date = ParseRfc5322DateTime(text)) {
+                moment = *date;
+                if (found == nullptr) return RfcFinding::Dated;
+                received = text;
+            }
+        }
+    }
+    if (received) {
+        TakeText(*found, Strategy::RfcReceived, *received);
+        return RfcFinding::Dated;
+    }
+    if (refusedDate) {
+        if (found != nullptr) TakeText(*found, Strategy::RfcDate, *refusedDate);
+        return RfcFinding::Refused;
+    }
+    return RfcFinding::None;
+}
+
 }  // namespace
 
 std::optional<UtcSeconds> ParseRfc5322DateTime(std::string_view text) {
@@ -239,37 +277,12 @@ std::optional<UtcSeconds> ParseRfc5322DateTime(std::string_view text) {
 }
 
 RfcFinding FindRfc5322Date(std::string_view block, SendDateText& found, UtcSeconds& moment) {
-    HeaderFields fields(block);
-    HeaderField field;
-    std::optional<View> refusedDate;
-    std::optional<View> received;  // the first Received field's date that parses
-    while (fields.Next(field)) {
-        if (!refusedDate && IsFieldName(field.name, "Date")) {
-            if (const auto date = ParseRfc5322DateTime(field.value)) {
-                moment = *date;
-                TakeText(found, Strategy::RfcDate, field.value);
-                return RfcFinding::Dated;
-            }
-            refusedDate = field.value;
-        } else if (!received && IsFieldName(field.name, "Received")) {
-            const std::size_t semicolon = field.value.rfind(';');
-            if (semicolon == View::npos) continue;
-            const View text = field.value.substr(semicolon + 1);
-            if (const auto date = ParseRfc5322DateTime(text)) {
-                moment = *date;
-                received = text;
-            }
-        }
-    }
-    if (received) {
-        TakeText(found, Strategy::RfcReceived, *received);
-        return RfcFinding::Dated;
-    }
-    if (refusedDate) {
-        TakeText(found, Strategy::RfcDate, *refusedDate);
-        return RfcFinding::Refused;
-    }
-    return RfcFinding::None;
+    return FindDate(block, &found, moment);
+}
+
+bool Rfc5322RulesDate(std::string_view block) {
+    UtcSeconds moment = 0;
+    return FindDate(block, nullptr, moment) == RfcFinding::Dated;
 }
 
 }  // namespace solvane

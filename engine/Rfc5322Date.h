@@ -42,4 +42,8 @@ enum class RfcFinding {
 [[nodiscard]] RfcFinding FindRfc5322Date(std::string_view block, SendDateText& found,
                                          UtcSeconds& moment);
 
+// Whether FindRfc5322Date finds Dated for `block`, found with no text taken and only as far
+// as the fields settle it.
+[[nodiscard]] bool Rfc5322RulesDate(std::string_view block);
+
 }  // namespace solvane

@@ -268,6 +268,10 @@ TEST(RfcMailDate, DatesTheHeaderShapesOfTodaysProviders) {
          Strategy::ReceivedFallback, "2005-03-15T09:20:30Z"},
         {"refused Date alone", "Date: someday soon\r\n" + Str(kTail), Strategy::RfcDate, "",
          NoDateReason::Refused, u"someday soon"},
+        {"a zero byte in a long header: the classic rules drop the rest of its chunk",
+         "X-Pad: a" + std::string(1, '\0') + "\r\nX-Old-Date: 15 Sep 2004 10:20:30\r\nX-Pad: " +
+             std::string(300, 'p') + "\r\n" + receivedMez + Signatures(6000) + Str(kTail),
+         Strategy::ReceivedFallback, "2005-03-15T09:20:30Z"},
         {"Received without a date that parses", "Received: by x; someday\r\n" + Str(kTail),
          std::nullopt, "", NoDateReason::NoDateText},
         {"neither", Str(kTail), std::nullopt, "", NoDateReason::NoDateText},
@@ -330,6 +334,67 @@ TEST(RfcMailDate, SecondLookAndUnreadableFiles) {
         EXPECT_FALSE(finding.dated);
         EXPECT_EQ(finding.reason, NoDateReason::Unreadable);
     }
+}
+
+// The header's end and a date around the ends of the reads (16 KiB, then 64 KiB): the empty
+// line, or a CR LF before it, split by them. A "Date:" line in the body tells a block that
+// ran on; the second look must see what the header's own read sees.
+TEST(RfcMailDate, HeaderEndsWhereAReadEnds) {
+    constexpr std::string_view kDate = "Date: Tue, 19 Sep 2023 18:36:40 +0000";
+    const std::string_view bodyDate = "Date: Wed, 20 Sep 2023 08:00:00 +0000";
+    TempDir dir;
+    os::FileOpener opener;
+    MailDateBuffers buffers;
+    MailDateFinding finding;
+    int file = 0;
+    for (const std::size_t readEnd : {std::size_t{16} * 1024, std::size_t{64} * 1024}) {
+        for (const std::string_view le : {"\r\n", "\n"}) {
+            for (std::size_t emptyAt = readEnd - 3; emptyAt <= readEnd + 2; ++emptyAt) {
+                for (const bool dated : {false, true}) {
+                    // Signatures, then a field that makes the block exactly `emptyAt` long.
+                    std::string header = Replaced(Signatures(readEnd - 600), "\r\n", le);
+                    if (dated) header += std::string(kDate) + std::string(le);
+                    const std::string pad = "X-Pad: ";
+                    header += pad +
+                              std::string(emptyAt - header.size() - pad.size() - le.size(), 'p') +
+                              std::string(le);
+                    ASSERT_EQ(header.size(), emptyAt);
+                    const std::string bytes = header + std::string(le) + std::string(bodyDate) +
+                                              std::string(le) + "Hallo" + std::string(le);
+                    SCOPED_TRACE(std::to_string(readEnd) + (le.size() == 2 ? " CR LF" : " LF") +
+                                 ", empty line at " + std::to_string(emptyAt) +
+                                 (dated ? ", dated" : ""));
+                    const os::File mail =
+                        opener.Open(dir.Write(std::to_string(++file) + ".eml", bytes));
+                    ReadMailDate(mail, DateRules::Rfc5322, SecondLook::None, buffers, finding);
+                    EXPECT_EQ(finding.dated, dated);
+                    if (dated) {
+                        EXPECT_EQ(finding.sendDate.strategy, Strategy::RfcDate);
+                        EXPECT_EQ(Iso(finding.mailMoment.value()), "2023-09-19T18:36:40Z");
+                    }
+                    ReadMailDate(mail, DateRules::Classic, SecondLook::AtUndated, buffers, finding);
+                    EXPECT_EQ(finding.rfcWouldDate, dated);
+                }
+            }
+        }
+    }
+}
+
+// The second look takes the classic excerpt as the header's first bytes only where it holds
+// them as they stand: a zero byte makes the excerpt drop the rest of its chunk, here the
+// Date field.
+TEST(RfcMailDate, SecondLookPastAZeroByte) {
+    TempDir dir;
+    os::FileOpener opener;
+    MailDateBuffers buffers;
+    MailDateFinding finding;
+    const std::string bytes = "X-Pad: a" + std::string(1, '\0') +
+                              "\r\nDate: Tue, 19 Sep 2023 18:36:40 +0000\r\n" + Signatures(6000) +
+                              Str(kTail);
+    const os::File mail = opener.Open(dir.Write("null.eml", bytes));
+    ReadMailDate(mail, DateRules::Classic, SecondLook::AtUndated, buffers, finding);
+    EXPECT_FALSE(finding.mailDate.has_value());
+    EXPECT_TRUE(finding.rfcWouldDate);
 }
 
 }  // namespace
