@@ -60,40 +60,67 @@ constexpr bool IsLineEnd(char c) {
 // starts before `from`. A line starts at the front and behind every line end; it is empty
 // when a line end stands right there. Behind an LF that is another CR or LF; behind a CR,
 // another CR (a CR LF is one line end). So each CR and LF is looked at once, with the byte
-// behind it.
-std::size_t FirstEmptyLine(std::string_view text, std::size_t from) {
+// behind it (a CR LF's LF with the byte behind it). Appends to `fieldStarts` where the lines
+// before it start that begin with no blank, from `from` on (the front is always one).
+std::size_t FirstEmptyLine(std::string_view text, std::size_t from,
+                           std::vector<std::uint32_t>& fieldStarts) {
     if (from == 0) {
-        if (!text.empty() && IsLineEnd(text.front())) return 0;
+        if (text.empty()) return kNone;
+        if (IsLineEnd(text.front())) return 0;
+        fieldStarts.push_back(0);
         from = 1;
     }
     LineEnds ends(text, from - 1);
     for (std::size_t at = ends.From(from - 1); at != kNone && at + 1 < text.size();
          at = ends.From(at + 1)) {
+        if (text[at] == '\r' && text[at + 1] == '\n') {
+            // A CR LF ends where its LF stands; with nothing behind that, the next look starts
+            // there.
+            if (at + 2 == text.size()) break;
+            ++at;
+        }
+        // Behind an LF, or a CR that no LF follows, a line starts.
         const char next = text[at + 1];
-        if (next == '\r' || (next == '\n' && text[at] == '\n')) return at + 1;
+        if (IsLineEnd(next)) return at + 1;
+        if (!IsBlank(next)) fieldStarts.push_back(static_cast<std::uint32_t>(at + 1));
     }
     return kNone;
 }
 
 // The header block within `text`, the file's start past its lead-in, whose first empty line
-// starts at `empty` (kNone: it holds none).
-std::string_view BlockOf(std::string_view text, bool more, std::size_t empty) {
-    if (empty != kNone) return text.substr(0, empty);
-    if (!more) return text;
-    const std::size_t lastEnd = text.find_last_of("\r\n");
-    return lastEnd == kNone ? std::string_view() : text.substr(0, lastEnd + 1);
+// starts at `empty` (kNone: it holds none); `fieldStarts` loses the starts behind it.
+std::string_view BlockOf(std::string_view text, bool more, std::size_t empty,
+                         std::vector<std::uint32_t>& fieldStarts) {
+    std::string_view block = text;
+    if (empty != kNone) {
+        block = text.substr(0, empty);
+    } else if (more) {
+        const std::size_t lastEnd = text.find_last_of("\r\n");
+        block = lastEnd == kNone ? std::string_view() : text.substr(0, lastEnd + 1);
+    }
+    while (!fieldStarts.empty() && fieldStarts.back() >= block.size()) fieldStarts.pop_back();
+    return block;
 }
 
 }  // namespace
 
-std::string_view HeaderBlockOf(std::string_view fileStart, bool more) {
+std::string_view HeaderBlockOf(std::string_view fileStart, bool more,
+                               std::vector<std::uint32_t>& fieldStarts) {
+    fieldStarts.clear();
     const std::string_view text = PastLeadIn(fileStart);
-    return BlockOf(text, more, FirstEmptyLine(text, 0));
+    return BlockOf(text, more, FirstEmptyLine(text, 0, fieldStarts), fieldStarts);
+}
+
+std::string_view HeaderBlockOf(std::string_view fileStart, bool more) {
+    std::vector<std::uint32_t> fieldStarts;
+    return HeaderBlockOf(fileStart, more, fieldStarts);
 }
 
 std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer,
                                  std::string_view known) {
     buffer.filled = 0;
+    buffer.block = {};
+    buffer.fieldStarts.clear();
     if (!file.IsOpen()) return {};
     std::vector<char>& bytes = buffer.bytes;
     std::size_t filled = 0;
@@ -117,11 +144,13 @@ std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer,
         if (start != textStart) {
             textStart = start;
             clear = 0;
+            buffer.fieldStarts.clear();
         }
-        const std::size_t empty = FirstEmptyLine(text, clear);
+        const std::size_t empty = FirstEmptyLine(text, clear, buffer.fieldStarts);
         if (!more || want == kHeaderBlockLimit || empty != kNone) {
             buffer.filled = filled;
-            return BlockOf(text, more, empty);
+            buffer.block = BlockOf(text, more, empty, buffer.fieldStarts);
+            return buffer.block;
         }
         clear = text.size();
     }
@@ -135,7 +164,48 @@ std::size_t HeaderFields::NextLine(std::size_t end) const {
     return end == block_.size() ? end : NextLineStart(block_, end);
 }
 
+std::size_t HeaderFields::EndBefore(std::size_t next) const {
+    return next >= 2 && block_[next - 1] == '\n' && block_[next - 2] == '\r' ? next - 2 : next - 1;
+}
+
+HeaderFields HeaderFields::Of(std::string_view block, const HeaderBuffer& buffer) {
+    if (block.data() == buffer.block.data() && block.size() == buffer.block.size()) {
+        return HeaderFields(block, buffer.fieldStarts);
+    }
+    return HeaderFields(block);
+}
+
+bool HeaderFields::TakeField(std::string_view whole, HeaderField& field) {
+    const std::size_t colon = whole.find(':');
+    if (colon == kNone || colon == 0 || IsBlank(whole.front())) return false;
+    std::string_view name = whole.substr(0, colon);
+    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+    // Printable ASCII but the colon; blanks before the colon are an old form.
+    if (name.empty() ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < '\x7f'; })) {
+        return false;
+    }
+    field.name = name;
+    field.value = whole.substr(colon + 1);
+    return true;
+}
+
 bool HeaderFields::Next(HeaderField& field) {
+    if (indexed_) {
+        // A field ends where the next one starts, but for the line end before it; the last
+        // one at the block's end, but for a line end there.
+        while (at_ < starts_.size()) {
+            const std::size_t start = starts_[at_++];
+            std::size_t end = block_.size();
+            if (at_ < starts_.size()) {
+                end = EndBefore(starts_[at_]);
+            } else if (!block_.empty() && IsLineEnd(block_.back())) {
+                end = EndBefore(block_.size());
+            }
+            if (TakeField(block_.substr(start, end - start), field)) return true;
+        }
+        return false;
+    }
     while (at_ < block_.size()) {
         // The field's first line, then every line behind it that starts with a blank.
         const std::size_t start = at_;
@@ -146,19 +216,7 @@ bool HeaderFields::Next(HeaderField& field) {
             next = NextLine(end);
         }
         at_ = next;
-        const std::string_view whole = block_.substr(start, end - start);
-        const std::size_t colon = whole.find(':');
-        if (colon == kNone || colon == 0 || IsBlank(whole.front())) continue;
-        std::string_view name = whole.substr(0, colon);
-        while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
-        // Printable ASCII but the colon; blanks before the colon are an old form.
-        if (name.empty() ||
-            !std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < '\x7f'; })) {
-            continue;
-        }
-        field.name = name;
-        field.value = whole.substr(colon + 1);
-        return true;
+        if (TakeField(block_.substr(start, end - start), field)) return true;
     }
     return false;
 }

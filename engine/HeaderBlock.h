@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,9 +18,15 @@ inline constexpr std::size_t kHeaderBlockLimit = std::size_t{256} * 1024;
 
 // Room for one header block, kept by a reader from mail to mail: it grows to the longest block
 // its reader has met, so that many readers of ordinary mails keep little room each.
+// With it the fields' index of the last block read: where its fields start, as the search for
+// its end finds them.
 struct HeaderBuffer {
     std::vector<char> bytes;
     std::size_t filled = 0;  // bytes of the file's start the last read holds
+    std::string_view block;  // the header block the last read found in `bytes`
+    // Where the lines of `block` start that begin with no blank, its front first: the starts
+    // of its fields (HeaderFields).
+    std::vector<std::uint32_t> fieldStarts;
 };
 
 // The header block within `fileStart`, the first bytes of a mail file: past a UTF-8 byte-order
@@ -27,11 +35,16 @@ struct HeaderBuffer {
 // the block is all of `fileStart`, or, when `more` says the file goes on behind it, all of it
 // up to its last line end, so that no field is taken cut short.
 [[nodiscard]] std::string_view HeaderBlockOf(std::string_view fileStart, bool more);
+// The same, and the starts of its lines that begin with no blank into `fieldStarts`, as
+// HeaderBuffer holds them.
+[[nodiscard]] std::string_view HeaderBlockOf(std::string_view fileStart, bool more,
+                                             std::vector<std::uint32_t>& fieldStarts);
 
-// Reads the header block of the open mail file `file` into `buffer`: the file's first bytes,
-// more of them only as long as no empty line ends the block, up to kHeaderBlockLimit. Empty
-// when the file is empty or not open. Never reports an error. `known`, when not empty, holds
-// the file's first bytes as read a moment before, which are taken rather than read again.
+// Reads the header block of the open mail file `file` into `buffer`, with its fields' index:
+// the file's first bytes, more of them only as long as no empty line ends the block, up to
+// kHeaderBlockLimit. Empty when the file is empty or not open. Never reports an error.
+// `known`, when not empty, holds the file's first bytes as read a moment before, which are
+// taken rather than read again.
 [[nodiscard]] std::string_view ReadHeaderBlock(const os::File& file, HeaderBuffer& buffer,
                                                std::string_view known = {});
 
@@ -72,6 +85,13 @@ struct HeaderField {
 class HeaderFields {
   public:
     explicit HeaderFields(std::string_view block) : block_(block) {}
+    // The fields of `block` by its index `fieldStarts` (HeaderBuffer): no line end is looked
+    // for again.
+    HeaderFields(std::string_view block, std::span<const std::uint32_t> fieldStarts)
+        : block_(block), starts_(fieldStarts), indexed_(true) {}
+    // The fields of `block`, by the index in `buffer` when that was made for this very block.
+    [[nodiscard]] static HeaderFields Of(std::string_view block, const HeaderBuffer& buffer);
+
     // The next field into `field`; false when the block holds no more.
     [[nodiscard]] bool Next(HeaderField& field);
 
@@ -80,10 +100,17 @@ class HeaderFields {
     [[nodiscard]] std::size_t LineEnd(std::size_t start);
     // Where the line behind the line end at `end` starts: CR LF is one line end.
     [[nodiscard]] std::size_t NextLine(std::size_t end) const;
+    // Where the line ends whose line end stands right before `next`, a line's start or the
+    // block's end behind a line end.
+    [[nodiscard]] std::size_t EndBefore(std::size_t next) const;
+    // The field that `whole` is, its lines from the first to the end of the last, if any.
+    [[nodiscard]] static bool TakeField(std::string_view whole, HeaderField& field);
 
     std::string_view block_;
-    std::size_t at_ = 0;  // where the next line starts
+    std::size_t at_ = 0;  // where the next line starts; with the index, the next of its starts
     LineEnds ends_{block_};
+    std::span<const std::uint32_t> starts_;
+    bool indexed_ = false;
 };
 
 // True when `name` is `wanted` (ASCII letters, case ignored).

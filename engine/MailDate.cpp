@@ -235,12 +235,13 @@ void FindMailDate(const os::File& file, std::string_view start, DateRules rules,
             // An excerpt of all 5000 bytes dropped no zero byte: it is the file's start as it
             // stands, and the header's first read need not read it again.
             const std::string_view known = start.size() == kExcerptLimit ? start : "";
-            found.rfcWouldDate = Rfc5322RulesDate(ReadHeaderBlock(file, buffers.header, known));
+            found.rfcWouldDate =
+                Rfc5322RulesDate(ReadHeaderBlock(file, buffers.header, known), buffers.header);
         }
         return;
     }
     UtcSeconds moment = 0;
-    const RfcFinding rfc = FindRfc5322Date(start, found.sendDate, moment);
+    const RfcFinding rfc = FindRfc5322Date(start, buffers.header, found.sendDate, moment);
     if (rfc == RfcFinding::Dated) {
         found.dated = true;
         found.mailDate.reset();

@@ -231,8 +231,7 @@ void TakeText(SendDateText& found, Strategy strategy, View value) {
 // FindRfc5322Date, which takes the text into `found`. Without `found` only the finding counts,
 // and the walk ends at the first Received field whose date parses: a Date field further down
 // would give another moment but the same finding.
-RfcFinding FindDate(std::string_view block, SendDateText* found, UtcSeconds& moment) {
-    HeaderFields fields(block);
+RfcFinding FindDate(HeaderFields fields, SendDateText* found, UtcSeconds& moment) {
     HeaderField field;
     std::optional<View> refusedDate;
     std::optional<View> received;  // the first Received field's date that parses
@@ -277,12 +276,17 @@ std::optional<UtcSeconds> ParseRfc5322DateTime(std::string_view text) {
 }
 
 RfcFinding FindRfc5322Date(std::string_view block, SendDateText& found, UtcSeconds& moment) {
-    return FindDate(block, &found, moment);
+    return FindDate(HeaderFields(block), &found, moment);
 }
 
-bool Rfc5322RulesDate(std::string_view block) {
+RfcFinding FindRfc5322Date(std::string_view block, const HeaderBuffer& read, SendDateText& found,
+                           UtcSeconds& moment) {
+    return FindDate(HeaderFields::Of(block, read), &found, moment);
+}
+
+bool Rfc5322RulesDate(std::string_view block, const HeaderBuffer& read) {
     UtcSeconds moment = 0;
-    return FindDate(block, nullptr, moment) == RfcFinding::Dated;
+    return FindDate(HeaderFields::Of(block, read), nullptr, moment) == RfcFinding::Dated;
 }
 
 }  // namespace solvane

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/HeaderBlock.h"
 #include "engine/SendDate.h"
 
 namespace solvane {
@@ -41,9 +42,12 @@ enum class RfcFinding {
 // for Refused, RfcDate and the Date field's text. `found` keeps its room from mail to mail.
 [[nodiscard]] RfcFinding FindRfc5322Date(std::string_view block, SendDateText& found,
                                          UtcSeconds& moment);
+// The same for the block that ReadHeaderBlock read into `read`, walked by its fields' index.
+[[nodiscard]] RfcFinding FindRfc5322Date(std::string_view block, const HeaderBuffer& read,
+                                         SendDateText& found, UtcSeconds& moment);
 
-// Whether FindRfc5322Date finds Dated for `block`, found with no text taken and only as far
-// as the fields settle it.
-[[nodiscard]] bool Rfc5322RulesDate(std::string_view block);
+// Whether FindRfc5322Date finds Dated for the block that ReadHeaderBlock read into `read`,
+// found with no text taken and only as far as the fields settle it.
+[[nodiscard]] bool Rfc5322RulesDate(std::string_view block, const HeaderBuffer& read);
 
 }  // namespace solvane

@@ -4,11 +4,13 @@
 // The input is the start of a mail file. Its header block must lie inside it, hold no empty
 // line, and split into fields whose continuation lines start with a blank. A date-time that
 // parses must read back as the same moment when written in its plain form, with blanks and a
-// comment around it; and the text the finder shows for a moment must parse as that moment.
+// comment around it; and the text the finder shows for a moment must parse as that moment. The
+// fields walked by the block's index are the fields walked line by line.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/DateTimeValue.h"
 #include "engine/HeaderBlock.h"
@@ -61,9 +63,24 @@ void CheckBlock(std::string_view bytes, bool more) {
     for (const std::string_view empty : {"\n\n", "\n\r", "\r\r"}) {
         Require(block.find(empty) == std::string_view::npos, "the block holds no empty line");
     }
+    // The walk by the index that the search for the block's end makes finds the same fields.
+    std::vector<std::uint32_t> fieldStarts;
+    const std::string_view indexedBlock = solvane::HeaderBlockOf(bytes, more, fieldStarts);
+    Require(indexedBlock.data() == block.data() && indexedBlock.size() == block.size(),
+            "the block is the same with its index");
     solvane::HeaderFields fields(block);
+    solvane::HeaderFields indexed(block, fieldStarts);
     solvane::HeaderField field;
-    while (fields.Next(field)) {
+    solvane::HeaderField indexedField;
+    for (;;) {
+        const bool another = fields.Next(field);
+        Require(indexed.Next(indexedField) == another, "the index finds as many fields");
+        if (!another) break;
+        Require(indexedField.name.data() == field.name.data() &&
+                    indexedField.name.size() == field.name.size() &&
+                    indexedField.value.data() == field.value.data() &&
+                    indexedField.value.size() == field.value.size(),
+                "the index finds the same fields");
         Require(!field.name.empty() && field.name.find(':') == std::string_view::npos,
                 "a field has a name without a colon");
         for (std::size_t br = field.value.find_first_of("\r\n"); br != std::string_view::npos;

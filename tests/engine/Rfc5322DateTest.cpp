@@ -165,16 +165,29 @@ TEST(HeaderBlockOf, EndsAtTheFirstEmptyLineAndPassesOverTheLeadIn) {
     }
 }
 
+// Line by line, and by the index that the search for the block's end makes, whose fields end
+// at a CR LF, an LF, a lone CR or the block's end.
 TEST(HeaderFields, UnfoldsAndPassesOverWhatIsNoField) {
-    HeaderFields fields(
-        "Date: one\r\n two\r\n\tthree\r\nno colon here\r\n continued\r\nX-A : b\rY:\n"
-        " lone\nBad Name: x\r\n: empty name\r\nZ: last");
-    std::vector<std::pair<std::string, std::string>> seen;
-    HeaderField field;
-    while (fields.Next(field)) seen.emplace_back(field.name, field.value);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Date", " one\r\n two\r\n\tthree"}, {"X-A", " b"}, {"Y", "\n lone"}, {"Z", " last"}};
-    EXPECT_EQ(seen, expected);
+    const std::string_view text =
+        "Date: one\r\n two\r\n\tthree\r\nno colon here\r\n continued\r\nX-A : b\rY:\n"
+        " lone\nBad Name: x\r\n: empty name\r\nZ: last";
+    for (const bool more : {false, true}) {
+        SCOPED_TRACE(more ? "more" : "all");
+        std::vector<std::uint32_t> fieldStarts;
+        const std::string_view block = HeaderBlockOf(text, more, fieldStarts);
+        HeaderFields fields(block);
+        HeaderFields indexed(block, fieldStarts);
+        std::vector<std::pair<std::string, std::string>> seen;
+        std::vector<std::pair<std::string, std::string>> seenIndexed;
+        HeaderField field;
+        while (fields.Next(field)) seen.emplace_back(field.name, field.value);
+        while (indexed.Next(field)) seenIndexed.emplace_back(field.name, field.value);
+        EXPECT_EQ(seenIndexed, seen);
+        // The last line, "Z: last", may go on behind what was read.
+        EXPECT_EQ(seen, more ? std::vector(expected.begin(), expected.end() - 1) : expected);
+    }
     EXPECT_TRUE(IsFieldName("dATE", "Date"));
     EXPECT_FALSE(IsFieldName("Resent-Date", "Date"));
 }
