@@ -77,9 +77,11 @@ void FindMailDate(const os::File& file, std::string_view excerpt, ExcerptBuffer&
 
 // Room for the reads of finding a mail's date: its excerpt, the Received fallback's second
 // read, the header block (RFC 5322 rules, and the second look), and the second look's text.
+// The excerpts start on a cache line, so that the searches over them (for a zero byte, a
+// line end) take the same steps wherever the room lies.
 struct MailDateBuffers {
-    ExcerptBuffer first;
-    ExcerptBuffer again;
+    alignas(64) ExcerptBuffer first;
+    alignas(64) ExcerptBuffer again;
     HeaderBuffer header;
     SendDateText look{Strategy::RfcDate, {}};
 };
