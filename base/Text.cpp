@@ -54,7 +54,7 @@ void AppendWidenedName(std::u16string& text, std::string_view bytes) {
         std::copy(bytes.begin(), bytes.end(), text.begin() + static_cast<std::ptrdiff_t>(start));
         return;
     }
-    AppendUtf8AsUtf16(text, bytes, /*surrogates=*/false);
+    AppendUtf8AsUtf16(text, bytes, /*surrogates=*/false, StrayByte::Escaped);
 }
 
 std::u16string WidenName(std::string_view bytes) {

@@ -65,18 +65,29 @@ inline char* PutUtf8(char* out, char32_t cp) {
     return out;
 }
 
+// What a byte that starts no UTF-8 sequence becomes in UTF-16.
+enum class StrayByte {
+    // The lone surrogate U+DC80 + byte, so that writing the result back as UTF-8
+    // (LoneSurrogate::Byte, or ::Encoded after `surrogates`) gives the same bytes: a name.
+    Escaped,
+    // U+FFFD: a message, which has only to be read.
+    Replaced,
+};
+
 // Appends the UTF-16 form of `bytes` to `out` (a string of 16-bit characters): every
-// valid sequence decoded, every byte that starts none as the lone surrogate U+DC80 + byte,
-// so that writing the result back as UTF-8 gives the same bytes.
+// valid sequence decoded (encoded surrogates only with `surrogates`, see Utf8SequenceAt),
+// every byte that starts none as `stray` says.
 template <typename Wide>
-void AppendUtf8AsUtf16(Wide& out, std::string_view bytes, bool surrogates) {
+void AppendUtf8AsUtf16(Wide& out, std::string_view bytes, bool surrogates, StrayByte stray) {
     using Unit = typename Wide::value_type;
     out.reserve(out.size() + bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t cp = 0;
         const std::size_t len = Utf8SequenceAt(bytes, i, cp, surrogates);
         if (len == 0) {
-            out += static_cast<Unit>(0xDC00 + static_cast<unsigned char>(bytes[i]));
+            out += static_cast<Unit>(stray == StrayByte::Escaped
+                                         ? 0xDC00 + static_cast<unsigned char>(bytes[i])
+                                         : 0xFFFD);
             i += 1;
             continue;
         }

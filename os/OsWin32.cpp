@@ -42,7 +42,7 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;  // a FILETIME counts 100 n
 // surrogate, as Narrow writes one, is read back as itself.
 std::wstring Widen(std::string_view s) {
     std::wstring wide;
-    AppendUtf8AsUtf16(wide, s, /*surrogates=*/true);
+    AppendUtf8AsUtf16(wide, s, /*surrogates=*/true, StrayByte::Escaped);
     return wide;
 }
 

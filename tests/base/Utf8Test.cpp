@@ -47,8 +47,33 @@ TEST(Utf16ToUtf8, EachPolicyWritesALoneSurrogateItsOwnWay) {
 
         // What Encoded writes reads back as the same units where surrogates are allowed.
         std::u16string back;
-        AppendUtf8AsUtf16(back, encoded, /*surrogates=*/true);
+        AppendUtf8AsUtf16(back, encoded, /*surrogates=*/true, StrayByte::Escaped);
         EXPECT_EQ(back, c.text);
+    }
+}
+
+// The way in: a byte that starts no sequence is kept for a name, and replaced in a message;
+// the low half of a pair that looks like a kept byte (U+10080) stays what it is in both.
+TEST(Utf8ToUtf16, AStrayByteIsKeptForANameAndReplacedInAMessage) {
+    struct Case {
+        std::string_view bytes;
+        std::u16string_view escaped;
+        std::u16string_view replaced;
+    };
+    const std::vector<Case> cases = {
+        {"Post", u"Post", u"Post"},
+        {"K\xe4se", u"K\xdce4se", u"K\xfffdse"},
+        {"\xf0\x90\x82\x80", u"\xd800\xdc80", u"\xd800\xdc80"},          // U+10080
+        {"\xe2\x82", u"\xdce2\xdc82", u"\xfffd\xfffd"},                  // cut short
+        {"\xed\xa0\x80", u"\xdced\xdca0\xdc80", u"\xfffd\xfffd\xfffd"},  // an encoded surrogate
+    };
+    for (const Case& c : cases) {
+        std::u16string escaped;
+        AppendUtf8AsUtf16(escaped, c.bytes, /*surrogates=*/false, StrayByte::Escaped);
+        EXPECT_EQ(escaped, c.escaped) << c.bytes;
+        std::u16string replaced;
+        AppendUtf8AsUtf16(replaced, c.bytes, /*surrogates=*/false, StrayByte::Replaced);
+        EXPECT_EQ(replaced, c.replaced) << c.bytes;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/shared/WindowTexts.h"
 
 #include "base/Text.h"
+#include "base/Utf8.h"
 
 namespace solvane::ui::texts {
 
@@ -39,13 +40,10 @@ std::u16string FailureText(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        // WidenName keeps a stray byte as a lone surrogate, so that a file name leads back to
-        // its file; a message has only to be read.
-        std::u16string text = WidenName(e.what());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const bool afterHigh = i > 0 && text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
-            if (text[i] >= 0xDC80 && text[i] <= 0xDCFF && !afterHigh) text[i] = u'\uFFFD';
-        }
+        // Unlike a file name (WidenName), a message needs no way back to its bytes: a stray
+        // byte becomes U+FFFD.
+        std::u16string text;
+        AppendUtf8AsUtf16(text, e.what(), /*surrogates=*/false, StrayByte::Replaced);
         return text;
     } catch (...) {
         return std::u16string(kUnknownError);
