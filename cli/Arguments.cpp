@@ -3,7 +3,6 @@
 #include <charconv>
 #include <functional>
 
-#include "base/Paths.h"
 #include "cli/Options.h"
 #include "passes/Journal.h"
 
@@ -269,44 +268,6 @@ std::optional<int> ParseJobs(std::string_view text) {
         return std::nullopt;
     }
     return value;
-}
-
-std::string AbsoluteFolder(std::string_view folder, std::string_view currentFolder,
-                           char separator) {
-    std::string joined(folder);
-    if (!IsAbsoluteFolder(folder, separator)) {
-        joined = std::string(currentFolder) + separator + std::string(folder);
-    }
-    const std::size_t rootLength = RootLength(joined, separator);
-    std::string result = joined.substr(0, rootLength);
-    // The root in its usual form: "/" or "C:\", "\\server\share" (a share, without the
-    // separator after it), "\" (the current drive's).
-    for (char& c : result) {
-        if (IsPathSeparator(c, separator)) c = separator;
-    }
-    if (result.size() > 2 && result[0] == separator && result[1] == separator &&
-        result.back() == separator) {
-        result.pop_back();
-    }
-    std::size_t start = rootLength;
-    while (start <= joined.size()) {
-        std::size_t end = start;
-        while (end < joined.size() && !IsPathSeparator(joined[end], separator)) ++end;
-        const std::string_view part = std::string_view(joined).substr(start, end - start);
-        if (!part.empty() && part != ".") {
-            // Behind a drive without its separator ("C:name", relative to that drive's
-            // current folder) the name follows at once.
-            const bool bareDrive = result.size() == 2 && result[1] == ':';
-            if (!result.empty() && result.back() != separator && !bareDrive) result += separator;
-            result += part;
-        }
-        start = end + 1;
-    }
-    return result.empty() ? std::string(1, separator) : result;
-}
-
-bool IsAbsoluteFolder(std::string_view folder, char separator) {
-    return RootLength(folder, separator) > 0;
 }
 
 }  // namespace solvane

@@ -68,14 +68,4 @@ using Request = std::variant<HelpRequest, VersionRequest, PassRequest, ExplainRe
 // A whole number from 1 to kMostJobs; nullopt for anything else.
 [[nodiscard]] std::optional<int> ParseJobs(std::string_view text);
 
-// `folder` made absolute against `currentFolder` when relative, with "." parts and repeated
-// or trailing separators dropped and `separator` between the names. ".." parts stay:
-// removing them by text could lead somewhere else when a link stands before them. Links
-// are never resolved. With the backslash as separator (Windows) "/" separates too, and a
-// path that starts with a drive ("C:\") or a share ("\\server\share") is absolute.
-[[nodiscard]] std::string AbsoluteFolder(std::string_view folder, std::string_view currentFolder,
-                                         char separator = os::kPathSeparator);
-// True when `folder` needs no current folder to be found: it starts with a root.
-[[nodiscard]] bool IsAbsoluteFolder(std::string_view folder, char separator = os::kPathSeparator);
-
 }  // namespace solvane

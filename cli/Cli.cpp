@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/LineStore.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "cli/Arguments.h"
 #include "cli/DovecotCaches.h"

@@ -49,5 +49,26 @@ TEST(Paths, TheRootIsTheSameForNarrowAndWidePaths) {
     }
 }
 
+// The command line (a folder made absolute) and the windows (a path made whole) take a
+// share's server and share names as its root, whatever follows; neither climbs out of it.
+TEST(Paths, BothProgramsKeepAShareAsTheRoot) {
+    const std::vector<std::string_view> folders = {
+        "\\\\server\\share",
+        "\\\\server\\share\\",
+        "//server/share/Post",
+        "\\\\server\\share\\..",
+        "\\\\server\\share\\Post\\..\\..",
+        "//server/share/./Post",
+    };
+    for (const std::string_view folder : folders) {
+        const std::string absolute = AbsoluteFolder(folder, "C:\\Users", '\\');
+        EXPECT_EQ(absolute.substr(0, 14), "\\\\server\\share") << folder;
+        EXPECT_TRUE(absolute.size() == 14 || absolute[14] == '\\') << folder;
+        const std::u16string wide(folder.begin(), folder.end());  // ASCII
+        EXPECT_EQ(WholePath(wide, u"..", kWindowsPaths).substr(0, 15), u"\\\\server\\share\\")
+            << folder;
+    }
+}
+
 }  // namespace
 }  // namespace solvane

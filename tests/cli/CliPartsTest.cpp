@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/Paths.h"
 #include "cli/Arguments.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "WindowFixture.h"
+#include "base/Paths.h"
 #include "tests/support/TempDir.h"
 #include "ui/shared/HelpPlaces.h"
 
@@ -47,8 +48,7 @@ TEST(HelpCommand, OpensTheHelpFileOfTheStartFolder) {
 // folder found from it holds the help, so with an empty start folder there is none.
 TEST(HelpCommand, SaysWhereItLookedWhenThereIsNoHelpFile) {
     const QString program = QCoreApplication::applicationDirPath();
-    const QString doc =
-        ToQString(ui::WholePath(program.toStdU16String(), ui::DocFolderFromProgram()));
+    const QString doc = ToQString(WholePath(program.toStdU16String(), ui::DocFolderFromProgram()));
     ASSERT_FALSE(QFileInfo::exists(program + "/Solvane-Hilfe.pdf"));
     ASSERT_FALSE(QFileInfo::exists(doc + "/Solvane-Hilfe.pdf"));
     TempDir start;

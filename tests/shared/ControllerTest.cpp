@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FakeView.h"
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "passes/Passes.h"
 #include "tests/support/JournalFolder.h"

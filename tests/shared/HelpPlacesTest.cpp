@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "tests/support/TempDir.h"
 #include "ui/shared/HelpPlaces.h"

@@ -15,34 +15,6 @@ namespace solvane::ui {
 // between names (bin and share/doc/solvane give "../share/doc/solvane").
 [[nodiscard]] std::u16string DocFolderFromProgram();
 
-// How a platform writes paths: the character between names (Windows takes '/' as well), and
-// whether two names that differ only in case name the same file.
-struct PathRules {
-    char16_t separator;
-    bool caseBlind;
-};
-inline constexpr PathRules kPosixPaths{u'/', false};
-inline constexpr PathRules kWindowsPaths{u'\\', true};
-#ifdef _WIN32
-inline constexpr PathRules kPlatformPaths = kWindowsPaths;
-#else
-inline constexpr PathRules kPlatformPaths = kPosixPaths;
-#endif
-
-// `folder` (a whole path) and `relative` (names with '/' between them) as one path in the
-// platform's form: its separator between names, none twice in a row, "." names left out and
-// each ".." taking away the name before it, never the root ("/", "C:\", or a network share's
-// "\\server\share").
-[[nodiscard]] std::u16string WholePath(std::u16string_view folder, std::u16string_view relative,
-                                       PathRules rules = kPlatformPaths);
-// Whether two whole paths name the same place: the same text, but for the case of ASCII
-// letters where the platform's names ignore case.
-[[nodiscard]] bool SamePath(std::u16string_view one, std::u16string_view other,
-                            PathRules rules = kPlatformPaths);
-// The folder part of a whole path: up to its last separator, which is kept only where it is
-// the root "/".
-[[nodiscard]] std::u16string FolderOf(std::u16string_view path, PathRules rules = kPlatformPaths);
-
 // `folder` and `relative` (names with '/' between them) as one whole path in the
 // platform's form.
 using JoinPath =

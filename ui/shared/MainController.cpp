@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/Paths.h"
 #include "base/Text.h"
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
