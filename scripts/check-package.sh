@@ -97,9 +97,11 @@ text=$(pdftotext "$help" -)
 for phrase in "Ordner wählen" "Unterordner" "Received" "Date:" "Zeitzone" "solvane-cli"; do
   [[ $text == *"$phrase"* ]] || fail "the help does not mention '$phrase'"
 done
-# The pictures of the window, and an outline with an entry per section.
+# Every picture the help's source names (the Windows window's too), and an outline with an
+# entry per section.
 pictures=$(pdfimages -list "$help" | awk 'NR > 2 && $3 == "image"' | wc -l)
-[[ $pictures -ge 4 ]] || fail "the help shows $pictures pictures"
+named=$(grep -c '^!\[' "$(dirname "$0")/../doc/Solvane-Hilfe.md")
+[[ $pictures -ge $named ]] || fail "the help shows $pictures pictures of the $named it names"
 outline=$(pdftohtml -xml -i -stdout "$help" | sed -n 's|.*<item page="[0-9]*">\(.*\)</item>|\1|p')
 [[ $(echo "$outline" | grep -c .) -ge 8 && $outline == *"Bekannte Grenzen"* ]] ||
   fail "the help's outline is:"$'\n'"$outline"

@@ -2,11 +2,14 @@
 // opens the shell's folder dialog, the question box, a plain message box and the about box.
 // At each of these it writes "<name>.ready" into the picture folder and waits until
 // "<name>.done" appears there: meanwhile scripts/screenshot-windows.sh takes the picture of
-// the screen. Not a test: the pictures are for a person to look at.
+// the screen. The ready file holds the place on the screen that the picture shows, as
+// "WIDTHxHEIGHT+LEFT+TOP": the main window's menu bar and client area (as the help shows the
+// window), a dialog whole. Not a test: the pictures are for a person to look at.
 //
 //   solvane-screenshot.exe SAMPLE_FOLDER PICTURE_FOLDER
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -29,14 +32,42 @@ bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Says that the screen shows `name` now and waits until its picture is taken (a minute at
-// most). The program's thread stands still meanwhile, so nothing changes on the screen.
-void Picture(const wchar_t* name) {
+// The main window's menu bar and client area, on the screen.
+RECT ContentOf(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    MENUBARINFO bar{};
+    bar.cbSize = sizeof bar;
+    if (GetMenuBarInfo(window, OBJID_MENU, 0, &bar)) client.top = bar.rcBar.top;
+    return client;
+}
+
+RECT OuterOf(HWND window) {
+    RECT outer;
+    GetWindowRect(window, &outer);
+    return outer;
+}
+
+// Says that the screen shows `name` in `place` now and waits until its picture is taken (a
+// minute at most). The program's thread stands still meanwhile, so nothing changes on the
+// screen.
+void Picture(const wchar_t* name, RECT place) {
     GdiFlush();
     Sleep(300);
     const std::wstring base = pictures + L"\\" + name;
-    CloseHandle(CreateFileW((base + L".ready").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    char geometry[64];
+    const int length =
+        std::snprintf(geometry, sizeof geometry, "%ldx%ld+%ld+%ld\n", place.right - place.left,
+                      place.bottom - place.top, place.left, place.top);
+    // Written whole under another name first: the script reads the file as soon as it is there.
+    const std::wstring part = base + L".part";
+    HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, geometry, static_cast<DWORD>(length), &written, nullptr);
+    CloseHandle(file);
+    MoveFileExW(part.c_str(), (base + L".ready").c_str(), MOVEFILE_REPLACE_EXISTING);
     for (int i = 0; i < 600 && !Exists(base + L".done"); ++i) Sleep(100);
 }
 
@@ -80,7 +111,7 @@ void CALLBACK TakeModalShot(HWND, UINT, UINT_PTR timer, DWORD) {
     if (modal == nullptr) return;  // not up yet: the timer comes again
     KillTimer(nullptr, timer);
     RedrawWindow(modal, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Picture(pending->name);
+    Picture(pending->name, OuterOf(modal));
     pending->close(modal);
 }
 
@@ -111,12 +142,12 @@ int wmain(int argc, wchar_t** argv) {
     SendMessageW(form.UeberpruefenButton, BM_CLICK, 0, 0);
     PumpUntil(form, [&form] { return !form.IsWorking(); });
     PumpFor(form, 500);
-    Picture(L"window-after-check");
+    Picture(L"window-after-check", ContentOf(form.Handle()));
     // The restore, and what the line below the buttons says after it.
     SendMessageW(form.DateiDatumAendernButton, BM_CLICK, 0, 0);
     PumpUntil(form, [&form] { return !form.IsWorking(); });
     PumpFor(form, 500);
-    Picture(L"window-restored");
+    Picture(L"window-restored", ContentOf(form.Handle()));
 
     ShellDialogs shell;
     const HWND main = form.Handle();
