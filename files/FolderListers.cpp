@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "base/WorkerCount.h"
+#include "os/Os.h"
 
 namespace solvane {
 namespace {
@@ -204,6 +205,7 @@ struct FolderListers::State {
 
 FolderListers::FolderListers(int listers, const EntryFilter& filter, const std::string& root)
     : state_(std::make_unique<State>(filter)) {
+    os::ShareHeapsAmongThreads();
     State& s = *state_;
     const std::lock_guard<std::mutex> held(s.lock);
     s.Add(root, {});
@@ -214,6 +216,9 @@ FolderListers::FolderListers(int listers, const EntryFilter& filter, const std::
 
 FolderListers::~FolderListers() {
     state_->Stop();
+    // What the listers' listings took: the readers of the pass that follows would otherwise
+    // find their heaps' pages touched already and touch fresh ones besides.
+    os::ReturnFreedMemory();
 }
 
 FolderListers::Folder& FolderListers::Root() const {

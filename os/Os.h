@@ -447,6 +447,18 @@ using FolderId = FileId;
 // at its start. Does nothing where that can't be done.
 void KeepLargeBlocksApart();
 
+// For the pools of threads that mostly wait for the storage (the folder listers, the
+// readers, the setters), before they start: from now on the process's threads share one
+// heap of the memory allocator per processor rather than hundreds of threads each taking
+// one, whose pages stay the process's. Process-wide; calling it again changes nothing. Does
+// nothing where the allocator has no such heaps.
+void ShareHeapsAmongThreads();
+
+// After such a pool ended: gives the memory its threads freed back to the system, so that
+// the next pool's threads start on fresh pages rather than on those left touched. Does
+// nothing where that can't be done.
+void ReturnFreedMemory();
+
 // Memory for megabytes of text that is written once, front to back: from `bytes` of 2 MiB
 // on, in huge pages where the system offers them, so that filling it costs one page fault
 // per 2 MiB rather than per 4 KiB. `bytes` is rounded up to what was taken. nullptr when

@@ -982,6 +982,25 @@ void KeepLargeBlocksApart() {
 #endif
 }
 
+void ShareHeapsAmongThreads() {
+#ifdef __GLIBC__
+    // Threads that wait for the storage rarely allocate at the same moment: as many heaps as
+    // processors keep them from waiting for each other, where glibc's default of eight per
+    // processor lets 256 readers and listers each touch a heap of their own.
+    static const bool shared = [] {
+        const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+        return ::mallopt(M_ARENA_MAX, static_cast<int>(std::clamp(processors, 1L, 1024L))) == 1;
+    }();
+    (void)shared;
+#endif
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    (void)::malloc_trim(0);
+#endif
+}
+
 void* AllocateLargeMemory(std::size_t& bytes) {
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
     if (bytes < kHugePage) return std::malloc(bytes);

@@ -957,6 +957,14 @@ void KeepLargeBlocksApart() {
     // The Windows heap serves large blocks from memory of their own already.
 }
 
+void ShareHeapsAmongThreads() {
+    // The process heap is one for all threads already.
+}
+
+void ReturnFreedMemory() {
+    // The Windows heap decommits freed memory on its own.
+}
+
 void* AllocateLargeMemory(std::size_t& bytes) {
     // Large pages need a privilege that programs of ordinary users lack.
     return std::malloc(bytes);

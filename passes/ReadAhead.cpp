@@ -269,6 +269,7 @@ ReadAhead::Shape ReadAhead::ShapeFor(int readers, std::size_t mostOpen) {
 ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* settingIn,
                      os::PathFrom from, DateRules rules, SecondLook look) {
     const Shape shape = ShapeFor(readers, mostOpen);
+    os::ShareHeapsAmongThreads();
     state_ = std::make_unique<State>(shape.slots, settingIn, from, rules, look);
     State& s = *state_;
     const std::lock_guard<std::mutex> held(s.lock);
@@ -279,6 +280,7 @@ ReadAhead::ReadAhead(int readers, std::size_t mostOpen, const os::ChosenFolder* 
 
 ReadAhead::~ReadAhead() {
     state_->Stop();
+    os::ReturnFreedMemory();
 }
 
 void ReadAhead::Add(std::u16string_view line, std::string_view narrow, const Take& take) {

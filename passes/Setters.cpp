@@ -135,7 +135,9 @@ struct Setters::State {
 };
 
 Setters::Setters(const os::ChosenFolder& folder, int most)
-    : state_(std::make_unique<State>(folder, std::max(most, 0))) {}
+    : state_(std::make_unique<State>(folder, std::max(most, 0))) {
+    os::ShareHeapsAmongThreads();
+}
 
 Setters::~Setters() {
     State& s = *state_;
