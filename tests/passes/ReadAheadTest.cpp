@@ -11,9 +11,11 @@
 #endif
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "passes/Passes.h"
@@ -155,6 +157,20 @@ std::size_t ThreadCount() {
 }
 #endif
 
+// The threads of this process once those that ended are gone, or after 10 s. A joined
+// thread may still be counted a moment: the system wakes whoever joins it as it lets go of
+// its memory, before it takes the thread out of the process's list. A thread that runs on
+// stays counted.
+std::size_t ThreadCountOnceEnded(std::size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t count = ThreadCount();
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = ThreadCount();
+    }
+    return count;
+}
+
 class FailingHost : public FakeHost {
   public:
     int failAt = 0;
@@ -199,7 +215,7 @@ TEST(ReadAhead, AnEscapingErrorStopsEveryReader) {
             EXPECT_EQ(ModifiedSeconds(paths[static_cast<std::size_t>(i)]), LocalSeconds(expected))
                 << i;
         }
-        EXPECT_EQ(ThreadCount(), threadsBefore);
+        EXPECT_EQ(ThreadCountOnceEnded(threadsBefore), threadsBefore);
     }
 }
 
