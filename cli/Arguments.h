@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/MailDate.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 int main(int argc, char** argv) {
     solvane::os::RaiseHandleLimit();

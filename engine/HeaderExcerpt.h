@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 

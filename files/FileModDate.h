@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/DateTimeValue.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 

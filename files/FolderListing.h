@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/LineStore.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 

@@ -1,7 +1,7 @@
 #include "files/Folders.h"
 
 #include "base/Text.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 

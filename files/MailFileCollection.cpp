@@ -11,7 +11,7 @@
 #include "files/FolderListers.h"
 #include "files/FolderListing.h"
 #include "files/UpdateBracket.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 namespace {

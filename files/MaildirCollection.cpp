@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/Text.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 namespace {

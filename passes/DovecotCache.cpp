@@ -1,7 +1,7 @@
 #include "passes/DovecotCache.h"
 
 #include "files/MaildirCollection.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 
 namespace solvane {

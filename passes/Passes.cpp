@@ -13,7 +13,7 @@
 #include "engine/MailDate.h"
 #include "files/FileModDate.h"
 #include "files/UpdateBracket.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/ReadAhead.h"
 #include "passes/Setters.h"

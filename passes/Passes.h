@@ -12,7 +12,7 @@
 #include "engine/DateTimeValue.h"
 #include "engine/MailDate.h"
 #include "engine/SendDate.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Tallies.h"
 
 namespace solvane {

@@ -28,7 +28,7 @@
 
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 

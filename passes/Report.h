@@ -27,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "passes/Undo.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 

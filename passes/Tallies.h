@@ -4,7 +4,7 @@
 
 #include "base/Tally.h"
 #include "engine/MailDate.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/Tallies.h"
 

@@ -42,8 +42,8 @@ stage "default build and tests" default
 # The core, the command-line program and what the windows share pass the focused checks of
 # .clang-tidy without a warning.
 echo "=== clang-tidy over the core, texts/, cli/ and ui/shared/"
-# OsWin32.cpp and wmain.cpp: Windows preset only.
-ls base/*.cpp engine/*.cpp files/*.cpp passes/*.cpp texts/*.cpp os/OsPosix.cpp ui/shared/*.cpp cli/*.cpp |
+# os/windows/ and cli/wmain.cpp: Windows preset only.
+ls base/*.cpp engine/*.cpp files/*.cpp passes/*.cpp texts/*.cpp os/linux/*.cpp ui/shared/*.cpp cli/*.cpp |
   grep -v '^cli/wmain\.cpp$' |
   xargs -P "$jobs" -n 1 clang-tidy -p build/default --quiet 2>/dev/null
 echo "=== clang-tidy: no warnings"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "tests/cli/CliRun.h"
 #include "tests/cli/MailTree.h"

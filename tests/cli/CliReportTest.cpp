@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/Fixtures.h"

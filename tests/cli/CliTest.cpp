@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/TempDir.h"
 

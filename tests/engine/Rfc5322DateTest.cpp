@@ -10,7 +10,7 @@
 #include "engine/HeaderBlock.h"
 #include "engine/MailDate.h"
 #include "engine/Rfc5322Date.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/support/ProviderMails.h"
 #include "tests/support/TempDir.h"
 

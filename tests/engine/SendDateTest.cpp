@@ -7,7 +7,7 @@
 #include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
 #include "engine/SendDate.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/reference/ReferenceSendDate.h"

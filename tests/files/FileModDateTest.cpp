@@ -11,7 +11,7 @@
 
 #include "base/Text.h"
 #include "files/FileModDate.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"

@@ -7,7 +7,7 @@
 
 #include "base/Text.h"
 #include "files/MaildirCollection.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "texts/Outcome.h"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 

@@ -19,7 +19,7 @@
 
 #include "base/Text.h"
 #include "files/MailFileCollection.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
 

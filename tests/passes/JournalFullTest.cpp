@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "passes/Undo.h"

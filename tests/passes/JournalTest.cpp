@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/Undo.h"
 #include "tests/passes/FakeHost.h"

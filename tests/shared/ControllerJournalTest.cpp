@@ -11,7 +11,7 @@
 
 #include "FakeView.h"
 #include "base/Text.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/Report.h"
 #include "tests/support/Fixtures.h"

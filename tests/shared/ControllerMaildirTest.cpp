@@ -8,7 +8,7 @@
 
 #include "FakeView.h"
 #include "base/Text.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/JournalFolder.h"

@@ -5,7 +5,7 @@
 #include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
 #include "files/FileModDate.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane::testing {
 namespace {

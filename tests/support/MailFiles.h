@@ -9,7 +9,7 @@
 
 #include "engine/DateTimeValue.h"
 #include "engine/SendDate.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane::testing {
 

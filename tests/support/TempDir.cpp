@@ -23,7 +23,7 @@
 #include <stdexcept>
 
 #include "base/Text.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane::testing {
 namespace fs = std::filesystem;

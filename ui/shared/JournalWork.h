@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/Report.h"
 #include "passes/Undo.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/Text.h"
-#include "os/Os.h"
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "texts/Outcome.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "ui/shared/MainControls.h"
 
 namespace solvane::ui {

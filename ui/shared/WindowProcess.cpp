@@ -1,6 +1,6 @@
 #include "ui/shared/WindowProcess.h"
 
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane::ui {
 

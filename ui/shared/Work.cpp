@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "os/Os.h"
+#include "os/File.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/shared/WorkTexts.h"
 

@@ -24,7 +24,7 @@
 #include <memory>
 #include <utility>
 
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane::os {
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/Utf8.h"
-#include "os/Os.h"
+#include "os/File.h"
 
 namespace solvane::os {
 namespace {
