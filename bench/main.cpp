@@ -43,7 +43,7 @@
 #include "bench/Floors.h"
 #include "bench/MaildirMirror.h"
 #include "bench/Measure.h"
-#include "os/File.h"
+#include "os/Process.h"
 #include "passes/Journal.h"
 
 namespace solvane::bench {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/MailDate.h"
-#include "os/File.h"
 
 namespace solvane {
 

@@ -2,7 +2,8 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "os/File.h"
+#include "os/Console.h"
+#include "os/Process.h"
 
 int main(int argc, char** argv) {
     solvane::os::RaiseHandleLimit();

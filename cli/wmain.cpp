@@ -5,7 +5,7 @@
 
 #include "base/Text.h"
 #include "cli/Cli.h"
-#include "os/File.h"
+#include "os/Console.h"
 
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;

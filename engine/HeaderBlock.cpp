@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "os/File.h"
+
 namespace solvane {
 namespace {
 

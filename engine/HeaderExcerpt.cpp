@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "os/File.h"
+
 namespace solvane {
 namespace {
 

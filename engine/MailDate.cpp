@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "os/File.h"
+
 namespace solvane {
 namespace {
 

@@ -10,6 +10,7 @@
 #include "engine/HeaderExcerpt.h"
 #include "engine/Rfc5322Date.h"
 #include "engine/SendDate.h"
+#include "os/File.h"
 
 namespace solvane {
 

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "os/File.h"
+#include "os/Time.h"
+
 namespace solvane {
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "engine/DateTimeValue.h"
 #include "os/File.h"
+#include "os/Time.h"
 
 namespace solvane {
 

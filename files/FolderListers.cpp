@@ -41,7 +41,8 @@
 #include <vector>
 
 #include "base/WorkerCount.h"
-#include "os/Os.h"
+#include "os/Folders.h"
+#include "os/Process.h"
 
 namespace solvane {
 namespace {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "files/FolderListing.h"
+#include "os/Folders.h"
 
 namespace solvane {
 

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "files/MailFileCollection.h"
+#include "os/Folders.h"
 
 namespace solvane {
 namespace {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/LineStore.h"
-#include "os/File.h"
+#include "os/Folders.h"
 
 namespace solvane {
 

@@ -1,7 +1,7 @@
 #include "files/Folders.h"
 
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/Folders.h"
 
 namespace solvane {
 

@@ -11,7 +11,8 @@
 #include "files/FolderListers.h"
 #include "files/FolderListing.h"
 #include "files/UpdateBracket.h"
-#include "os/File.h"
+#include "os/Folders.h"
+#include "os/Process.h"
 
 namespace solvane {
 namespace {

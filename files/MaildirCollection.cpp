@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/Folders.h"
 
 namespace solvane {
 namespace {

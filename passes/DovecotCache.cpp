@@ -1,7 +1,8 @@
 #include "passes/DovecotCache.h"
 
 #include "files/MaildirCollection.h"
-#include "os/File.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
 #include "passes/Journal.h"
 
 namespace solvane {

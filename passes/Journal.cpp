@@ -8,6 +8,10 @@
 
 #include "base/Utf8.h"
 #include "engine/DateTimeValue.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
+#include "os/OwnFiles.h"
+#include "os/Time.h"
 
 namespace solvane {
 namespace {

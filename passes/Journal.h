@@ -50,7 +50,9 @@
 #include <vector>
 
 #include "engine/MailDate.h"
-#include "os/File.h"
+#include "os/OutputFile.h"
+#include "os/OwnFiles.h"
+#include "os/Time.h"
 
 namespace solvane {
 

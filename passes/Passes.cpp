@@ -14,6 +14,8 @@
 #include "files/FileModDate.h"
 #include "files/UpdateBracket.h"
 #include "os/File.h"
+#include "os/Process.h"
+#include "os/Time.h"
 #include "passes/Journal.h"
 #include "passes/ReadAhead.h"
 #include "passes/Setters.h"

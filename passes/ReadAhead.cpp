@@ -39,6 +39,8 @@
 #include <vector>
 
 #include "base/WorkerCount.h"
+#include "os/File.h"
+#include "os/Process.h"
 
 namespace solvane {
 namespace {

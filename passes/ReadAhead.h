@@ -29,6 +29,7 @@
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
 #include "os/File.h"
+#include "os/Process.h"
 
 namespace solvane {
 

@@ -9,6 +9,10 @@
 #include "base/Text.h"
 #include "base/Utf8.h"
 #include "engine/DateTimeValue.h"
+#include "os/File.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
+#include "os/Time.h"
 
 namespace solvane {
 namespace {

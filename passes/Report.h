@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "os/File.h"
+#include "os/OutputFile.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "passes/Undo.h"

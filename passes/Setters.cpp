@@ -35,6 +35,9 @@
 #include <thread>
 
 #include "base/WorkerCount.h"
+#include "os/File.h"
+#include "os/Process.h"
+#include "os/Time.h"
 
 namespace solvane {
 namespace {

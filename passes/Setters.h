@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "os/File.h"
+#include "os/Time.h"
 
 namespace solvane {
 

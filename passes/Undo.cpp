@@ -5,6 +5,10 @@
 #include <tuple>
 #include <vector>
 
+#include "os/File.h"
+#include "os/Folders.h"
+#include "os/OwnFiles.h"
+#include "os/Time.h"
 #include "passes/ReadAhead.h"
 
 namespace solvane {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "os/File.h"
+
 namespace solvane {
 namespace {
 

@@ -24,7 +24,8 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "os/File.h"
+#include "os/OutputFile.h"
+#include "os/OwnFiles.h"
 #include "passes/Journal.h"
 #include "tests/cli/CliRun.h"
 #include "tests/cli/MailTree.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "os/File.h"
+#include "os/Process.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "tests/passes/FakeHost.h"

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "os/File.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
+#include "os/OwnFiles.h"
 #include "passes/Journal.h"
 #include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"

@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "os/File.h"
 #include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/Fixtures.h"

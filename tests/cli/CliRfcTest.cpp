@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "os/File.h"
+#include "os/OutputFile.h"
+#include "os/OwnFiles.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "tests/cli/CliRun.h"

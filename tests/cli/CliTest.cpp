@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "os/File.h"
+#include "os/Folders.h"
 #include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/TempDir.h"

@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
+#include "os/File.h"
 
 namespace solvane {
 namespace {

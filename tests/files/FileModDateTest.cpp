@@ -11,7 +11,7 @@
 
 #include "base/Text.h"
 #include "files/FileModDate.h"
-#include "os/File.h"
+#include "os/Time.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"

@@ -16,7 +16,7 @@
 
 #include "base/Text.h"
 #include "files/MailFileCollection.h"
-#include "os/File.h"
+#include "os/Folders.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"

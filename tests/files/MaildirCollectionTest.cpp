@@ -7,7 +7,7 @@
 
 #include "base/Text.h"
 #include "files/MaildirCollection.h"
-#include "os/File.h"
+#include "os/Folders.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 #include "texts/Outcome.h"

@@ -24,6 +24,9 @@
 #include <vector>
 
 #include "os/File.h"
+#include "os/Folders.h"
+#include "os/Process.h"
+#include "os/Time.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TempDir.h"
 

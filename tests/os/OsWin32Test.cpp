@@ -19,7 +19,11 @@
 
 #include "base/Text.h"
 #include "files/MailFileCollection.h"
+#include "os/Console.h"
 #include "os/File.h"
+#include "os/Folders.h"
+#include "os/OwnFiles.h"
+#include "os/Time.h"
 #include "tests/support/MailFiles.h"
 #include "tests/support/TempDir.h"
 

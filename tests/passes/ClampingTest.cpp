@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "os/File.h"
+#include "os/Time.h"
 #include "passes/Journal.h"
 #include "tests/cli/CliRun.h"
 #include "tests/passes/SampleMail.h"

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "os/File.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
 #include "passes/DovecotCache.h"
 #include "passes/Journal.h"
 #include "tests/support/Fixtures.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "os/File.h"
 #include "passes/Passes.h"
 #include "texts/Outcome.h"
 

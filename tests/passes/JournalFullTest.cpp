@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "os/File.h"
+#include "os/OutputFile.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "passes/Undo.h"

@@ -12,6 +12,9 @@
 
 #include "base/Text.h"
 #include "os/File.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
+#include "os/Time.h"
 #include "passes/Journal.h"
 #include "passes/Undo.h"
 #include "tests/passes/FakeHost.h"

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "os/File.h"
+#include "os/Time.h"
 #include "passes/Passes.h"
 #include "tests/passes/FakeHost.h"
 #include "tests/passes/SampleMail.h"

@@ -7,7 +7,7 @@
 
 #include "WindowFixture.h"
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/OutputFile.h"
 #include "tests/support/JournalFolder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WindowMails.h"

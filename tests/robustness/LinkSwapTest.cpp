@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "os/File.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "tests/passes/FakeHost.h"

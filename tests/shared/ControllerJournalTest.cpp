@@ -11,7 +11,9 @@
 
 #include "FakeView.h"
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
+#include "os/OwnFiles.h"
 #include "passes/Journal.h"
 #include "passes/Report.h"
 #include "tests/support/Fixtures.h"

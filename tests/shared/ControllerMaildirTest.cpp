@@ -8,7 +8,9 @@
 
 #include "FakeView.h"
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
+#include "os/OwnFiles.h"
 #include "passes/Journal.h"
 #include "tests/passes/SampleMail.h"
 #include "tests/support/JournalFolder.h"

@@ -8,7 +8,7 @@
 
 #include "FakeView.h"
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/OutputFile.h"
 #include "tests/support/JournalFolder.h"
 #include "tests/support/ProviderMails.h"
 #include "tests/support/TempDir.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/File.h"
 #include "ui/shared/MainLayout.h"
 #include "ui/shared/WholeNumber.h"
 #include "ui/shared/WindowPlace.h"

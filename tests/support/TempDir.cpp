@@ -23,7 +23,7 @@
 #include <stdexcept>
 
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/Folders.h"
 
 namespace solvane::testing {
 namespace fs = std::filesystem;

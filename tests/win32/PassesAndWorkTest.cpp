@@ -9,7 +9,7 @@
 
 #include "WindowFixture.h"
 #include "files/MailFileCollection.h"
-#include "os/File.h"
+#include "os/OutputFile.h"
 #include "passes/Passes.h"
 #include "tests/passes/FakeHost.h"
 #include "tests/support/JournalFolder.h"

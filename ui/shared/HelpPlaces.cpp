@@ -6,7 +6,7 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/Folders.h"
 #include "ui/shared/WindowTexts.h"
 
 namespace solvane::ui {

@@ -1,6 +1,8 @@
 #include "ui/shared/JournalWork.h"
 
 #include "base/Text.h"
+#include "os/File.h"
+#include "os/Time.h"
 #include "passes/Journal.h"
 
 namespace solvane::ui {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "os/File.h"
+#include "os/Time.h"
 #include "passes/Journal.h"
 #include "passes/Report.h"
 #include "passes/Undo.h"

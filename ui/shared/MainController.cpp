@@ -13,7 +13,7 @@
 #include "files/Folders.h"
 #include "files/MailFileCollection.h"
 #include "files/MaildirCollection.h"
-#include "os/File.h"
+#include "os/Process.h"
 #include "passes/Journal.h"
 #include "texts/Outcome.h"
 #include "ui/shared/HelpPlaces.h"

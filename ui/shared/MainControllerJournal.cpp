@@ -4,7 +4,8 @@
 #include <string>
 
 #include "base/Text.h"
-#include "os/File.h"
+#include "os/OwnFiles.h"
+#include "os/Process.h"
 #include "passes/Journal.h"
 #include "passes/Passes.h"
 #include "texts/Outcome.h"

@@ -3,7 +3,9 @@
 #include <optional>
 #include <utility>
 
-#include "os/File.h"
+#include "os/Folders.h"
+#include "os/OutputFile.h"
+#include "os/OwnFiles.h"
 #include "ui/shared/MainControls.h"
 
 namespace solvane::ui {

@@ -1,6 +1,6 @@
 #include "ui/shared/WindowProcess.h"
 
-#include "os/File.h"
+#include "os/Process.h"
 
 namespace solvane::ui {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "os/File.h"
+#include "os/Process.h"
 #include "ui/shared/WindowTexts.h"
 #include "ui/shared/WorkTexts.h"
 

@@ -21,6 +21,7 @@
 #include "base/LineStore.h"
 #include "base/Text.h"
 #include "files/MailFileCollection.h"
+#include "os/File.h"
 #include "passes/DovecotCache.h"
 #include "passes/Passes.h"
 #include "passes/Report.h"

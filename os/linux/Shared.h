@@ -1,0 +1,60 @@
+// What the Linux sources of the seam share: the paths no call takes, where a name is looked
+// up, a file's identity from stat, and a descriptor closed when it goes. For os/linux/ alone.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "os/FileId.h"
+
+namespace solvane::os {
+
+// The system takes a path up to its first NUL, so "a.eml\0junk" would name a.eml: such a
+// path (a typed line, say) names no file at all. Nor does the empty one.
+inline bool Unusable(const std::string& path) {
+    return path.empty() || path.find('\0') != std::string::npos;
+}
+
+// Where a file is looked up: a name in an open folder, or a whole path (folder AT_FDCWD).
+struct Location {
+    int folder = AT_FDCWD;
+    const char* name = "";
+};
+
+// Looks the file up (links followed) without opening it.
+inline bool StatAt(Location at, struct stat& st) {
+    return ::fstatat(at.folder, at.name, &st, 0) == 0;
+}
+
+inline bool StatPath(const std::string& path, struct stat& st) {
+    return !Unusable(path) && StatAt(Location{AT_FDCWD, path.c_str()}, st);
+}
+
+inline FileId IdOf(const struct stat& st) {
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+inline int DescriptorOf(std::intptr_t handle) {
+    return static_cast<int>(handle);
+}
+
+// A descriptor closed when it goes.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    [[nodiscard]] int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace solvane::os
