@@ -236,6 +236,11 @@ TEST(RfcMailDate, DatesTheHeaderShapesOfTodaysProviders) {
          "From - Tue Sep 19 18:36:45 2023\n" + Replaced(gmail, "\r\n", "\n"), Strategy::RfcDate,
          "2023-09-19T18:36:33Z"},
         {"CR only", Replaced(outlook, "\r\n", "\r"), Strategy::RfcDate, "2023-09-19T18:36:40Z"},
+        {"mbox From line longer than the first read: the first hop from the top",
+         "From " + std::string(20'000, 'x') +
+             "\r\nReceived: by a; Tue, 19 Sep 2023 18:36:45 +0000\r\n"
+             "Received: by b; Wed, 20 Sep 2023 18:36:45 +0000\r\n\r\nHallo\r\n",
+         Strategy::RfcReceived, "2023-09-19T18:36:45Z"},
         {"emlx byte count, BOM",
          "\xEF\xBB\xBF"
          "4711   \n" +
