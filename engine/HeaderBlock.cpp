@@ -192,7 +192,14 @@ bool HeaderFields::TakeField(std::string_view whole, HeaderField& field) {
     return true;
 }
 
-bool HeaderFields::Next(HeaderField& field) {
+bool HeaderFields::Next(HeaderField& field, std::string_view initials) {
+    // Whether `whole` is worth the look: every field's name begins at its first byte.
+    const auto wanted = [initials](std::string_view whole) {
+        if (initials.empty()) return true;
+        const char c = whole.empty() ? '\0' : whole.front();
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        return lower != '\0' && initials.find(lower) != kNone;
+    };
     if (indexed_) {
         // A field ends where the next one starts, but for the line end before it; the last
         // one at the block's end, but for a line end there.
@@ -204,7 +211,8 @@ bool HeaderFields::Next(HeaderField& field) {
             } else if (!block_.empty() && IsLineEnd(block_.back())) {
                 end = EndBefore(block_.size());
             }
-            if (TakeField(block_.substr(start, end - start), field)) return true;
+            const std::string_view whole = block_.substr(start, end - start);
+            if (wanted(whole) && TakeField(whole, field)) return true;
         }
         return false;
     }
@@ -218,7 +226,8 @@ bool HeaderFields::Next(HeaderField& field) {
             next = NextLine(end);
         }
         at_ = next;
-        if (TakeField(block_.substr(start, end - start), field)) return true;
+        const std::string_view whole = block_.substr(start, end - start);
+        if (wanted(whole) && TakeField(whole, field)) return true;
     }
     return false;
 }

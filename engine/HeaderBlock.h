@@ -92,8 +92,10 @@ class HeaderFields {
     // The fields of `block`, by the index in `buffer` when that was made for this very block.
     [[nodiscard]] static HeaderFields Of(std::string_view block, const HeaderBuffer& buffer);
 
-    // The next field into `field`; false when the block holds no more.
-    [[nodiscard]] bool Next(HeaderField& field);
+    // The next field into `field`; false when the block holds no more. With `initials`
+    // (lower-case ASCII letters), only the next field whose name begins with one of them, in
+    // any case: the others are passed over without a look at their names.
+    [[nodiscard]] bool Next(HeaderField& field, std::string_view initials = {});
 
   private:
     // Where the line that starts at `start` ends (its CR or LF), or the block's size.

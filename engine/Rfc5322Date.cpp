@@ -235,7 +235,8 @@ RfcFinding FindDate(HeaderFields fields, SendDateText* found, UtcSeconds& moment
     HeaderField field;
     std::optional<View> refusedDate;
     std::optional<View> received;  // the first Received field's date that parses
-    while (fields.Next(field)) {
+    // Only the fields named Date and Received count.
+    while (fields.Next(field, "dr")) {
         if (!refusedDate && IsFieldName(field.name, "Date")) {
             if (const auto date = ParseRfc5322DateTime(field.value)) {
                 moment = *date;

@@ -72,10 +72,15 @@ void CheckBlock(std::string_view bytes, bool more) {
     solvane::HeaderFields indexed(block, fieldStarts);
     solvane::HeaderField field;
     solvane::HeaderField indexedField;
+    solvane::HeaderFields initialed(block, fieldStarts);
+    solvane::HeaderField initialedField;
     for (;;) {
         const bool another = fields.Next(field);
         Require(indexed.Next(indexedField) == another, "the index finds as many fields");
-        if (!another) break;
+        if (!another) {
+            Require(!initialed.Next(initialedField, "dr"), "no field with the initials is left");
+            break;
+        }
         Require(indexedField.name.data() == field.name.data() &&
                     indexedField.name.size() == field.name.size() &&
                     indexedField.value.data() == field.value.data() &&
@@ -83,6 +88,14 @@ void CheckBlock(std::string_view bytes, bool more) {
                 "the index finds the same fields");
         Require(!field.name.empty() && field.name.find(':') == std::string_view::npos,
                 "a field has a name without a colon");
+        const char initial = field.name.front() >= 'A' && field.name.front() <= 'Z'
+                                 ? static_cast<char>(field.name.front() + 32)
+                                 : field.name.front();
+        if (initial == 'd' || initial == 'r') {
+            Require(initialed.Next(initialedField, "dr") &&
+                        initialedField.name.data() == field.name.data(),
+                    "the fields with the initials asked for are those that begin with them");
+        }
         for (std::size_t br = field.value.find_first_of("\r\n"); br != std::string_view::npos;
              br = field.value.find_first_of("\r\n", br + 1)) {
             const std::size_t next = field.value.substr(br, 2) == "\r\n" ? br + 2 : br + 1;

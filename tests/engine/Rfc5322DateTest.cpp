@@ -187,6 +187,13 @@ TEST(HeaderFields, UnfoldsAndPassesOverWhatIsNoField) {
         EXPECT_EQ(seenIndexed, seen);
         // The last line, "Z: last", may go on behind what was read.
         EXPECT_EQ(seen, more ? std::vector(expected.begin(), expected.end() - 1) : expected);
+        // Only the names with the initials asked for, in any case.
+        HeaderFields initials(block, fieldStarts);
+        std::vector<std::string> names;
+        while (initials.Next(field, "dz")) names.emplace_back(field.name);
+        const std::vector<std::string> initialled =
+            more ? std::vector<std::string>{"Date"} : std::vector<std::string>{"Date", "Z"};
+        EXPECT_EQ(names, initialled);
     }
     EXPECT_TRUE(IsFieldName("dATE", "Date"));
     EXPECT_FALSE(IsFieldName("Resent-Date", "Date"));
