@@ -16,8 +16,10 @@
 //                          otherwise
 //   toWrite_               the pass (set), the committer        the lock
 //                          (clear, as it writes)
-//   written_, writtenOk_,  the committer (set), the pass        the lock
-//   writeFailure_          (clear, as it takes the outcome)
+//   written_, writtenOk_,  the committer (set), the pass        the lock; the pass also looks
+//   writeFailure_          (clear, as it takes the outcome)     at written_ without it (an
+//                                                                atomic), then takes the
+//                                                                outcome under the lock
 //   ending_                the destructor                       the lock
 //   committer_             the pass (starts it), the            none: only the pass's
 //                          destructor (joins it)                thread touches it
@@ -70,55 +72,6 @@ constexpr std::chrono::milliseconds kLongestBatch{200};
 constexpr std::size_t kPerSetter = 2;
 
 }  // namespace
-
-void JournalPipeline::Batch::Add(std::u16string_view path, MailFileReport& report, bool differs) {
-    paths_.append(path);
-    if (report.sendDate) {
-        texts_.append(report.sendDate->text);
-        report.sendDate->text.clear();
-    }
-    DecidedFile& file = files_.emplace_back();
-    file.report = report;
-    file.differs = differs;
-    file.pathEnd = paths_.size();
-    file.narrowEnd = narrows_.size();
-    file.textEnd = texts_.size();
-}
-
-void JournalPipeline::Batch::SetLast(os::File& file, std::string_view narrow, os::UtcTime set,
-                                     bool keepOpen) {
-    DecidedFile& last = files_.back();
-    narrows_.append(narrow);
-    last.narrowEnd = narrows_.size();
-    last.before = *file.LastWrite();
-    last.set = set;
-    if (keepOpen) {
-        last.open = true;
-        ++open_;
-    } else {
-        file.KeepOnlyForSetting();
-    }
-    last.file = std::move(file);
-}
-
-const MailFileReport& JournalPipeline::Batch::ReportOf(std::size_t i, MailFileReport& into) const {
-    into = files_[i].report;
-    if (into.sendDate) into.sendDate->text.assign(Slice(texts_, &DecidedFile::textEnd, i));
-    return into;
-}
-
-void JournalPipeline::Batch::LetGo(std::size_t i) {
-    files_[i].file = os::File();
-    if (std::exchange(files_[i].open, false)) --open_;
-}
-
-void JournalPipeline::Batch::Clear() {
-    open_ = 0;
-    files_.clear();
-    paths_.clear();
-    narrows_.clear();
-    texts_.clear();
-}
 
 JournalPipeline::JournalPipeline(JournalWriter& journal, const os::ChosenFolder& folder,
                                  PassCounters& counters, Reporter& reporter, std::size_t total)
@@ -251,9 +204,9 @@ void JournalPipeline::Commit() {
             failure = std::current_exception();
         }
         hold.lock();
-        written_ = true;
         writtenOk_ = ok;
         writeFailure_ = failure;
+        written_.store(true, std::memory_order_release);
         onDisk_.notify_one();
     }
 }
@@ -300,15 +253,14 @@ void JournalPipeline::EndSetting() {
 // `wait`, waits for them. What the committer's writing threw is thrown here.
 bool JournalPipeline::EntriesOnDisk(bool wait) {
     if (!committing_) return true;
+    // A look without the lock while the pass goes on deciding files.
+    if (!wait && !written_.load(std::memory_order_acquire)) return false;
     bool ok = false;
     std::exception_ptr failure;
     {
         std::unique_lock<std::mutex> hold(lock_);
-        if (!written_) {
-            if (!wait) return false;
-            onDisk_.wait(hold, [this] { return written_; });
-        }
-        written_ = false;
+        onDisk_.wait(hold, [this] { return written_.load(std::memory_order_relaxed); });
+        written_.store(false, std::memory_order_relaxed);
         ok = writtenOk_;
         failure = std::exchange(writeFailure_, nullptr);
     }

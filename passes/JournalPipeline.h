@@ -9,6 +9,7 @@
 // setting gave: exactly what it would hear without a journal.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "os/File.h"
@@ -128,11 +130,36 @@ class JournalPipeline {
 
         // A file at the end, with its path and what was found of it. Takes the date text out
         // of `report`.
-        void Add(std::u16string_view path, MailFileReport& report, bool differs);
+        void Add(std::u16string_view path, MailFileReport& report, bool differs) {
+            paths_.append(path);
+            if (report.sendDate) {
+                texts_.append(report.sendDate->text);
+                report.sendDate->text.clear();
+            }
+            DecidedFile& file = files_.emplace_back();
+            file.report = report;
+            file.differs = differs;
+            file.pathEnd = paths_.size();
+            file.narrowEnd = narrows_.size();
+            file.textEnd = texts_.size();
+        }
         // The file added last is one to set: `file`, open as it was read when `keepOpen`,
         // else kept for setting only, with the narrow form of its path, the time it has and
         // the time it gets.
-        void SetLast(os::File& file, std::string_view narrow, os::UtcTime set, bool keepOpen);
+        void SetLast(os::File& file, std::string_view narrow, os::UtcTime set, bool keepOpen) {
+            DecidedFile& last = files_.back();
+            narrows_.append(narrow);
+            last.narrowEnd = narrows_.size();
+            last.before = *file.LastWrite();
+            last.set = set;
+            if (keepOpen) {
+                last.open = true;
+                ++open_;
+            } else {
+                file.KeepOnlyForSetting();
+            }
+            last.file = std::move(file);
+        }
 
         [[nodiscard]] std::u16string_view PathOf(std::size_t i) const {
             return Slice(paths_, &DecidedFile::pathEnd, i);
@@ -142,12 +169,25 @@ class JournalPipeline {
             return Slice(narrows_, &DecidedFile::narrowEnd, i);
         }
         // The report of file `i` with its date text, in `into`, whose room serves again.
-        const MailFileReport& ReportOf(std::size_t i, MailFileReport& into) const;
+        const MailFileReport& ReportOf(std::size_t i, MailFileReport& into) const {
+            into = files_[i].report;
+            if (into.sendDate) into.sendDate->text.assign(Slice(texts_, &DecidedFile::textEnd, i));
+            return into;
+        }
 
         // Lets go of file `i`: closes it (on Windows, also the handle kept for setting).
-        void LetGo(std::size_t i);
+        void LetGo(std::size_t i) {
+            files_[i].file = os::File();
+            if (std::exchange(files_[i].open, false)) --open_;
+        }
         // Lets go of the files and empties the batch.
-        void Clear();
+        void Clear() {
+            open_ = 0;
+            files_.clear();
+            paths_.clear();
+            narrows_.clear();
+            texts_.clear();
+        }
 
       private:
         template <typename Text>
@@ -203,7 +243,9 @@ class JournalPipeline {
     std::condition_variable handed_;  // the committer waits here for a batch, or the end
     std::condition_variable onDisk_;  // the pass waits here for the entries of one
     bool toWrite_ = false;            // waiting_'s entries are to be written
-    bool written_ = false;            // they were written: `writtenOk_` says how
+    // They were written: `writtenOk_` says how. Set under the lock; the pass looks without
+    // it whether they are.
+    std::atomic<bool> written_ = false;
     bool writtenOk_ = false;
     std::exception_ptr writeFailure_;  // what the committer's writing threw
     bool ending_ = false;
