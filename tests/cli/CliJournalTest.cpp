@@ -263,50 +263,57 @@ std::string WithoutFolder(std::string text, const std::string& folder) {
 }
 
 // However many files are read and set at once, a restore prints, reports and journals the
-// same and leaves the same times on the disk, read-only files among them.
+// same and leaves the same times on the disk, read-only files among them; one without its
+// journal too, which journals nothing.
 TEST(CliJournal, EveryNumberOfJobsGivesTheSameRestore) {
-    std::vector<RestoreResult> results;
-    for (const std::string jobs : {"1", "", "256"}) {
-        SCOPED_TRACE("-j " + jobs);
-        const TempDir dir;
-        const JournalsIn home(dir / "state");
-        const Tree tree(dir, 300);
+    for (const bool journaled : {true, false}) {
+        std::vector<RestoreResult> results;
+        for (const std::string jobs : {"1", "", "256"}) {
+            SCOPED_TRACE((journaled ? "-j " : "--no-journal -j ") + jobs);
+            const TempDir dir;
+            const JournalsIn home(dir / "state");
+            const Tree tree(dir, 300);
 #ifndef _WIN32
-        for (std::size_t i = 0; i < tree.paths.size(); i += 11) ChangeMode(tree.paths[i], 0444);
+            for (std::size_t i = 0; i < tree.paths.size(); i += 11) {
+                ChangeMode(tree.paths[i], 0444);
+            }
 #endif
-        std::vector<std::string> args = {"restore", "-r", "--report", dir / "report.csv"};
-        if (!jobs.empty()) args.insert(args.end(), {"-j", jobs});
-        args.push_back(dir / "mail");
-        const CliRun run = Cli(args);
-        RestoreResult result;
-        result.out = WithoutFolder(run.out, dir.path());
-        result.err = WithoutFolder(run.err, dir.path());
-        result.report =
-            WithoutFolder(os::ReadWholeFile(dir / "report.csv").value_or(""), dir.path());
-        for (const std::string& journal : ListJournals(os::JournalFolder())) {
-            std::istringstream lines(os::ReadWholeFile(journal).value_or(""));
-            for (std::string line; std::getline(lines, line);) {
-                // Without the check at its end, which sums the line with its real folder.
-                if (line.starts_with("entry ")) {
-                    result.entries +=
-                        WithoutFolder(line.substr(0, line.rfind(' ')), dir.path()) + "\n";
+            std::vector<std::string> args = {"restore", "-r", "--report", dir / "report.csv"};
+            if (!journaled) args.emplace_back("--no-journal");
+            if (!jobs.empty()) args.insert(args.end(), {"-j", jobs});
+            args.push_back(dir / "mail");
+            const CliRun run = Cli(args);
+            RestoreResult result;
+            result.out = WithoutFolder(run.out, dir.path());
+            result.err = WithoutFolder(run.err, dir.path());
+            result.report =
+                WithoutFolder(os::ReadWholeFile(dir / "report.csv").value_or(""), dir.path());
+            for (const std::string& journal : ListJournals(os::JournalFolder())) {
+                std::istringstream lines(os::ReadWholeFile(journal).value_or(""));
+                for (std::string line; std::getline(lines, line);) {
+                    // Without the check at its end, which sums the line with its real folder.
+                    if (line.starts_with("entry ")) {
+                        result.entries +=
+                            WithoutFolder(line.substr(0, line.rfind(' ')), dir.path()) + "\n";
+                    }
                 }
             }
+            for (const std::string& path : tree.paths) {
+                const FileTimes now = StatTimes(path);
+                result.times.emplace_back(static_cast<long long>(now.modified.tv_sec),
+                                          static_cast<long>(now.modified.tv_nsec));
+            }
+            EXPECT_EQ(result.entries.empty(), !journaled);
+            EXPECT_GT(tree.Changed(), 0U);
+            results.push_back(std::move(result));
         }
-        for (const std::string& path : tree.paths) {
-            const FileTimes now = StatTimes(path);
-            result.times.emplace_back(static_cast<long long>(now.modified.tv_sec),
-                                      static_cast<long>(now.modified.tv_nsec));
+        for (std::size_t i = 1; i < results.size(); ++i) {
+            EXPECT_EQ(results[i].out, results[0].out);
+            EXPECT_EQ(results[i].err, results[0].err);
+            EXPECT_EQ(results[i].report, results[0].report);
+            EXPECT_EQ(results[i].entries, results[0].entries);
+            EXPECT_EQ(results[i].times, results[0].times);
         }
-        EXPECT_NE(result.entries, "");
-        results.push_back(std::move(result));
-    }
-    for (std::size_t i = 1; i < results.size(); ++i) {
-        EXPECT_EQ(results[i].out, results[0].out);
-        EXPECT_EQ(results[i].err, results[0].err);
-        EXPECT_EQ(results[i].report, results[0].report);
-        EXPECT_EQ(results[i].entries, results[0].entries);
-        EXPECT_EQ(results[i].times, results[0].times);
     }
 }
 
