@@ -198,7 +198,9 @@ bool HeaderFields::Next(HeaderField& field, std::string_view initials) {
         if (initials.empty()) return true;
         const char c = whole.empty() ? '\0' : whole.front();
         const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        return lower != '\0' && initials.find(lower) != kNone;
+        // A loop rather than a search: the initials are one or two letters.
+        return lower != '\0' && std::any_of(initials.begin(), initials.end(),
+                                            [lower](char initial) { return initial == lower; });
     };
     if (indexed_) {
         // A field ends where the next one starts, but for the line end before it; the last
