@@ -114,34 +114,36 @@ enum class LoneSurrogate {
     Replaced,
 };
 
-// Walks the UTF-16 `text` (of char16_t, or of a 16-bit wchar_t) one character at a time: a
-// surrogate pair as the code point it encodes, every other unit as itself. `use(cp, lone)`
-// is told whether `cp` is a lone surrogate.
-template <typename Unit, typename Use>
-void ForEachCodePoint(std::basic_string_view<Unit> text, Use&& use) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<char32_t>(text[i]);
-        if (c < 0xD800 || c > 0xDFFF) {
-            use(c, false);
-            continue;
+// Decodes the character at text[i] of the UTF-16 `text` (of char16_t, or of a 16-bit
+// wchar_t) into `cp` and gives how many code units it took: a surrogate pair the code point
+// it encodes (2), every other unit itself (1). `lone` tells whether `cp` is a lone surrogate.
+// The one step every walk from UTF-16 takes.
+template <typename Unit>
+inline std::size_t CodePointAt(std::basic_string_view<Unit> text, std::size_t i, char32_t& cp,
+                               bool& lone) {
+    const auto c = static_cast<char32_t>(text[i]);
+    lone = false;
+    cp = c;
+    if (c < 0xD800 || c > 0xDFFF) return 1;
+    if (c <= 0xDBFF && i + 1 < text.size()) {
+        const auto next = static_cast<char32_t>(text[i + 1]);
+        if (next >= 0xDC00 && next <= 0xDFFF) {
+            cp = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+            return 2;
         }
-        if (c <= 0xDBFF && i + 1 < text.size()) {
-            const auto next = static_cast<char32_t>(text[i + 1]);
-            if (next >= 0xDC00 && next <= 0xDFFF) {
-                use(0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00), false);
-                ++i;
-                continue;
-            }
-        }
-        use(c, true);
     }
+    lone = true;
+    return 1;
 }
 
 // Writes the UTF-8 form of `text` at `out`, which has room for 3 bytes per code unit, and
 // returns the end of it; a lone surrogate as `lone` says.
 template <typename Unit>
 char* PutUtf8Of(char* out, std::basic_string_view<Unit> text, LoneSurrogate lone) {
-    ForEachCodePoint(text, [&](char32_t cp, bool isLone) {
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        bool isLone = false;
+        i += CodePointAt(text, i, cp, isLone);
         if (!isLone || lone == LoneSurrogate::Encoded) {
             out = PutUtf8(out, cp);
         } else if (lone == LoneSurrogate::Replaced) {
@@ -151,7 +153,7 @@ char* PutUtf8Of(char* out, std::basic_string_view<Unit> text, LoneSurrogate lone
         } else {
             *out++ = '?';
         }
-    });
+    }
     return out;
 }
 

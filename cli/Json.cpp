@@ -54,7 +54,12 @@ void AppendCharacter(std::string& out, char32_t cp, bool lone) {
 
 std::string JsonString(std::u16string_view text) {
     std::string out = "\"";
-    ForEachCodePoint(text, [&](char32_t cp, bool lone) { AppendCharacter(out, cp, lone); });
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        bool lone = false;
+        i += CodePointAt(text, i, cp, lone);
+        AppendCharacter(out, cp, lone);
+    }
     out += '"';
     return out;
 }
