@@ -1,7 +1,8 @@
 // Lines kept one after the other in a single buffer, each found by where it starts and how
 // long it is: a list of 100 000 names or paths costs a few allocations rather than one per
 // line. The names of a folder's listing (UTF-8), the command line's lists of paths (UTF-8,
-// in blocks) and the lines read from a window's list (UTF-16) are kept in it.
+// in blocks), the lines read from a window's list and the chunks of the lines that come
+// into it (UTF-16) are kept in it.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +16,9 @@
 
 namespace solvane {
 
-template <typename Char>
+// `Text` holds the characters: a string by default; anything with append(Line), size(),
+// capacity(), reserve(n) and data() serves, such as room taken once that never grows.
+template <typename Char, typename Text = std::basic_string<Char>>
 class LineStore {
   public:
     using Line = std::basic_string_view<Char>;
@@ -64,7 +67,7 @@ class LineStore {
     [[nodiscard]] Line View(const Span& span) const {
         return Line(text_.data() + span.offset, span.length);
     }
-    std::basic_string<Char> text_;
+    Text text_;
     std::vector<Span> spans_;
 };
 

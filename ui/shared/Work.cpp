@@ -26,43 +26,45 @@ CollectionEnd EndOfCollection(std::size_t found, bool stopped) {
     return end;
 }
 
-void LineList::Free::operator()(char16_t* text) const {
+void LineList::LargeText::Free::operator()(char16_t* text) const {
     os::FreeLargeMemory(text);
 }
 
-void LineList::AddChunk(std::size_t room) {
-    std::size_t bytes = room * sizeof(char16_t);
+void LineList::LargeText::reserve(std::size_t characters) {
+    std::size_t bytes = characters * sizeof(char16_t);
     auto* text = static_cast<char16_t*>(os::AllocateLargeMemory(bytes));
     if (text == nullptr) throw std::bad_alloc();
-    Chunk& chunk = chunks_.emplace_back();
-    chunk.text.reset(text);
-    chunk.room = bytes / sizeof(char16_t);
+    text_.reset(text);
+    room_ = bytes / sizeof(char16_t);
+}
+
+void LineList::AddChunk(std::size_t room) {
+    chunks_.emplace_back().Reserve(0, room);
     firsts_.push_back(size_);
 }
 
 void LineList::Add(std::u16string_view line) {
-    if (chunks_.empty() || chunks_.back().room - chunks_.back().used < line.size()) {
+    if (chunks_.empty() || chunks_.back().room() < line.size()) {
         const std::size_t next =
-            chunks_.empty() ? kFirstChunk : std::min(2 * chunks_.back().room, kLargestChunk);
+            chunks_.empty() ? kFirstChunk
+                            : std::min(2 * (chunks_.back().characters() + chunks_.back().room()),
+                                       kLargestChunk);
         AddChunk(std::max(next, line.size()));
     }
-    Chunk& chunk = chunks_.back();
-    std::copy(line.begin(), line.end(), chunk.text.get() + chunk.used);
-    chunk.used += line.size();
-    chunk.ends.push_back(chunk.used);
+    chunks_.back().Add(line);
     ++size_;
     characters_ += line.size();
 }
 
 void LineList::Append(LineList&& lines) {
     for (Chunk& chunk : lines.chunks_) {
-        if (chunk.used * 2 < chunk.room) {
-            for (std::size_t i = 0; i < chunk.ends.size(); ++i) Add(chunk.Line(i));
+        if (chunk.characters() < chunk.room()) {  // less than half of its room used
+            chunk.ForEach([this](std::u16string_view line) { Add(line); });
             continue;
         }
         firsts_.push_back(size_);
-        size_ += chunk.ends.size();
-        characters_ += chunk.used;
+        size_ += chunk.size();
+        characters_ += chunk.characters();
         chunks_.push_back(std::move(chunk));
     }
     lines.Release();
@@ -71,7 +73,7 @@ void LineList::Append(LineList&& lines) {
 std::u16string_view LineList::operator[](std::size_t i) const {
     const auto after = std::upper_bound(firsts_.begin(), firsts_.end(), i);
     const auto chunk = static_cast<std::size_t>(after - firsts_.begin()) - 1;
-    return chunks_[chunk].Line(i - firsts_[chunk]);
+    return chunks_[chunk][i - firsts_[chunk]];
 }
 
 void LineHandover::Add(std::u16string_view line) {

@@ -72,9 +72,7 @@ class LineList {
     // Every line in order, without looking each one up.
     template <typename Use>
     void ForEach(Use&& use) const {
-        for (const Chunk& chunk : chunks_) {
-            for (std::size_t i = 0; i < chunk.ends.size(); ++i) use(chunk.Line(i));
-        }
+        for (const Chunk& chunk : chunks_) chunk.ForEach(use);
     }
     void Release() { *this = LineList(); }
 
@@ -84,19 +82,28 @@ class LineList {
     static constexpr std::size_t kLargestChunk = std::size_t{1024} * 1024;
 
   private:
-    struct Free {
-        void operator()(char16_t* text) const;
-    };
-    struct Chunk {
-        std::unique_ptr<char16_t[], Free> text;
-        std::size_t room = 0;
-        std::size_t used = 0;
-        std::vector<std::size_t> ends;  // where each line ends in `text`
-        [[nodiscard]] std::u16string_view Line(std::size_t i) const {
-            const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-            return {text.get() + begin, ends[i] - begin};
+    // A chunk's characters: room taken once (reserve, on an empty text), in huge pages where
+    // the system has them, and never grown.
+    class LargeText {
+      public:
+        void reserve(std::size_t characters);
+        void append(std::u16string_view line) {
+            std::copy(line.begin(), line.end(), text_.get() + size_);
+            size_ += line.size();
         }
+        [[nodiscard]] std::size_t size() const { return size_; }
+        [[nodiscard]] std::size_t capacity() const { return room_; }
+        [[nodiscard]] const char16_t* data() const { return text_.get(); }
+
+      private:
+        struct Free {
+            void operator()(char16_t* text) const;
+        };
+        std::unique_ptr<char16_t[], Free> text_;
+        std::size_t room_ = 0;
+        std::size_t size_ = 0;
     };
+    using Chunk = LineStore<char16_t, LargeText>;
     void AddChunk(std::size_t room);
 
     std::vector<Chunk> chunks_;
