@@ -201,6 +201,8 @@ class CliHost : public PassHost {
     }
     // The list is the folder's listing, which nobody edits here.
     [[nodiscard]] bool LinesFromListing() const override { return true; }
+    // Nothing stops a pass of the command line halfway.
+    [[nodiscard]] bool MayStop() const override { return false; }
     std::int32_t Threshold() override { return days_; }
     void ClearResults() override {
         results_.clear();

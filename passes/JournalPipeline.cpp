@@ -73,7 +73,7 @@ constexpr std::size_t kPerSetter = 2;
 
 }  // namespace
 
-JournalPipeline::JournalPipeline(JournalWriter& journal, const os::ChosenFolder& folder,
+JournalPipeline::JournalPipeline(JournalWriter* journal, const os::ChosenFolder& folder,
                                  PassCounters& counters, Reporter& reporter, std::size_t total)
     : journal_(journal),
       folder_(folder),
@@ -164,7 +164,8 @@ void JournalPipeline::HandOn() {
     Settle();
     if (batch_.empty()) return;
     std::swap(waiting_, batch_);
-    if (toSet_ > 0) {
+    // Without a journal the batch's files may be set at once.
+    if (toSet_ > 0 && journal_ != nullptr) {
         if (!committer_.joinable()) committer_ = std::thread([this] { Commit(); });
         {
             const std::lock_guard<std::mutex> hold(lock_);
@@ -199,7 +200,7 @@ void JournalPipeline::Commit() {
                     ++count;
                 }
             }
-            ok = journal_.WriteEntries(entries_, count);
+            ok = journal_->WriteEntries(entries_, count);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -278,11 +279,12 @@ bool JournalPipeline::EntriesOnDisk(bool wait) {
 // batch's entries are on their way to the disk meanwhile.
 bool JournalPipeline::JournalSetting(std::string_view narrow, os::SetResult result,
                                      os::UtcTime left) {
-    if (result == os::SetResult::TimeChanged && !journal_.RecordLeft(narrow, left)) {
+    if (journal_ == nullptr) return true;
+    if (result == os::SetResult::TimeChanged && !journal_->RecordLeft(narrow, left)) {
         return false;
     }
     if (result == os::SetResult::Set || result == os::SetResult::TimeChanged) {
-        journal_.CountChanged();
+        journal_->CountChanged();
     }
     return true;
 }

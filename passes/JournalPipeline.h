@@ -6,7 +6,9 @@
 // the entries of its files to set and syncs them while the pass decides the files of the
 // next batch. Once they are on the disk, the setters (passes/Setters.h) set the batch's
 // files, and the pass hears of each file in list order, through Reporter, with what its
-// setting gave: exactly what it would hear without a journal.
+// setting gave: exactly what it would hear without a journal. A restore without a journal
+// whose host never stops it (PassHost::MayStop) batches its files the same way for the
+// setters, with no entries to write: each batch may be set at once.
 #pragma once
 
 #include <atomic>
@@ -59,9 +61,9 @@ class JournalPipeline {
         ~Reporter() = default;
     };
 
-    // A pipeline for the restore pass over `total` files into `journal`, setting in `folder`
-    // and counting into `counters`; all of them outlive it.
-    JournalPipeline(JournalWriter& journal, const os::ChosenFolder& folder, PassCounters& counters,
+    // A pipeline for the restore pass over `total` files into `journal` (nullptr: none),
+    // setting in `folder` and counting into `counters`; all of them outlive it.
+    JournalPipeline(JournalWriter* journal, const os::ChosenFolder& folder, PassCounters& counters,
                     Reporter& reporter, std::size_t total);
     // Also when an exception leaves the pass: waits for entries on their way to the disk and
     // ends the committer; the files the setters had set that the pass did not report are
@@ -99,6 +101,8 @@ class JournalPipeline {
     [[nodiscard]] bool stopped() const { return stopped_; }
     // The journal took no more entries (then also stopped).
     [[nodiscard]] bool journalFailed() const { return journalFailed_; }
+    // Whether the batches' entries go to a journal.
+    [[nodiscard]] bool journaled() const { return journal_ != nullptr; }
 
   private:
     // A file decided while its batch waits for the journal. Its texts lie in its batch.
@@ -218,7 +222,7 @@ class JournalPipeline {
     [[nodiscard]] std::size_t open() const { return batch_.open() + waiting_.open(); }
 
     // Who writes what, and under what: see the table at the head of JournalPipeline.cpp.
-    JournalWriter& journal_;
+    JournalWriter* journal_;  // nullptr for a restore without one
     const os::ChosenFolder& folder_;
     PassCounters& counters_;
     Reporter& reporter_;

@@ -82,7 +82,8 @@ os::SetResult HandleDifferingFile(std::u16string_view path, PassKind pass,
 
 // One pass's work on the files of its list, each read already, in list order: what it
 // decides of each file, and what the host hears of it. A restore pass with a journal hands
-// the files it decided to its pipeline, which reports each once its entry is on the disk.
+// the files it decided to its pipeline, which reports each once its entry is on the disk;
+// one without a journal does so only for setters (see StartSetters).
 class Evaluation final : JournalPipeline::Reporter {
   public:
     Evaluation(PassKind pass, PassHost& host, PassCounters& counters, PassOutcome& outcome,
@@ -97,7 +98,7 @@ class Evaluation final : JournalPipeline::Reporter {
           pathsFrom_(host.LinesFromListing() ? os::PathFrom::Listing : os::PathFrom::Anywhere),
           folder_(pass == PassKind::Restore ? NarrowName(folder) : std::string()) {
         if (pass == PassKind::Restore && journal != nullptr) {
-            pipeline_.emplace(*journal, folder_, counters,
+            pipeline_.emplace(journal, folder_, counters,
                               static_cast<JournalPipeline::Reporter&>(*this), total_);
         }
     }
@@ -115,12 +116,18 @@ class Evaluation final : JournalPipeline::Reporter {
     [[nodiscard]] os::PathFrom pathsFrom() const { return pathsFrom_; }
     [[nodiscard]] DateRules rules() const { return rules_; }
     [[nodiscard]] SecondLook look() const { return look_; }
-    // The descriptors a journaled restore keeps for files waiting for their batch's entries
-    // and for its setters, of `free` (see JournalPipeline); none without a journal.
+    // The descriptors a restore that batches its files keeps for files waiting for their
+    // batch's entries and for its setters, of `free` (see JournalPipeline); none where it
+    // sets each file as it comes. Without a journal it batches them only for setters, and
+    // only for a host that never stops it (PassHost::MayStop).
     std::size_t TakeDescriptorsForWaiting(std::size_t free) {
         return pipeline_ ? pipeline_->TakeDescriptorsForWaiting(free) : 0;
     }
     std::size_t StartSetters(int most, std::size_t free) {
+        if (pass_ == PassKind::Restore && !pipeline_ && most > 1 && !host_.MayStop()) {
+            pipeline_.emplace(nullptr, folder_, counters_,
+                              static_cast<JournalPipeline::Reporter&>(*this), total_);
+        }
         return pipeline_ ? pipeline_->StartSetters(most, free) : 0;
     }
     // The host asked to stop, or the journal failed: no further file is evaluated.
@@ -147,7 +154,15 @@ class Evaluation final : JournalPipeline::Reporter {
         DescribeOpenMail(file, finding, report);
         // No date text, or one that doesn't parse: skipped silently. The threshold is read
         // for every file, at the moment its difference is known.
-        const bool differs = report.days && Differs(*report.days, host_.Threshold());
+        bool differs = false;
+        try {
+            differs = report.days && Differs(*report.days, host_.Threshold());
+        } catch (...) {
+            // Without a journal the pass leaves as one that sets each file as it comes: with
+            // every file before this one set and heard of.
+            if (pipeline_ && !pipeline_->journaled()) pipeline_->Flush();
+            throw;
+        }
         if (!pipeline_) {
             Conclude(path, narrow, file, report, differs);
             return;
@@ -219,7 +234,7 @@ class Evaluation final : JournalPipeline::Reporter {
     bool stopped_ = false;
     bool outOfHandles_ = false;
     MailFileReport current_;  // of the file being evaluated
-    // Only for a restore pass with a journal; gone before the folder it sets in.
+    // Only for a restore pass that batches its files; gone before the folder it sets in.
     std::optional<JournalPipeline> pipeline_;
 };
 

@@ -98,6 +98,10 @@ class PassHost {
     // true stops the pass there. No later file is decided, listed or set, and files that
     // readers have read ahead are closed unused. Never true by default.
     virtual bool StopRequested() { return false; }
+    // False for a host whose StopRequested is never true (the command line's): a restore
+    // without a journal then sets its files with setters too, which a stop right after the
+    // current file would leave setting the files after it.
+    [[nodiscard]] virtual bool MayStop() const { return true; }
 };
 
 // How a pass ended.
