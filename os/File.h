@@ -15,9 +15,9 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 
 #include "os/FileId.h"
+#include "os/Handle.h"
 #include "os/Time.h"
 
 namespace solvane::os {
@@ -48,37 +48,11 @@ class ChosenFolder;
 class File {
   public:
     File() = default;
-    File(File&& other) noexcept
-        : handle_(std::exchange(other.handle_, kNone)),
-          size_(other.size_),
-          readOnly_(other.readOnly_),
-          outOfHandles_(other.outOfHandles_),
-          closedForSetting_(other.closedForSetting_),
-          inside_(other.inside_),
-          id_(other.id_),
-          lastWrite_(std::exchange(other.lastWrite_, std::nullopt)) {}
-    File& operator=(File&& other) noexcept {
-        if (this != &other) {
-            Close();
-            handle_ = std::exchange(other.handle_, kNone);
-            size_ = other.size_;
-            readOnly_ = other.readOnly_;
-            outOfHandles_ = other.outOfHandles_;
-            closedForSetting_ = other.closedForSetting_;
-            inside_ = other.inside_;
-            id_ = other.id_;
-            lastWrite_ = std::exchange(other.lastWrite_, std::nullopt);
-        }
-        return *this;
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-    ~File() { Close(); }
 
     // The last-write time the look-up found; nullopt when the name gave no regular file.
     // Known also when the file then could not be opened (no read permission, held open by
     // another program without sharing).
-    [[nodiscard]] std::optional<UtcTime> LastWrite() const { return lastWrite_; }
+    [[nodiscard]] std::optional<UtcTime> LastWrite() const { return lastWrite_.value; }
 
     // True when the file was found but could not be opened because the process (or the
     // system) had no descriptor or handle left: opening it again once others are closed
@@ -93,7 +67,7 @@ class File {
 
     // True while the file is open for reading: the look-up gave a regular file, and it could
     // be opened.
-    [[nodiscard]] bool IsOpen() const { return handle_ != kNone; }
+    [[nodiscard]] bool IsOpen() const { return handle_.valid(); }
 
     // For a file that waits to be set (read, decided, its journal entry not yet on the
     // disk): lets go of what reading needed and keeps what ChosenFolder::SetLastWrite needs,
@@ -107,18 +81,15 @@ class File {
   private:
     friend class FileOpener;
     friend class ChosenFolder;
-    static constexpr std::intptr_t kNone = -1;
-    // Closes the descriptor or handle, if any; each platform's own call.
-    void Close() noexcept;
 
-    std::intptr_t handle_ = kNone;  // descriptor or handle of the open file
-    std::uint64_t size_ = 0;        // as the open found it
+    SystemHandle handle_;     // descriptor or handle of the open file
+    std::uint64_t size_ = 0;  // as the open found it
     bool readOnly_ = false;
     bool outOfHandles_ = false;
-    bool closedForSetting_ = false;  // it was open, KeepOnlyForSetting closed it
-    bool inside_ = false;            // POSIX: opened below a chosen folder (OpenInside)
-    FileId id_;                      // of the open file
-    std::optional<UtcTime> lastWrite_;
+    bool closedForSetting_ = false;              // it was open, KeepOnlyForSetting closed it
+    bool inside_ = false;                        // POSIX: opened below a chosen folder (OpenInside)
+    FileId id_;                                  // of the open file
+    MovesOn<std::optional<UtcTime>> lastWrite_;  // none once the file moved on
 };
 
 // Where a path to be opened comes from: what may lie under its name.

@@ -12,7 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "os/Handle.h"
 
 namespace solvane::os {
 
@@ -26,33 +27,21 @@ class OutputFile {
         Append,   // add to an existing file; fails when there is none
     };
     OutputFile() = default;
-    OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, kNone)) {}
-    OutputFile& operator=(OutputFile&& other) noexcept {
-        if (this != &other) {
-            Close();
-            handle_ = std::exchange(other.handle_, kNone);
-        }
-        return *this;
-    }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile() { Close(); }
 
     // Opens `path` for writing (a FIFO or device is never opened); false when that fails. A
     // new file's folder entry reaches the disk with SyncFolderEntry.
     [[nodiscard]] bool Open(const std::string& path, Mode mode);
-    [[nodiscard]] bool IsOpen() const { return handle_ != kNone; }
+    [[nodiscard]] bool IsOpen() const { return handle_.valid(); }
     // Writes all of `bytes` at the end; false when the file is not open or a write fails
     // (a full disk).
     [[nodiscard]] bool Write(std::string_view bytes) const;
     // Returns once everything written is on the disk (fsync, FlushFileBuffers); false when
     // the system says it isn't.
     [[nodiscard]] bool Sync() const;
-    void Close() noexcept;
+    void Close() noexcept { handle_.reset(); }
 
   private:
-    static constexpr std::intptr_t kNone = -1;
-    std::intptr_t handle_ = kNone;
+    SystemHandle handle_;
 };
 
 // Whether a file of the programs' own may take the place of what stands at `path`: nothing,

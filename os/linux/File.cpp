@@ -69,26 +69,21 @@ bool OutOfDescriptors(int error) {
 
 }  // namespace
 
-void File::Close() noexcept {
-    if (handle_ != kNone) ::close(DescriptorOf(handle_));
-    handle_ = kNone;
-}
-
 void File::KeepOnlyForSetting() noexcept {
-    if (handle_ == kNone) return;
-    Close();
+    if (!handle_.valid()) return;
+    handle_.reset();
     closedForSetting_ = true;
 }
 
 std::size_t File::Read(std::span<char> buffer, int maxReads, std::uint64_t from) const {
-    if (handle_ < 0) return 0;
+    if (!handle_.valid()) return 0;
     // A regular file ends at the size the open found, so the read that would only find the
     // end is left out. A size of 0 is no proof of emptiness (some file systems report it
     // for files that have content), so such a file is read until a read finds the end.
     std::size_t filled = 0;
     int reads = 0;
     while (reads < maxReads && filled < buffer.size() && (size_ == 0 || from + filled < size_)) {
-        const ssize_t n = ::pread(DescriptorOf(handle_), buffer.data() + filled,
+        const ssize_t n = ::pread(DescriptorOf(handle_.get()), buffer.data() + filled,
                                   buffer.size() - filled, static_cast<off_t>(from + filled));
         if (n < 0 && errno == EINTR) continue;  // a signal is no read; try again
         if (n <= 0) break;
@@ -100,14 +95,11 @@ std::size_t File::Read(std::span<char> buffer, int maxReads, std::uint64_t from)
 
 struct FileOpener::State {
     std::string folderPath;  // the folder of the last file, as given, with the trailing "/"
-    int folder = -1;         // that folder opened (O_PATH), or -1
+    Descriptor folder;       // that folder opened (O_PATH), or none
     bool opened = false;     // whether its opening was tried
 
-    ~State() { CloseFolder(); }
-
     void CloseFolder() {
-        if (folder >= 0) ::close(folder);
-        folder = -1;
+        folder.reset();
         opened = false;
     }
 
@@ -132,9 +124,9 @@ struct FileOpener::State {
         }
         if (!opened) {
             opened = true;
-            folder = ::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            folder.reset(::open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
-        return folder < 0 ? whole : Location{folder, name};
+        return folder.valid() ? Location{folder.get(), name} : whole;
     }
 };
 
@@ -167,7 +159,7 @@ constexpr int kSettingFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // one leading out (ELOOP). -1 with errno set on failure.
 int WalkBelow(int folder, std::string_view inside, int flags) {
     int at = folder;
-    std::unique_ptr<Descriptor> current;
+    Descriptor current;
     std::size_t start = 0;
     for (;;) {
         const std::size_t slash = inside.find('/', start);
@@ -186,17 +178,16 @@ int WalkBelow(int folder, std::string_view inside, int flags) {
             }
             return ::openat(at, name.c_str(), flags | O_NOFOLLOW);
         }
-        auto next = std::make_unique<Descriptor>(
-            ::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (next->get() < 0) return -1;
+        Descriptor next(::openat(at, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid()) return -1;
         struct stat st {};
-        if (::fstat(next->get(), &st) != 0) return -1;
+        if (::fstat(next.get(), &st) != 0) return -1;
         if (!S_ISDIR(st.st_mode)) {
             errno = S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR;
             return -1;
         }
         current = std::move(next);
-        at = current->get();
+        at = current.get();
     }
 }
 
@@ -378,20 +369,16 @@ int OpenNoLink(Location at, bool beneath) {
 
 struct ChosenFolder::State {
     std::string prefix;                       // the folder with its trailing "/"
-    int folder = -1;                          // the folder, opened (O_PATH) when the pass started
-    SetResult unusable = SetResult::Outside;  // why nothing can be set when `folder` is -1
+    Descriptor folder;                        // the folder, opened (O_PATH) when the pass started
+    SetResult unusable = SetResult::Outside;  // why nothing can be set without `folder`
     uid_t user = ::geteuid();                 // whose rights the program sets dates with
     // The folder's own file system, when it keeps whole seconds (KeepsWholeSeconds).
     std::optional<std::uint64_t> exactDevice;
 
-    ~State() {
-        if (folder >= 0) ::close(folder);
-    }
-
     // `path` below the folder, as the lines of the list name the folder: what follows the
     // prefix. nullptr for a path that doesn't begin with it, or is the folder itself.
     [[nodiscard]] const char* Inside(const std::string& path) const {
-        if (folder < 0 || Unusable(path) || !path.starts_with(prefix) ||
+        if (!folder.valid() || Unusable(path) || !path.starts_with(prefix) ||
             path.size() == prefix.size()) {
             return nullptr;
         }
@@ -403,13 +390,13 @@ ChosenFolder::ChosenFolder(const std::string& path) : state_(std::make_unique<St
     if (Unusable(path)) return;
     state_->prefix = path;
     if (path.back() != '/') state_->prefix += '/';
-    state_->folder = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (state_->folder < 0) {
+    state_->folder.reset(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!state_->folder.valid()) {
         state_->unusable = ResultOfOpening(errno);
         return;
     }
     struct stat st {};
-    if (KeepsWholeSeconds(state_->folder) && ::fstat(state_->folder, &st) == 0) {
+    if (KeepsWholeSeconds(state_->folder.get()) && ::fstat(state_->folder.get(), &st) == 0) {
         state_->exactDevice = IdOf(st).device;
     }
 }
@@ -418,20 +405,20 @@ ChosenFolder::~ChosenFolder() = default;
 
 SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path, UtcTime time,
                                      UtcTime* left) const {
-    if (!file.lastWrite_) return SetResult::Vanished;
-    if (file.handle_ == File::kNone && !file.closedForSetting_) return SetResult::NoPermission;
+    if (!file.lastWrite_.value) return SetResult::Vanished;
+    if (!file.handle_.valid() && !file.closedForSetting_) return SetResult::NoPermission;
     if (time.nanoseconds < 0 || time.nanoseconds >= 1'000'000'000) return SetResult::Failed;
-    if (state_->folder < 0) return state_->unusable;
+    if (!state_->folder.valid()) return state_->unusable;
     // The path as the list gives it must begin with the folder; the rest is looked up below
     // the folder's own descriptor, whatever its path leads to by now.
     const char* inside = state_->Inside(path);
     if (inside == nullptr) return SetResult::Outside;
     // A file opened below the folder to be read is set through its own descriptor.
-    if (file.inside_ && file.handle_ != File::kNone) {
-        return SetThrough(DescriptorOf(file.handle_), file, time, left);
+    if (file.inside_ && file.handle_.valid()) {
+        return SetThrough(DescriptorOf(file.handle_.get()), file, time, left);
     }
     const Descriptor fd(OpenWhenDescriptorsAreFree(
-        [&] { return OpenBelow(state_->folder, inside, kSettingFlags); }));
+        [&] { return OpenBelow(state_->folder.get(), inside, kSettingFlags); }));
     if (fd.get() < 0) return ResultOfOpening(errno);
     return SetThrough(fd.get(), file, time, left);
 }
@@ -449,7 +436,7 @@ SetResult ChosenFolder::SetThrough(int fd, const File& file, UtcTime time, UtcTi
     // to set is a second name of a file set a moment ago.
     const UtcTime lastWrite = LastWriteOf(now);
     if (!S_ISREG(now.stx_mode) || now.stx_nlink == 0 || IdOf(now) != file.id_ ||
-        (lastWrite != *file.lastWrite_ && lastWrite != time)) {
+        (lastWrite != *file.lastWrite_.value && lastWrite != time)) {
         return SetResult::Vanished;
     }
     if (IsReadOnly(now.stx_mode)) return SetResult::ReadOnly;
@@ -491,10 +478,11 @@ File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn,
     // wherever it lies all the same.
     const ChosenFolder::State* chosen = settingIn != nullptr ? settingIn->state_.get() : nullptr;
     const char* inside = chosen != nullptr ? chosen->Inside(path) : nullptr;
-    const Location at = inside != nullptr ? Location{chosen->folder, inside} : state_->Locate(path);
+    const Location at =
+        inside != nullptr ? Location{chosen->folder.get(), inside} : state_->Locate(path);
     struct stat st {};
     const auto keep = [&file, &st](int fd, bool below) {
-        file.handle_ = fd;
+        file.handle_.reset(fd);
         file.inside_ = below;
         file.size_ = static_cast<std::uint64_t>(st.st_size);
         file.readOnly_ = IsReadOnly(st);
@@ -507,7 +495,7 @@ File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn,
     if (from == PathFrom::Listing) {
         const int fd = OpenNoLink(at, inside != nullptr);
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            file.lastWrite_ = LastWriteOf(st);
+            file.lastWrite_.value = LastWriteOf(st);
             keep(fd, inside != nullptr);
             return file;
         }
@@ -516,12 +504,12 @@ File FileOpener::OpenFor(const std::string& path, const ChosenFolder* settingIn,
     // The look-up before the open keeps FIFOs and devices from being opened at all (opening
     // some devices has side effects); the fstat after it catches a name swapped in between.
     if (!StatAt(at, st) || !S_ISREG(st.st_mode)) return file;
-    file.lastWrite_ = LastWriteOf(st);
+    file.lastWrite_.value = LastWriteOf(st);
     int fd = -1;
     bool below = false;
     if (inside != nullptr) {
-        fd = OpenBelow(chosen->folder, inside, kSettingFlags | O_NOATIME);
-        if (fd < 0 && errno == EPERM) fd = OpenBelow(chosen->folder, inside, kSettingFlags);
+        fd = OpenBelow(chosen->folder.get(), inside, kSettingFlags | O_NOATIME);
+        if (fd < 0 && errno == EPERM) fd = OpenBelow(chosen->folder.get(), inside, kSettingFlags);
         below = fd >= 0;
     }
     if (fd < 0 && (inside == nullptr || LeadsOut(errno))) fd = OpenForReading(at);

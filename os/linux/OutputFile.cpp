@@ -41,14 +41,14 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
         ::close(fd);
         return false;
     }
-    handle_ = fd;
+    handle_.reset(fd);
     return true;
 }
 
 bool OutputFile::Write(std::string_view bytes) const {
-    if (handle_ == kNone) return false;
+    if (!handle_.valid()) return false;
     while (!bytes.empty()) {
-        const ssize_t n = ::write(DescriptorOf(handle_), bytes.data(), bytes.size());
+        const ssize_t n = ::write(DescriptorOf(handle_.get()), bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -75,12 +75,7 @@ bool RenameOver(const std::string& from, const std::string& to) {
 }
 
 bool OutputFile::Sync() const {
-    return handle_ != kNone && ::fsync(DescriptorOf(handle_)) == 0;
-}
-
-void OutputFile::Close() noexcept {
-    if (handle_ != kNone) ::close(DescriptorOf(handle_));
-    handle_ = kNone;
+    return handle_.valid() && ::fsync(DescriptorOf(handle_.get())) == 0;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

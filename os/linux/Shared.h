@@ -10,6 +10,7 @@
 #include <string>
 
 #include "os/FileId.h"
+#include "os/Handle.h"
 
 namespace solvane::os {
 
@@ -42,19 +43,14 @@ inline int DescriptorOf(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
-// A descriptor closed when it goes.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    [[nodiscard]] int get() const { return fd_; }
-
-  private:
-    int fd_;
+struct DescriptorTraits {
+    using Value = int;
+    static constexpr int None() noexcept { return -1; }
+    static constexpr bool Valid(int fd) noexcept { return fd >= 0; }
+    static void Close(int fd) noexcept { ::close(fd); }
 };
+
+// A descriptor closed when it goes.
+using Descriptor = UniqueHandle<DescriptorTraits>;
 
 }  // namespace solvane::os

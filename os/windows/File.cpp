@@ -101,17 +101,12 @@ SetResult ResultOfError(DWORD error) {
 
 }  // namespace
 
-void File::Close() noexcept {
-    if (handle_ != kNone) ::CloseHandle(HandleOf(handle_));
-    handle_ = kNone;
-}
-
 // The handle stays: setting asks it where the file lies, and while it is held without
 // sharing nobody moves or replaces the file.
 void File::KeepOnlyForSetting() noexcept {}
 
 std::size_t File::Read(std::span<char> buffer, int maxReads, std::uint64_t from) const {
-    if (handle_ == -1) return 0;
+    if (!handle_.valid()) return 0;
     // The file ends at the size the open found, so the read that would only find the end
     // is left out; a size of 0 is read until a read finds the end. Each read names its
     // position, so a second Read starts at `from` again.
@@ -125,7 +120,8 @@ std::size_t File::Read(std::span<char> buffer, int maxReads, std::uint64_t from)
         const auto wanted =
             static_cast<DWORD>(std::min<std::size_t>(buffer.size() - filled, 1u << 30));
         DWORD got = 0;
-        if (!::ReadFile(HandleOf(handle_), buffer.data() + filled, wanted, &got, &at) || got == 0) {
+        if (!::ReadFile(HandleOf(handle_.get()), buffer.data() + filled, wanted, &got, &at) ||
+            got == 0) {
             break;
         }
         filled += got;
@@ -150,7 +146,7 @@ File FileOpener::Open(const std::string& path, PathFrom /*from*/) {
     // between.
     const std::optional<Found> found = LookUp(*wide);
     if (!found || (found->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return file;
-    file.lastWrite_ = UtcTimeOf(found->lastWrite);
+    file.lastWrite_.value = UtcTimeOf(found->lastWrite);
     // No sharing: while the excerpt is read nobody else opens the file, and a file that
     // another program holds open can't be opened (its excerpt stays empty and its date is
     // not set). Attribute access lets SetLastWrite set the time on this very handle; where
@@ -185,7 +181,7 @@ File FileOpener::Open(const std::string& path, PathFrom /*from*/) {
     file.readOnly_ = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     file.id_ = FileId{info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-    file.handle_ = reinterpret_cast<std::intptr_t>(handle.release());  // NOLINT
+    file.handle_.reset(reinterpret_cast<std::intptr_t>(handle.release()));  // NOLINT
     return file;
 }
 
@@ -248,12 +244,12 @@ ChosenFolder::~ChosenFolder() = default;
 SetResult ChosenFolder::SetLastWrite(const File& file, const std::string& path, UtcTime time,
                                      UtcTime* left) const {
     (void)path;  // the open handle says where the file lies
-    if (!file.lastWrite_) return SetResult::Vanished;
-    if (file.handle_ == File::kNone) return SetResult::NoPermission;
+    if (!file.lastWrite_.value) return SetResult::Vanished;
+    if (!file.handle_.valid()) return SetResult::NoPermission;
     const std::optional<FILETIME> lastWrite = FileTimeOf(time);
     if (!lastWrite) return SetResult::Failed;
     if (state_->finalPath.empty() && !state_->place) return state_->unusable;
-    const HANDLE handle = HandleOf(file.handle_);
+    const HANDLE handle = HandleOf(file.handle_.get());
     // The file is held open without sharing, so nobody moves it meanwhile; where it lies,
     // junctions and links resolved, is where it lies at this moment.
     const std::optional<bool> inside = state_->HoldsFile(handle);

@@ -38,16 +38,16 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
     }
     // Emptied only once it proved to be a file on a disk.
     if (mode == Mode::Replace && !::SetEndOfFile(file.get())) return false;
-    handle_ = reinterpret_cast<std::intptr_t>(file.release());  // NOLINT
+    handle_.reset(reinterpret_cast<std::intptr_t>(file.release()));  // NOLINT
     return true;
 }
 
 bool OutputFile::Write(std::string_view bytes) const {
-    if (handle_ == kNone) return false;
+    if (!handle_.valid()) return false;
     while (!bytes.empty()) {
         const auto wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(HandleOf(handle_), bytes.data(), wanted, &written, nullptr) ||
+        if (!::WriteFile(HandleOf(handle_.get()), bytes.data(), wanted, &written, nullptr) ||
             written == 0) {
             return false;
         }
@@ -82,12 +82,7 @@ bool RenameOver(const std::string& from, const std::string& to) {
 }
 
 bool OutputFile::Sync() const {
-    return handle_ != kNone && ::FlushFileBuffers(HandleOf(handle_)) != FALSE;
-}
-
-void OutputFile::Close() noexcept {
-    if (handle_ != kNone) ::CloseHandle(HandleOf(handle_));
-    handle_ = kNone;
+    return handle_.valid() && ::FlushFileBuffers(HandleOf(handle_.get())) != FALSE;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -19,9 +19,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "os/Folders.h"
+#include "os/Handle.h"
 
 namespace solvane::os {
 
@@ -57,23 +57,17 @@ std::wstring WithoutTrailingSeparator(std::wstring path);
 
 // ---- Handles and times ----
 
-class Handle {
-  public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (valid()) ::CloseHandle(handle_);
+struct HandleTraits {
+    using Value = HANDLE;
+    static HANDLE None() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool Valid(HANDLE handle) noexcept {
+        return handle != INVALID_HANDLE_VALUE && handle != nullptr;
     }
-    [[nodiscard]] HANDLE get() const { return handle_; }
-    [[nodiscard]] bool valid() const {
-        return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr;
-    }
-    HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
-
-  private:
-    HANDLE handle_;
+    static void Close(HANDLE handle) noexcept { ::CloseHandle(handle); }
 };
+
+// A handle closed when it goes.
+using Handle = UniqueHandle<HandleTraits>;
 
 inline HANDLE HandleOf(std::intptr_t handle) {
     return reinterpret_cast<HANDLE>(handle);  // NOLINT: the seam keeps handles as integers
