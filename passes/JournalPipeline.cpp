@@ -42,6 +42,8 @@
 #include <utility>
 
 #include "files/FileModDate.h"
+#include "os/File.h"
+#include "os/Time.h"
 #include "passes/Journal.h"
 
 namespace solvane {
