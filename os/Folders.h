@@ -11,24 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/Paths.h"
 #include "os/FileId.h"
 
 namespace solvane::os {
 
 // The character between the names of a path, and at the end of every folder text the
 // collection builds: the backslash on Windows, "/" elsewhere. ("/" works as a separator on
-// Windows too, so a path typed with it still names its file.)
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+// Windows too, so a path typed with it still names its file.) The platform's path rules
+// of base/Paths.h, which the windows take as well.
+inline constexpr char kPathSeparator = kPlatformSeparator;
 // Whether two names that differ only in the case of their letters name the same file.
-#ifdef _WIN32
-inline constexpr bool kNamesIgnoreCase = true;
-#else
-inline constexpr bool kNamesIgnoreCase = false;
-#endif
+inline constexpr bool kNamesIgnoreCase = kPlatformPaths.caseBlind;
 
 enum class EntryKind { File, Folder, Other };
 
