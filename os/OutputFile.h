@@ -49,10 +49,11 @@ class OutputFile {
 // device or socket.
 [[nodiscard]] bool MayReplace(const std::string& path);
 
-// Puts the file at `from` in the place of `to` in one step (rename, MoveFileExW): a file
-// that stood at `to` loses that name but keeps its content under any other name it has (a
-// hard link), and a link at `to` is replaced, never followed. Both lie in one folder. False
-// when the system refuses; then both stay as they were.
+// Puts the file at `from` in the place of `to` in one step (rename, MoveFileExW), so that
+// nobody sees a half-written file there: a file that stood at `to` loses that name but keeps
+// its content under any other name it has (a hard link), and a link at `to` is replaced,
+// never followed. Both lie in one folder. False when the system refuses; then both stay as
+// they were.
 [[nodiscard]] bool RenameOver(const std::string& from, const std::string& to);
 
 // Puts the folder entry of the file at `path` on the disk, where the system lets it be asked
@@ -65,10 +66,5 @@ void SyncFolderEntry(const std::string& path);
 
 // Removes the file at `path`; false when it is still there or never was.
 bool RemoveFile(const std::string& path);
-
-// Puts the file at `from` in the place of `to`, in one step: whatever stood under `to` (a
-// file, or a link, which is replaced itself and never followed) is gone, and nobody sees a
-// half-written file there. False when that can't be done.
-[[nodiscard]] bool MoveIntoPlace(const std::string& from, const std::string& to);
 
 }  // namespace solvane::os

@@ -98,9 +98,4 @@ bool RemoveFile(const std::string& path) {
     return !Unusable(path) && ::unlink(path.c_str()) == 0;
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-    if (Unusable(from) || Unusable(to)) return false;
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 }  // namespace solvane::os

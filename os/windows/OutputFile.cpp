@@ -110,13 +110,4 @@ bool RemoveFile(const std::string& path) {
     return wide && ::DeleteFileW(wide->c_str()) != FALSE;
 }
 
-bool MoveIntoPlace(const std::string& from, const std::string& to) {
-    const std::optional<std::wstring> source = SystemPath(from);
-    const std::optional<std::wstring> target = SystemPath(to);
-    // A link under `to` is replaced as the entry it is; its target stays as it was.
-    return source && target &&
-           ::MoveFileExW(source->c_str(), target->c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
-}
-
 }  // namespace solvane::os

@@ -67,7 +67,7 @@ bool SaveSettings(const Options& options) {
     if (!file.Open(fresh, os::OutputFile::Mode::New)) return false;
     const bool written = file.Write(SettingsText(options)) && file.Sync();
     file.Close();
-    if (!written || !os::MoveIntoPlace(fresh, path)) {
+    if (!written || !os::RenameOver(fresh, path)) {
         (void)os::RemoveFile(fresh);
         return false;
     }
