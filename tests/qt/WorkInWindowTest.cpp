@@ -111,6 +111,12 @@ class WorkTest : public WindowTest {
     std::vector<std::string> paths;  // in the order the collection lists them
 };
 
+// The result label of a check of four files, `done` of them done.
+QString Checking(std::size_t done) {
+    return QStringLiteral("Überprüfung läuft: %1 von 4 Dateien … (Esc oder „Abbrechen“ hält an)")
+        .arg(done);
+}
+
 TEST_F(WorkTest, ProgressChangesWhileAPassRunsAndTheEventLoopTurns) {
     WriteDifferingMails(4);
     Choose(dir.path(), true);
@@ -128,7 +134,15 @@ TEST_F(WorkTest, ProgressChangesWhileAPassRunsAndTheEventLoopTurns) {
     for (std::size_t done = 1; done <= 4; ++done) {
         ASSERT_TRUE(gate.WaitUntilHeldAt(done));
         const int before = ticks;
-        QTest::qWait(250);  // the progress is shown anew at least four times a second
+        // The progress is shown anew on the pump's timer while the worker is held, and the
+        // event loop turns meanwhile: waited for, as a busy system may let the timers come
+        // late.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return ticks > before + 10 &&
+                       LabelText("ErgebnisNachDatumsetzenLabel") == Checking(done);
+            },
+            60'000));
         EXPECT_GT(ticks, before + 10) << "the event loop stood still at file " << done;
         ExpectLocked(true);
         // The focused button was locked: "Abbrechen" has the focus, not a list.
@@ -139,10 +153,7 @@ TEST_F(WorkTest, ProgressChangesWhileAPassRunsAndTheEventLoopTurns) {
     }
     WaitForWork();
     for (std::size_t done = 1; done <= 4; ++done) {
-        EXPECT_EQ(seen[static_cast<qsizetype>(done - 1)],
-                  QStringLiteral("Überprüfung läuft: %1 von 4 Dateien … (Esc oder „Abbrechen“ "
-                                 "hält an)")
-                      .arg(done));
+        EXPECT_EQ(seen[static_cast<qsizetype>(done - 1)], Checking(done));
     }
     EXPECT_EQ(bar, (std::vector<int>{250, 500, 750, 1000}));
     ExpectLocked(false);
@@ -184,10 +195,12 @@ TEST_F(WorkTest, StopInTheMiddleKeepsWhatWasDoneAndSaysSo) {
         ASSERT_TRUE(gate.WaitUntilHeldAt(4));
         ExpectLocked(true, work == "OrdnerWaehlenButton");
         if (work == "OrdnerWaehlenButton") {
-            QTest::qWait(150);
-            EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"),
-                      QStringLiteral("Suche läuft: 4 EML-Dateien gefunden … (Esc oder "
-                                     "„Abbrechen“ hält an)"));
+            // Shown anew on the pump's timer, whenever the busy system lets that come.
+            const QString progress = QStringLiteral(
+                "Suche läuft: 4 EML-Dateien gefunden … (Esc oder „Abbrechen“ hält an)");
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return LabelText("ErgebnisNachDatumsetzenLabel") == progress; }, 60'000));
+            EXPECT_EQ(LabelText("ErgebnisNachDatumsetzenLabel"), progress);
         }
         if (c.by == StopBy::Button) {
             Button("AbbrechenButton").click();

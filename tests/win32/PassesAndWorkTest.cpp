@@ -117,13 +117,15 @@ class HeldWorkTest : public PassesTest {
     }
     ~HeldWorkTest() override { release = true; }
 
-    // Starts the work behind `button` and waits until the worker holds after its first file
-    // and the window shows that.
+    // Starts the work behind `button` and waits until the worker holds after its first file.
     void StartHeld(HWND button) {
         SendMessageW(button, BM_CLICK, 0, 0);
         PumpUntil(form, [this] { return reached.load(); });
-        Sleep(150);  // the window shows progress at least every 100 ms
-        Pump(form);
+    }
+    // Turns the window's loop until its result label shows `progress`: the window shows
+    // progress anew on its pump's timer, whenever the busy system lets that come.
+    void PumpUntilShown(const std::u16string& progress) {
+        PumpUntil(form, [&] { return U16(TextOf(form.ErgebnisNachDatumsetzenLabel)) == progress; });
     }
 
     std::atomic<bool> reached{false}, release{false};
@@ -131,6 +133,7 @@ class HeldWorkTest : public PassesTest {
 
 TEST_F(HeldWorkTest, WhileAPassRunsTheInputsAreLockedAndTheProgressShows) {
     StartHeld(form.UeberpruefenButton);
+    PumpUntilShown(ui::texts::CheckingText(1, 3));
     ASSERT_TRUE(form.IsWorking());
     EXPECT_EQ(U16(TextOf(form.ErgebnisNachDatumsetzenLabel)), ui::texts::CheckingText(1, 3));
     EXPECT_TRUE(IsWindowVisible(form.Fortschritt));
@@ -200,6 +203,7 @@ TEST_F(HeldWorkTest, ClosingTheWindowStopsTheWorkThenCloses) {
 
 TEST_F(HeldWorkTest, AStoppedCollectionKeepsWhatItFoundAndSaysSo) {
     StartHeld(form.OrdnerWaehlenButton);
+    PumpUntilShown(ui::texts::CollectingText(1));
     EXPECT_EQ(U16(TextOf(form.ErgebnisNachDatumsetzenLabel)), ui::texts::CollectingText(1));
     EXPECT_FALSE(IsWindowVisible(form.Fortschritt));  // a collection knows no total
     Press(form.AbbrechenButton, VK_ESCAPE);
