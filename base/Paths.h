@@ -11,6 +11,14 @@
 
 namespace solvane {
 
+// A path in its two forms, for code that has both at hand: as shown (UTF-16, as the lists
+// hold it) and as the system takes it (its narrow form, see NarrowName in base/Text.h).
+// Neither is owned.
+struct PathPair {
+    std::u16string_view shown;
+    std::string_view system;
+};
+
 // Whether `c` stands between names: '/' always, and `separator` ('\\' on Windows, where
 // both separate).
 template <class Char>

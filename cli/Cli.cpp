@@ -158,9 +158,7 @@ class PathList : public LineTarget {
     void EndUpdate() override {}
     void Clear() override { lines.clear(); }
     void Add(std::u16string_view line) override { lines.Add(line); }
-    void AddWithNarrow(std::u16string_view /*line*/, std::string_view narrow) override {
-        lines.AddNarrow(narrow);
-    }
+    void AddPath(PathPair path) override { lines.AddNarrow(path.system); }
     void LeftOut(std::u16string_view /*path*/, LeftOutReason reason) override {
         leftOut.Add(reason);
     }
@@ -187,16 +185,14 @@ class CliHost : public PassHost {
 
     std::size_t FileLineCount() override { return lines_.size(); }
     void ForEachFileLine(const std::function<void(std::u16string_view)>& use) override {
-        ForEachFileLineWithNarrow(
-            [&use](std::u16string_view line, std::string_view) { use(line); });
+        ForEachFilePath([&use](PathPair path) { use(path.shown); });
     }
-    void ForEachFileLineWithNarrow(
-        const std::function<void(std::u16string_view, std::string_view)>& use) override {
+    void ForEachFilePath(const std::function<void(PathPair)>& use) override {
         std::u16string wide;
         lines_.ForEach([&](std::string_view line) {
             wide.clear();
             AppendWidenedName(wide, line);
-            use(wide, line);
+            use({wide, line});
         });
     }
     // The list is the folder's listing, which nobody edits here.

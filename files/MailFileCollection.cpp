@@ -106,7 +106,7 @@ class Scanner {
             AppendWidenedName(line, name);
             narrowLine.resize(narrow.size());
             narrowLine.append(name);
-            target_.AddWithNarrow(line, narrowLine);
+            target_.AddPath({line, narrowLine});
         });
     }
 

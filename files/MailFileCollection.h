@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Paths.h"
 #include "base/Tally.h"
 
 namespace solvane {
@@ -44,13 +45,10 @@ class LineTarget {
     virtual void EndUpdate() = 0;
     virtual void Clear() = 0;
     virtual void Add(std::u16string_view line) = 0;
-    // The same with the line's narrow form (see NarrowName in engine/Text.h), which the
-    // collection has at hand: a target that keeps its lines narrow overrides it and spares
-    // itself narrowing every line. Add(line) by default.
-    virtual void AddWithNarrow(std::u16string_view line, std::string_view narrow) {
-        (void)narrow;
-        Add(line);
-    }
+    // The same with the line's narrow form, which the collection has at hand: a target
+    // that keeps its lines narrow overrides it and spares itself narrowing every line.
+    // Add(path.shown) by default.
+    virtual void AddPath(PathPair path) { Add(path.shown); }
     // Asked before each further entry, file or folder: true ends the collection there. The
     // lines added so far stay; they are the beginning of the complete result, in its order.
     // It is asked only while something is left to do: a target that never answered true got

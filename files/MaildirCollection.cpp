@@ -35,8 +35,8 @@ class MaildirFilter : public LineTarget {
     void Add(std::u16string_view line) override {
         if (IsMail(NarrowName(line))) inner_.Add(line);
     }
-    void AddWithNarrow(std::u16string_view line, std::string_view narrow) override {
-        if (IsMail(narrow)) inner_.AddWithNarrow(line, narrow);
+    void AddPath(PathPair path) override {
+        if (IsMail(path.system)) inner_.AddPath(path);
     }
     bool StopRequested() override { return inner_.StopRequested(); }
     void LeftOut(std::u16string_view path, LeftOutReason reason) override {

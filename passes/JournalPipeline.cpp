@@ -108,8 +108,7 @@ std::size_t JournalPipeline::StartSetters(int most, std::size_t free) {
     return count * kPerSetter;
 }
 
-void JournalPipeline::Add(std::u16string_view path, std::string_view narrow, os::File& file,
-                          MailFileReport& report, bool differs) {
+void JournalPipeline::Add(PathPair path, os::File& file, MailFileReport& report, bool differs) {
     ++taken_;
     if (batch_.empty()) batchStart_ = std::chrono::steady_clock::now();
     // The files of the batch before are set one for each file taken into this one, once
@@ -125,11 +124,11 @@ void JournalPipeline::Add(std::u16string_view path, std::string_view narrow, os:
         }
     }
     if (stopped_) return;
-    batch_.Add(path, report, differs);
+    batch_.Add(path.shown, report, differs);
     if (differs) {
         const std::optional<os::UtcTime> set = LastWriteForSetting(*report.mailDate);
         if (set && file.LastWrite()) {
-            batch_.SetLast(file, narrow, *set, open() < mostOpen_);
+            batch_.SetLast(file, path.system, *set, open() < mostOpen_);
             ++toSet_;
         }
     }

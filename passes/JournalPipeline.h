@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Paths.h"
 #include "os/File.h"
 #include "os/Time.h"
 #include "passes/Passes.h"
@@ -81,12 +82,11 @@ class JournalPipeline {
     // folder: of the `free` descriptors, a quarter at most. Gives how many it takes.
     std::size_t StartSetters(int most, std::size_t free);
 
-    // The next file of the list, decided: `narrow` is the narrow form of `path`, `file` the
-    // file as read, `report` what was found of it (its date text is taken out), `differs`
-    // whether its date is to be set. Files of the batch before may be reported meanwhile;
-    // once the pass stopped, the file is left out.
-    void Add(std::u16string_view path, std::string_view narrow, os::File& file,
-             MailFileReport& report, bool differs);
+    // The next file of the list, decided: `path` in both its forms, `file` the file as
+    // read, `report` what was found of it (its date text is taken out), `differs` whether
+    // its date is to be set. Files of the batch before may be reported meanwhile; once the
+    // pass stopped, the file is left out.
+    void Add(PathPair path, os::File& file, MailFileReport& report, bool differs);
     // After the last file: ends the last batch and reports the files of the last batches,
     // once their entries are on the disk.
     void Flush();

@@ -167,7 +167,7 @@ class Evaluation final : JournalPipeline::Reporter {
             Conclude(path, narrow, file, report, differs);
             return;
         }
-        pipeline_->Add(path, narrow, file, report, differs);
+        pipeline_->Add({path, narrow}, file, report, differs);
     }
 
     // Sets and reports the files of the last batches, once their entries are on the disk.
@@ -244,13 +244,13 @@ void WalkOneByOne(PassHost& host, Evaluation& evaluate) {
     std::string path;
     MailDateBuffers buffers;
     MailDateFinding finding;
-    host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
+    host.ForEachFilePath([&](PathPair line) {
         if (evaluate.stopped()) return;
-        path.assign(narrow);
+        path.assign(line.system);
         os::File file =
             OpenWhenHandlesAreFree(opener, evaluate.settingIn(), evaluate.pathsFrom(), path);
         ReadMailDate(file, evaluate.rules(), evaluate.look(), buffers, finding);
-        evaluate(line, path, file, finding);
+        evaluate(line.shown, path, file, finding);
     });
 }
 
@@ -263,20 +263,19 @@ void WalkWithReaders(PassHost& host, Evaluation& evaluate, int readers, std::siz
     const ReadAhead::Take take = [&evaluate](ReadMail& mail) {
         evaluate(mail.path, mail.narrowPath, mail.file, mail.finding);
     };
-    host.ForEachFileLineWithNarrow([&](std::u16string_view line, std::string_view narrow) {
-        if (!evaluate.stopped()) ahead.Add(line, narrow, take);
+    host.ForEachFilePath([&](PathPair line) {
+        if (!evaluate.stopped()) ahead.Add(line, take);
     });
     if (!evaluate.stopped()) ahead.Finish(take);
 }
 
 }  // namespace
 
-void PassHost::ForEachFileLineWithNarrow(
-    const std::function<void(std::u16string_view line, std::string_view narrow)>& use) {
+void PassHost::ForEachFilePath(const std::function<void(PathPair path)>& use) {
     std::string narrow;
     ForEachFileLine([&](std::u16string_view line) {
         NarrowNameInto(narrow, line);
-        use(line, narrow);
+        use({line, narrow});
     });
 }
 

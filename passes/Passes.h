@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Paths.h"
 #include "engine/DateTimeValue.h"
 #include "engine/MailDate.h"
 #include "engine/SendDate.h"
@@ -62,11 +63,10 @@ class PassHost {
     // host need not copy its list to hand it over.
     virtual std::size_t FileLineCount() = 0;
     virtual void ForEachFileLine(const std::function<void(std::u16string_view line)>& use) = 0;
-    // The same walk, each line with its narrow form (see NarrowName in engine/Text.h), by
-    // which the pass opens the file. By default every line of ForEachFileLine, narrowed; a
-    // host that keeps its list narrow gives both and spares the pass that work per file.
-    virtual void ForEachFileLineWithNarrow(
-        const std::function<void(std::u16string_view line, std::string_view narrow)>& use);
+    // The same walk, each line as shown and in its narrow form, by which the pass opens the
+    // file. By default every line of ForEachFileLine, narrowed; a host that keeps its list
+    // narrow gives both and spares the pass that work per file.
+    virtual void ForEachFilePath(const std::function<void(PathPair path)>& use);
     // Whether every line is a path just as the folder's listing gave it (no hand edits): the
     // pass then opens a file without a look-up of its own (os::PathFrom::Listing). No by
     // default.

@@ -285,12 +285,12 @@ ReadAhead::~ReadAhead() {
     os::ReturnFreedMemory();
 }
 
-void ReadAhead::Add(std::u16string_view line, std::string_view narrow, const Take& take) {
+void ReadAhead::Add(PathPair line, const Take& take) {
     State& s = *state_;
     if (s.queued - s.taken == s.slots.size()) s.TakeOldest(take);
     ReadMail& mail = s.SlotOf(s.queued).mail;
-    mail.path.assign(line);
-    mail.narrowPath.assign(narrow);
+    mail.path.assign(line.shown);
+    mail.narrowPath.assign(line.system);
     ++s.queued;
     if (s.queued - s.published >= s.batch) s.Publish();
 }

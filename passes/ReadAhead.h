@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Paths.h"
 #include "engine/HeaderExcerpt.h"
 #include "engine/MailDate.h"
 #include "os/File.h"
@@ -83,9 +84,9 @@ class ReadAhead {
     ReadAhead(const ReadAhead&) = delete;
     ReadAhead& operator=(const ReadAhead&) = delete;
 
-    // Queues the file of `line`, whose narrow form is `narrow`, for reading. While the
-    // window is full, first hands the oldest queued file, once read, to `take`.
-    void Add(std::u16string_view line, std::string_view narrow, const Take& take);
+    // Queues the file of `line` for reading. While the window is full, first hands the
+    // oldest queued file, once read, to `take`.
+    void Add(PathPair line, const Take& take);
     // Hands every file still queued, once read, to `take`, in order.
     void Finish(const Take& take);
 

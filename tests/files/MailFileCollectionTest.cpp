@@ -294,9 +294,9 @@ TEST(CollectMailFiles, NamesThatAreNotUtf8LeadBackToTheirFiles) {
 // every name the file system holds, so the line leads to its file.
 class NarrowRecordingTarget : public RecordingTarget {
   public:
-    void AddWithNarrow(std::u16string_view line, std::string_view narrow) override {
-        Add(line);
-        narrowLines.emplace_back(narrow);
+    void AddPath(PathPair path) override {
+        Add(path.shown);
+        narrowLines.emplace_back(path.system);
     }
     std::vector<std::string> narrowLines;
 };
