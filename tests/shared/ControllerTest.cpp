@@ -166,10 +166,13 @@ TEST_F(ControllerTest, TheCheckPassListsDifferingFilesByTheThreshold) {
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
-// A pass over a list that was emptied by hand says so in a message.
+// A pass over a list that was emptied by hand says so in a message; the report of the pass
+// before spoke of results it cleared, so none is left to save.
 TEST_F(ControllerTest, APassOverAnEmptyListSaysSo) {
     WriteWindowMails(dir);
     Choose(dir.path(), false);
+    Check();
+    ASSERT_TRUE(view.enabled[Input::ReportCommand]);
     view.Files().clear();
     Check();
     EXPECT_EQ(dialogs.messages,

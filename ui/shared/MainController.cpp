@@ -415,11 +415,14 @@ void MainController::FinishPass(Work& work) {
     if (end != PassEnd::NoFiles && outcome.notSet.Total() > 0) {
         dialogs_.Message(texts::NotSetBoxText(outcome.notSet));
     }
+    // The report of the work before spoke of the results the pass cleared.
     if (end != PassEnd::NoFiles) {
         work.report->SetPaths(work.host->TakeFileLines());
         report_ = std::move(work.report);
-        view_.SetEnabled(Input::ReportCommand, true);
+    } else {
+        report_.reset();
     }
+    view_.SetEnabled(Input::ReportCommand, report_ != nullptr);
     if (!work.journal) return;
     if (end != PassEnd::JournalFailed) OfferToRemoveCaches(work);
     // A journal without its closing line still serves an undo: only a journal that took no
