@@ -7,9 +7,6 @@
 // than MAX_PATH work too.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif

@@ -1,9 +1,6 @@
 // The Windows side of the operating-system seam, on fixture folders: attributes, names the
 // ANSI code page can't hold, long paths, junctions, files held open by another program,
 // device names, and the standard output.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winioctl.h>

@@ -3,9 +3,6 @@
 // FIFOs, Unix sockets and permission bits are POSIX's; Windows has the read-only attribute
 // and symbolic links (which need a privilege there, and which Wine doesn't have).
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>

@@ -3,9 +3,6 @@
 // The folder and file work is std::filesystem's on every platform; creating the folder and
 // the file times differ, and so do the paths (Windows: UTF-16 names, backslashes).
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <random>
