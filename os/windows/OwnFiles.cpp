@@ -10,16 +10,26 @@
 
 namespace solvane::os {
 
-std::string JournalRoot() {
-    const DWORD needed = ::GetEnvironmentVariableW(L"LOCALAPPDATA", nullptr, 0);
+namespace {
+
+// The folder the environment variable `name` names, ending in a separator; empty when it is
+// not set.
+std::string FolderFromEnvironment(const wchar_t* name) {
+    const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
     if (needed == 0) return {};
     std::wstring value(needed, L'\0');
-    const DWORD length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", value.data(), needed);
+    const DWORD length = ::GetEnvironmentVariableW(name, value.data(), needed);
     if (length == 0 || length >= needed) return {};
     value.resize(length);
     std::string folder = Narrow(value);
     if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
     return folder;
+}
+
+}  // namespace
+
+std::string JournalRoot() {
+    return FolderFromEnvironment(L"LOCALAPPDATA");
 }
 
 std::string JournalFolder() {
@@ -132,15 +142,8 @@ bool RemoveOwnFile(const std::string& path) {
 }
 
 std::string SettingsFolder() {
-    const DWORD needed = ::GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
-    if (needed == 0) return {};
-    std::wstring value(needed, L'\0');
-    const DWORD length = ::GetEnvironmentVariableW(L"APPDATA", value.data(), needed);
-    if (length == 0 || length >= needed) return {};
-    value.resize(length);
-    std::string folder = Narrow(value);
-    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    return folder + "Solvane\\";
+    const std::string folder = FolderFromEnvironment(L"APPDATA");
+    return folder.empty() ? folder : folder + "Solvane\\";
 }
 
 }  // namespace solvane::os
